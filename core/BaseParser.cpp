@@ -1,0 +1,243 @@
+#include "core/BaseParser.h"
+
+#include <algorithm>
+
+#include "core/Errors.h"
+#include "core/Numbers.h"
+#include "core/StringUtils.h"
+#include "core/Text.h"
+
+namespace Orvane::Kestrin::Core {
+
+using Models::Decimal;
+using Utils::StringUtils;
+
+BaseParser::BaseParser() {
+    LanguageMap.Set(u"简繁日", EnumLanguage::JpScTc);
+    LanguageMap.Set(u"Chs&Cht&Jpn", EnumLanguage::JpScTc);
+    LanguageMap.Set(u"简日", EnumLanguage::JpSc);
+    LanguageMap.Set(u"Chs&Jpn", EnumLanguage::JpSc);
+    LanguageMap.Set(u"JpSc", EnumLanguage::JpSc);
+    LanguageMap.Set(u"繁日", EnumLanguage::JpTc);
+    LanguageMap.Set(u"Cht&Jpn", EnumLanguage::JpTc);
+    LanguageMap.Set(u"JpTc", EnumLanguage::JpTc);
+    LanguageMap.Set(u"简繁", EnumLanguage::ScTc);
+    LanguageMap.Set(u"Chs&Cht", EnumLanguage::ScTc);
+    LanguageMap.Set(u"Cht&Chs", EnumLanguage::ScTc);
+    LanguageMap.Set(u"简体", EnumLanguage::Sc);
+    LanguageMap.Set(u"Chs", EnumLanguage::Sc);
+    LanguageMap.Set(u"繁体", EnumLanguage::Tc);
+    LanguageMap.Set(u"繁體", EnumLanguage::Tc);
+    LanguageMap.Set(u"Cht", EnumLanguage::Tc);
+    LanguageMap.Set(u"GB", EnumLanguage::Sc);
+    LanguageMap.Set(u"BIG5", EnumLanguage::Tc);
+
+    // 內 (U+5167) is the traditional form of 内 (U+5185); both spellings carry one meaning.
+    SubtitleTypeMap.Set(u"内嵌", EnumSubtitleType::Embedded);
+    SubtitleTypeMap.Set(u"內嵌", EnumSubtitleType::Embedded);
+    SubtitleTypeMap.Set(u"內封", EnumSubtitleType::Muxed);
+    SubtitleTypeMap.Set(u"内封", EnumSubtitleType::Muxed);
+    SubtitleTypeMap.Set(u"外挂", EnumSubtitleType::External);
+
+    static constexpr std::pair<std::u16string_view, std::u16string_view> kAliases[] = {
+        {u"(?:Sakurato|[樱桜]都字幕[組组])", u"桜都字幕组"},
+        {u"(?:喵萌Production|Nekomoe\\skissaten)", u"喵萌奶茶屋"},
+        {u"STYHSub", u"霜庭云花"},
+        {u"(?:DMG|動漫國字幕組)", u"动漫国字幕组"},
+        {u"(?:动漫国&)", u"动漫国字幕组&"},
+        {u"FLsnow", u"雪飘工作室"},
+        {u"Haruhana", u"拨雪寻春"},
+        {u"KitaujiSub", u"北宇治字幕组"},
+        {u"MingY&", u"MingYSub&"},
+        {u"Billion\\sMeta\\sLab", u"亿次研同好会"},
+        {u"(?:悠哈璃羽字幕[社组]|UHA-Wing(?:S)?)", u"悠哈璃羽字幕社"},
+        {u"Comicat", u"漫猫字幕组"},
+        {u"BeanSub", u"豌豆字幕组"},
+        {u"S1(?:YURICON|百综字幕组)", u"S1百综字幕组"},
+    };
+    for (const auto& [pattern, name] : kAliases) AddGroupName(std::make_shared<const Regex>(pattern), name);
+    InitMap();
+}
+
+BaseParser::~BaseParser() = default;
+
+void BaseParser::AddGroupName(std::shared_ptr<const Regex> pattern, std::u16string_view canonicalName) {
+    if (!pattern) throw ArgumentError("Value cannot be null. (Parameter 'key')");
+    for (const auto& entry : GroupNameMap)
+        if (entry.first == pattern) throw ArgumentError("An item with the same key has already been added.");
+    GroupNameMap.emplace_back(std::move(pattern), std::u16string(canonicalName));
+}
+
+const Regex* BaseParser::CompileOwned(std::u16string_view text) {
+    ownedPatterns_.push_back(std::make_unique<Regex>(text));
+    return ownedPatterns_.back().get();
+}
+
+void BaseParser::InitMap() {
+    LanguageKeywords.clear();
+    for (const auto& [key, value] : LanguageMap.Entries()) LanguageKeywords.emplace_back(Text::ToLower(key), value);
+    std::stable_sort(LanguageKeywords.begin(), LanguageKeywords.end(),
+                     [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+
+    SubtitleTypeKeywords.clear();
+    for (const auto& [key, value] : SubtitleTypeMap.Entries())
+        SubtitleTypeKeywords.emplace_back(Text::ToLower(key), value);
+    std::stable_sort(SubtitleTypeKeywords.begin(), SubtitleTypeKeywords.end(),
+                     [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+
+    GroupNameRules.clear();
+    for (const auto& [pattern, name] : GroupNameMap) GroupNameRules.push_back({pattern.get(), name});
+    std::stable_sort(GroupNameRules.begin(), GroupNameRules.end(), [](const auto& a, const auto& b) {
+        return a.Pattern->Source().size() > b.Pattern->Source().size();
+    });
+}
+
+std::pair<std::unique_ptr<ParseResult>, bool> BaseParser::TryMatch(std::optional<std::u16string_view> title) const {
+    if (!title || Text::IsBlank(*title)) return {nullptr, false};
+    std::u16string_view trimmed = Text::Trim(*title);
+
+    for (const Regex* pattern : ExcludePatterns)
+        if (pattern->IsMatch(trimmed)) return {nullptr, false};
+
+    std::unique_ptr<ParseResult> result;
+    bool matched = false;
+    for (const Regex* pattern : MultiplePatterns) {
+        if (auto m = pattern->Find(trimmed)) {
+            result = CreateParsedResultMultiple(*m);
+            matched = true;
+            break;
+        }
+    }
+    if (!matched) {
+        for (const Regex* pattern : SinglePatterns) {
+            if (auto m = pattern->Find(trimmed)) {
+                result = CreateParsedResultSingle(*m);
+                matched = true;
+                break;
+            }
+        }
+    }
+    if (!matched) return {nullptr, false};
+    if (!result) throw InvalidOperationError("A result builder of the group parser returned no result.");
+
+    if (!result->Group.empty()) result->Group = ReplaceWithRegexList(result->Group, GroupNameRules);
+    result->OriginTitle.assign(trimmed);
+    return {std::move(result), true};
+}
+
+std::u16string BaseParser::ReplaceWithRegexList(std::u16string_view text, const std::vector<GroupNameRule>& rules) {
+    std::u16string current(text);
+    for (const auto& rule : rules) current = rule.Pattern->ReplaceAll(current, rule.Replacement);
+    return current;
+}
+
+std::u16string_view BaseParser::GetGroupOrDefault(const Match& match, std::u16string_view name,
+                                                  std::u16string_view fallback) {
+    Patterns::Capture c = match.Group(name);
+    if (!c.Success) return fallback;
+    std::u16string_view trimmed = Text::Trim(c.Value);
+    return trimmed.empty() ? fallback : trimmed;
+}
+
+int32_t BaseParser::ParseIntGroup(const Match& match, std::u16string_view name, int32_t fallback) {
+    Patterns::Capture c = match.Group(name);
+    if (!c.Success) return fallback;
+    return Numbers::TryParseInt32(c.Value).value_or(fallback);
+}
+
+std::optional<Decimal> BaseParser::ParseDecimalGroup(const Match& match, std::u16string_view name) {
+    Patterns::Capture c = match.Group(name);
+    if (!c.Success) return std::nullopt;
+    return Decimal::Parse(Text::Trim(c.Value));
+}
+
+std::u16string_view BaseParser::GetGroupName(const Match& match) const {
+    Patterns::Capture c = match.Group(u"group");
+    if (c.Success) {
+        std::u16string_view trimmed = Text::Trim(c.Value);
+        if (!trimmed.empty()) return trimmed;
+    }
+    return GroupName();
+}
+
+EnumMediaType BaseParser::ParseSingleMediaType(const Match& match) const {
+    std::u16string mediaType = Text::ToLower(GetGroupOrDefault(match, u"mediaType", u""));
+    if (Text::Contains(mediaType, u"movie") || Text::Contains(mediaType, u"剧场版")) return EnumMediaType::Movie;
+    if (Text::Contains(mediaType, u"ova") || Text::Contains(mediaType, u"oad")) return EnumMediaType::Ova;
+    if (Text::Contains(GetGroupOrDefault(match, u"title", u""), u"剧场版")) return EnumMediaType::Movie;
+    return EnumMediaType::SingleEpisode;
+}
+
+std::u16string BaseParser::ParseAudioCodec(const Match& match) const {
+    return Text::ToUpper(GetGroupOrDefault(match, u"aCodec", u""));
+}
+
+std::u16string BaseParser::ParseVideoCodec(const Match& match) const {
+    std::u16string codec = Text::ToUpper(GetGroupOrDefault(match, u"vCodec", u""));
+    Text::ReplaceAll(codec, u"X264", u"AVC");
+    Text::ReplaceAll(codec, u"X.264", u"AVC");
+    Text::ReplaceAll(codec, u"X265", u"HEVC");
+    Text::ReplaceAll(codec, u"H265", u"HEVC");
+    Text::ReplaceAll(codec, u"X.265", u"HEVC");
+    return codec;
+}
+
+int32_t BaseParser::ReadColorBitDepth(const Match& match) {
+    return Numbers::ParseInt32(GetGroupOrDefault(match, u"rate", u"-1"));
+}
+
+int32_t BaseParser::ParseColorBitDepth(const Match& match) const { return ReadColorBitDepth(match); }
+
+std::pair<EnumLanguage, EnumSubtitleType> BaseParser::DetectLanguageSubtitle(
+    std::optional<std::u16string_view> text) const {
+    std::u16string lowered = Text::ToLower(Text::Trim(text.value_or(u"")));
+    EnumLanguage language = EnumLanguage::None;
+    for (const auto& [keyword, value] : LanguageKeywords) {
+        if (Text::Contains(lowered, keyword)) {
+            language = value;
+            break;
+        }
+    }
+    EnumSubtitleType subtitle = EnumSubtitleType::None;
+    for (const auto& [keyword, value] : SubtitleTypeKeywords) {
+        if (Text::Contains(lowered, keyword)) {
+            subtitle = value;
+            break;
+        }
+    }
+    return {language, subtitle};
+}
+
+std::unique_ptr<ParseResult> BaseParser::CreateParsedResultSingle(const Match& match) const {
+    auto r = std::make_unique<ParseResult>();
+    std::tie(r->Language, r->SubtitleType) = DetectLanguageSubtitle(match.Group(u"lang").Value);
+    r->Title.assign(GetGroupOrDefault(match, u"title", u""));
+    r->Episode = ParseDecimalGroup(match, u"episode");
+    r->Group.assign(GetGroupName(match));
+    r->GroupType = GroupType();
+    r->MediaType = ParseSingleMediaType(match);
+    r->Resolution = StringUtils::ResolutionStr2Enum(GetGroupOrDefault(match, u"resolution", u"1080p"));
+    r->Version = ParseIntGroup(match, u"version", 1);
+    r->VideoCodec = ParseVideoCodec(match);
+    r->AudioCodec = ParseAudioCodec(match);
+    r->ColorBitDepth = ReadColorBitDepth(match);
+    return r;
+}
+
+std::unique_ptr<ParseResult> BaseParser::CreateParsedResultMultiple(const Match& match) const {
+    auto r = std::make_unique<ParseResult>();
+    std::tie(r->Language, r->SubtitleType) = DetectLanguageSubtitle(match.Group(u"lang").Value);
+    r->Title.assign(GetGroupOrDefault(match, u"title", u""));
+    r->StartEpisode = ParseIntGroup(match, u"start", 0);
+    r->EndEpisode = ParseIntGroup(match, u"end", 0);
+    r->Group.assign(GetGroupName(match));
+    r->GroupType = GroupType();
+    r->MediaType = EnumMediaType::MultipleEpisode;
+    r->Resolution = StringUtils::ResolutionStr2Enum(GetGroupOrDefault(match, u"resolution", u"1080p"));
+    r->VideoCodec = ParseVideoCodec(match);
+    r->AudioCodec = ParseAudioCodec(match);
+    r->ColorBitDepth = ParseColorBitDepth(match);
+    return r;
+}
+
+}  // namespace Orvane::Kestrin::Core

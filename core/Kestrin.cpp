@@ -1,0 +1,78 @@
+#include "core/Kestrin.h"
+
+#include <algorithm>
+
+#include "core/Errors.h"
+#include "core/StringUtils.h"
+#include "core/parsers/BuiltinParsers.h"
+
+namespace Orvane::Kestrin {
+
+const Kestrin::ParserList& Kestrin::DefaultParsers() {
+    static const ParserList parsers = Core::Parsers::CreateBuiltinParsers();
+    return parsers;
+}
+
+Kestrin::Kestrin(const Configure& configure) {
+    DefaultParsers();
+    _options = std::make_unique<ParserOptions>();
+    if (configure) configure(*_options);
+    if (!_options->CustomParsers) throw ArgumentError("Value cannot be null. (Parameter 'CustomParsers')");
+    if (_options->UseDefaultParsers) _parsers = DefaultParsers();
+    for (const auto& parser : *_options->CustomParsers) {
+        if (!parser) throw ArgumentError("Value cannot be null. (Parameter 'parser')");
+        _parsers.push_back(parser);
+    }
+}
+
+std::unique_ptr<ParseResult> Kestrin::Parse(std::optional<std::u16string_view> title) const {
+    for (const auto& parser : _parsers) {
+        auto [result, ok] = parser->TryMatch(title);
+        if (!ok) continue;
+        switch (_options->ChineseConvert) {
+            case EnumChineseConvert::None: break;
+            case EnumChineseConvert::ToSimplified:
+                result->Title = Utils::StringUtils::ConvertToSimplified(result->Title);
+                break;
+            case EnumChineseConvert::ToTraditional:
+                result->Title = Utils::StringUtils::ConvertToTraditional(result->Title);
+                break;
+            default: throw ArgumentOutOfRangeError("Specified argument was out of the range of valid values.");
+        }
+        return std::move(result);
+    }
+    return nullptr;
+}
+
+Kestrin::BatchSequence Kestrin::ParseBatch(std::span<const std::optional<std::u16string>> titles) const {
+    return BatchSequence(this, titles);
+}
+
+void Kestrin::BatchSequence::iterator::Advance() {
+    current_.reset();
+    while (next_ < titles_.size()) {
+        const auto& title = titles_[next_++];
+        current_ = owner_->Parse(title ? std::optional<std::u16string_view>(*title) : std::nullopt);
+        if (current_) return;
+    }
+    done_ = true;
+}
+
+std::vector<std::u16string> Kestrin::NamesOf(std::optional<Core::EnumGroupType> type) const {
+    std::vector<std::u16string> names;
+    for (const auto& parser : _parsers)
+        if (!type || parser->GroupType() == *type) names.emplace_back(parser->GroupName());
+    std::sort(names.begin(), names.end());  // code unit order
+    return names;
+}
+
+std::vector<std::u16string> Kestrin::GetParserList() const { return NamesOf(std::nullopt); }
+std::vector<std::u16string> Kestrin::GetTranslationParserList() const {
+    return NamesOf(Core::EnumGroupType::Translation);
+}
+std::vector<std::u16string> Kestrin::GetTransferParserList() const { return NamesOf(Core::EnumGroupType::Transfer); }
+std::vector<std::u16string> Kestrin::GetCompressionParserList() const {
+    return NamesOf(Core::EnumGroupType::Compression);
+}
+
+}  // namespace Orvane::Kestrin

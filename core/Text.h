@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace Orvane::Kestrin::Text {
+
+// White space is exactly the Unicode White_Space property (U+3000 included; U+200B and
+// U+FEFF are not white space).
+bool IsWhiteSpace(char16_t c);
+bool IsBlank(std::u16string_view text);
+std::u16string_view Trim(std::u16string_view text);
+
+// Culture-independent simple case mappings, one code point at a time (surrogate pairs
+// are mapped as one code point; lone surrogates stay).
+std::u16string ToLower(std::u16string_view text);
+std::u16string ToUpper(std::u16string_view text);
+void ToUpperInPlace(std::u16string& text);
+
+// Ordinal (code unit) substring test.
+inline bool Contains(std::u16string_view text, std::u16string_view part) {
+    return text.find(part) != std::u16string_view::npos;
+}
+
+// Replaces every occurrence of `from` (ordinal, left to right, non-overlapping) by `to`.
+void ReplaceAll(std::u16string& text, std::u16string_view from, std::u16string_view to);
+
+// UTF-16 to UTF-8; a surrogate that is not part of a valid pair becomes U+FFFD.
+std::string ToUtf8(std::u16string_view text);
+// UTF-8 to UTF-16; each maximal ill-formed subsequence becomes one U+FFFD.
+std::u16string FromUtf8(std::string_view bytes);
+
+}  // namespace Orvane::Kestrin::Text

@@ -1,0 +1,190 @@
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include "core/patterns/Regex.h"
+
+#include <pcre2.h>
+
+#include <algorithm>
+#include <new>
+
+#include "core/Errors.h"
+#include "core/Text.h"
+#include "core/patterns/Utilities.h"
+
+namespace Orvane::Kestrin::Patterns {
+namespace {
+
+std::string EngineMessage(int code) {
+    PCRE2_UCHAR buffer[256];
+    int n = pcre2_get_error_message(code, buffer, 256);
+    std::u16string text;
+    for (int k = 0; k < n; ++k) text.push_back(static_cast<char16_t>(buffer[k]));
+    return Text::ToUtf8(text);
+}
+
+[[noreturn]] void ThrowMatchFailure(int rc) {
+    switch (rc) {
+        case PCRE2_ERROR_NOMEMORY: throw std::bad_alloc();
+        case PCRE2_ERROR_MATCHLIMIT:
+        case PCRE2_ERROR_DEPTHLIMIT:
+        case PCRE2_ERROR_HEAPLIMIT:
+        case PCRE2_ERROR_JIT_STACKLIMIT:
+            throw PatternMatchError("The title is too complex to match: the pattern engine hit its limit (" +
+                                    EngineMessage(rc) + ").");
+        default: throw PatternMatchError("The pattern engine failed: " + EngineMessage(rc) + ".");
+    }
+}
+
+}  // namespace
+
+Match::Match(const Match& other)
+    : regex_(other.regex_), subject_(other.subject_), pairs_(other.pairs_), inline_(other.inline_),
+      spill_(other.spill_) {
+    offsets_ = spill_.empty() ? inline_.data() : spill_.data();
+}
+
+Match& Match::operator=(const Match& other) {
+    if (this != &other) {
+        regex_ = other.regex_;
+        subject_ = other.subject_;
+        pairs_ = other.pairs_;
+        inline_ = other.inline_;
+        spill_ = other.spill_;
+        offsets_ = spill_.empty() ? inline_.data() : spill_.data();
+    }
+    return *this;
+}
+
+Capture Match::GroupAt(int number) const {
+    if (number < 0 || number >= pairs_) return {};
+    size_t b = offsets_[2 * number], e = offsets_[2 * number + 1];
+    if (b == PCRE2_UNSET || e < b) return {};
+    return {true, subject_.substr(b, e - b)};
+}
+
+Capture Match::Group(std::u16string_view name) const {
+    const std::vector<int>* numbers = regex_->GroupNumbers(name);
+    if (numbers == nullptr) return {};
+    // A name used more than once reports the capture made last; in the library's patterns
+    // that is the highest-numbered group of the name that took part.
+    for (auto it = numbers->rbegin(); it != numbers->rend(); ++it) {
+        Capture c = GroupAt(*it);
+        if (c.Success) return c;
+    }
+    return {};
+}
+
+Regex::Regex(std::u16string_view source) : source_(source) {
+    std::u16string translated = TranslatePattern(source_);
+    pcre2_compile_context* cc = pcre2_compile_context_create(nullptr);
+    if (cc == nullptr) throw std::bad_alloc();
+    pcre2_set_newline(cc, PCRE2_NEWLINE_LF);
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated.data()), translated.size(),
+                          PCRE2_UCP | PCRE2_DUPNAMES | PCRE2_NEVER_UTF | PCRE2_NEVER_BACKSLASH_C, &error,
+                          &offset, cc);
+    pcre2_compile_context_free(cc);
+    if (code_ == nullptr) {
+        if (error == PCRE2_ERROR_NOMEMORY) throw std::bad_alloc();
+        throw KestrinError("Invalid pattern '" + Text::ToUtf8(source_) + "': " + EngineMessage(error));
+    }
+    // JIT is an accelerator only: where it is unavailable the interpreter gives the same matches.
+    pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE);
+
+    uint32_t count = 0, nameCount = 0, entrySize = 0;
+    PCRE2_SPTR table = nullptr;
+    pcre2_pattern_info(code_, PCRE2_INFO_CAPTURECOUNT, &count);
+    pcre2_pattern_info(code_, PCRE2_INFO_NAMECOUNT, &nameCount);
+    pcre2_pattern_info(code_, PCRE2_INFO_NAMEENTRYSIZE, &entrySize);
+    pcre2_pattern_info(code_, PCRE2_INFO_NAMETABLE, &table);
+    captureCount_ = static_cast<int>(count);
+    for (uint32_t k = 0; k < nameCount; ++k) {
+        PCRE2_SPTR entry = table + k * entrySize;
+        int number = static_cast<int>(entry[0]);
+        std::u16string name;
+        for (PCRE2_SPTR c = entry + 1; *c != 0 && c < entry + entrySize; ++c) name.push_back(static_cast<char16_t>(*c));
+        auto it = std::find_if(names_.begin(), names_.end(), [&](const NameEntry& e) { return e.name == name; });
+        if (it == names_.end()) {
+            names_.push_back({std::move(name), {number}});
+        } else {
+            it->numbers.push_back(number);
+        }
+    }
+    for (auto& e : names_) std::sort(e.numbers.begin(), e.numbers.end());
+}
+
+Regex::~Regex() { pcre2_code_free(code_); }
+
+const std::vector<int>* Regex::GroupNumbers(std::u16string_view name) const {
+    for (const auto& e : names_)
+        if (e.name == name) return &e.numbers;
+    return nullptr;
+}
+
+bool Regex::Run(std::u16string_view subject, size_t start, Match* out) const {
+    Utilities::Scratch& scratch = Utilities::ThreadScratch();
+    pcre2_match_data* data = scratch.data;
+    pcre2_match_data* own = nullptr;
+    uint32_t pairs = static_cast<uint32_t>(captureCount_) + 1;
+    if (pairs > Utilities::ScratchPairs) {
+        own = pcre2_match_data_create(pairs, nullptr);
+        if (own == nullptr) throw std::bad_alloc();
+        data = own;
+    }
+    // An empty subject still needs a valid pointer.
+    static const char16_t empty = 0;
+    PCRE2_SPTR s = subject.empty() ? reinterpret_cast<PCRE2_SPTR>(&empty) : reinterpret_cast<PCRE2_SPTR>(subject.data());
+    int rc = pcre2_match(code_, s, subject.size(), start, 0, data, scratch.context);
+    if (rc == PCRE2_ERROR_NOMATCH || rc == PCRE2_ERROR_PARTIAL) {
+        pcre2_match_data_free(own);
+        return false;
+    }
+    if (rc < 0) {
+        pcre2_match_data_free(own);
+        ThrowMatchFailure(rc);
+    }
+    if (out != nullptr) {
+        const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data);
+        out->pairs_ = static_cast<int>(pairs);
+        if (pairs > static_cast<uint32_t>(Match::kInlinePairs)) {
+            out->spill_.assign(ov, ov + 2 * pairs);
+            out->offsets_ = out->spill_.data();
+        } else {
+            std::copy(ov, ov + 2 * pairs, out->inline_.begin());
+            out->offsets_ = out->inline_.data();
+        }
+    }
+    pcre2_match_data_free(own);
+    return true;
+}
+
+std::optional<Match> Regex::Find(std::u16string_view subject, size_t start) const {
+    if (start > subject.size()) return std::nullopt;
+    Match m(*this, subject);
+    if (!Run(subject, start, &m)) return std::nullopt;
+    return m;
+}
+
+bool Regex::IsMatch(std::u16string_view subject) const { return Run(subject, 0, nullptr); }
+
+std::u16string Regex::ReplaceAll(std::u16string_view subject, std::u16string_view replacement) const {
+    std::u16string out;
+    size_t copied = 0, at = 0;
+    while (at <= subject.size()) {
+        std::optional<Match> m = Find(subject, at);
+        if (!m) break;
+        size_t b = m->Index(), e = b + m->Length();
+        out.append(subject.substr(copied, b - copied));
+        out.append(replacement);
+        copied = e;
+        at = e == b ? e + 1 : e;  // an empty match moves on by one unit
+        if (e == b && b < subject.size()) {
+            out.push_back(subject[b]);
+            copied = b + 1;
+        }
+    }
+    if (copied < subject.size()) out.append(subject.substr(copied));
+    return out;
+}
+
+}  // namespace Orvane::Kestrin::Patterns

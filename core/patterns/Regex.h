@@ -1,0 +1,98 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct pcre2_real_code_16;
+
+namespace Orvane::Kestrin::Patterns {
+
+// Turns a pattern text of the library's dialect into the PCRE2 text that matches the same
+// titles: caseless ASCII letters become explicit case sets (k and K also take the Kelvin
+// sign), \s becomes the White_Space set, \b becomes a look-around on the dialect's word
+// characters, \uXXXX becomes \x{XXXX}. Throws KestrinError for constructs outside the dialect.
+std::u16string TranslatePattern(std::u16string_view dialect);
+
+// One capture group as read by name.
+struct Capture {
+    bool Success = false;       // the group took part in the match
+    std::u16string_view Value;  // its text; empty when it did not take part
+};
+
+class Regex;
+
+// The successful match of one pattern against one subject. It refers to the subject and
+// to the pattern, both of which must outlive it; it owns a copy of the capture offsets.
+class Match {
+public:
+    size_t Index() const { return offsets_[0]; }
+    size_t Length() const { return offsets_[1] - offsets_[0]; }
+    std::u16string_view Value() const { return subject_.substr(Index(), Length()); }
+
+    // The capture of a named group. A name the pattern lacks gives a group that did not
+    // take part; a name used several times gives its last capture.
+    Capture Group(std::u16string_view name) const;
+    // The capture of a group by number (0 is the whole match).
+    Capture GroupAt(int number) const;
+
+    const Regex& Pattern() const { return *regex_; }
+
+private:
+    friend class Regex;
+    static constexpr int kInlinePairs = 40;
+    Match(const Regex& regex, std::u16string_view subject) : regex_(&regex), subject_(subject) {}
+
+    const Regex* regex_;
+    std::u16string_view subject_;
+    int pairs_ = 0;
+    size_t* offsets_ = inline_.data();
+    std::array<size_t, 2 * kInlinePairs> inline_{};
+    std::vector<size_t> spill_;
+
+public:
+    Match(const Match& other);
+    Match& operator=(const Match& other);
+};
+
+// A compiled pattern: matched case-insensitively (ASCII letters and the Kelvin sign),
+// unanchored, against UTF-16 code units. Immutable after construction and safe to match
+// from any number of threads at once. Matching is bounded: a title that drives the engine
+// past its limits fails with PatternMatchError instead of running without end.
+class Regex {
+public:
+    explicit Regex(std::u16string_view source);
+    ~Regex();
+    Regex(const Regex&) = delete;
+    Regex& operator=(const Regex&) = delete;
+
+    // The pattern text as written in the dialect.
+    const std::u16string& Source() const { return source_; }
+
+    // The leftmost match at or after `start`, or none.
+    std::optional<Match> Find(std::u16string_view subject, size_t start = 0) const;
+    bool IsMatch(std::u16string_view subject) const;
+    // Replaces every match (left to right, non-overlapping) by the literal replacement.
+    std::u16string ReplaceAll(std::u16string_view subject, std::u16string_view replacement) const;
+
+    int CaptureCount() const { return captureCount_; }
+    // Group numbers for a name, ascending; empty when the pattern lacks the name.
+    const std::vector<int>* GroupNumbers(std::u16string_view name) const;
+
+private:
+    struct NameEntry {
+        std::u16string name;
+        std::vector<int> numbers;
+    };
+    bool Run(std::u16string_view subject, size_t start, Match* out) const;
+
+    std::u16string source_;
+    pcre2_real_code_16* code_ = nullptr;
+    int captureCount_ = 0;
+    std::vector<NameEntry> names_;
+};
+
+}  // namespace Orvane::Kestrin::Patterns

@@ -1,0 +1,47 @@
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include "core/patterns/Utilities.h"
+
+#include <pcre2.h>
+
+#include <new>
+
+namespace Orvane::Kestrin::Patterns {
+namespace {
+
+struct ThreadState {
+    Utilities::Scratch scratch{nullptr, nullptr};
+    pcre2_jit_stack* stack = nullptr;
+
+    ThreadState() {
+        scratch.context = pcre2_match_context_create(nullptr);
+        stack = pcre2_jit_stack_create(Utilities::JitStackStart, Utilities::JitStackMax, nullptr);
+        scratch.data = pcre2_match_data_create(Utilities::ScratchPairs, nullptr);
+        if (scratch.context == nullptr || stack == nullptr || scratch.data == nullptr) {
+            Release();
+            return;
+        }
+        pcre2_set_match_limit(scratch.context, Utilities::MatchLimit);
+        pcre2_set_depth_limit(scratch.context, Utilities::DepthLimit);
+        pcre2_set_heap_limit(scratch.context, Utilities::HeapLimitKiB);
+        pcre2_jit_stack_assign(scratch.context, nullptr, stack);
+    }
+    ~ThreadState() { Release(); }
+
+    void Release() {
+        pcre2_match_data_free(scratch.data);
+        pcre2_jit_stack_free(stack);
+        pcre2_match_context_free(scratch.context);
+        scratch = {nullptr, nullptr};
+        stack = nullptr;
+    }
+};
+
+}  // namespace
+
+Utilities::Scratch& Utilities::ThreadScratch() {
+    thread_local ThreadState state;
+    if (state.scratch.data == nullptr) throw std::bad_alloc();
+    return state.scratch;
+}
+
+}  // namespace Orvane::Kestrin::Patterns

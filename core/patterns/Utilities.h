@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct pcre2_real_match_context_16;
+struct pcre2_real_match_data_16;
+
+namespace Orvane::Kestrin::Patterns {
+
+// What every compiled pattern shares: the engine's limits and the per-thread working state
+// of a match (match context, JIT stack and match data). Each thread gets its own state on
+// its first match and releases it when it ends; nothing of it is ever shared between threads.
+struct Utilities {
+    // Upper bound on the engine's backtracking work for one match attempt. Realistic titles
+    // stay far below it; a pathological title hits it and fails instead of running for minutes.
+    static constexpr uint32_t MatchLimit = 20'000'000;
+    // Nesting bound of the interpreter (used only where JIT is unavailable).
+    static constexpr uint32_t DepthLimit = 100'000;
+    static constexpr uint32_t HeapLimitKiB = 64 * 1024;
+    static constexpr size_t JitStackStart = 32 * 1024;
+    static constexpr size_t JitStackMax = 4 * 1024 * 1024;
+    // Capture pairs of the per-thread match data; a pattern with more groups gets its own.
+    static constexpr uint32_t ScratchPairs = 64;
+
+    struct Scratch {
+        pcre2_real_match_context_16* context;
+        pcre2_real_match_data_16* data;
+    };
+    // The calling thread's working state; throws std::bad_alloc when it cannot be created.
+    static Scratch& ThreadScratch();
+};
+
+}  // namespace Orvane::Kestrin::Patterns

@@ -1,0 +1,143 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/Kestrin.h"
+#include "core/Text.h"
+#include "models/ParseResult.h"
+
+namespace KestrinTest {
+
+using namespace Orvane::Kestrin;
+using namespace Orvane::Kestrin::Models;
+using namespace Orvane::Kestrin::Models::Enums;
+
+inline std::u16string U(std::string_view utf8) { return Text::FromUtf8(utf8); }
+inline std::string S(std::u16string_view text) { return Text::ToUtf8(text); }
+
+// One facade with the built-in parsers, shared by the tests of a binary.
+inline const Kestrin& Facade() {
+    static const Kestrin facade;
+    return facade;
+}
+
+// The fields a test cares about; unset fields are not checked.
+struct Expected {
+    std::optional<EnumMediaType> MediaType;
+    std::optional<std::string> Title;
+    std::optional<std::string> Episode;  // as written ("12.50"); "-" for absent
+    std::optional<int32_t> Version;
+    std::optional<int32_t> StartEpisode;  // INT32_MIN for absent
+    std::optional<int32_t> EndEpisode;    // INT32_MIN for absent
+    std::optional<std::string> Group;
+    std::optional<EnumGroupType> GroupType;
+    std::optional<EnumLanguage> Language;
+    std::optional<EnumSubtitleType> SubtitleType;
+    std::optional<EnumResolution> Resolution;
+    std::optional<std::string> Source;
+    std::optional<std::string> WebSource;
+    std::optional<std::string> VideoCodec;
+    std::optional<std::string> AudioCodec;
+    std::optional<int32_t> ColorBitDepth;
+    std::optional<std::string> OriginTitle;
+};
+
+constexpr int32_t kAbsent = INT32_MIN;
+
+inline std::string Describe(const ParseResult& r) {
+    std::string s = "MediaType=" + std::to_string(static_cast<int>(r.MediaType)) + " Title=" + S(r.Title) +
+                    " Episode=" + (r.Episode ? r.Episode->ToString() : "-") + " Version=" + std::to_string(r.Version) +
+                    " Start=" + (r.StartEpisode ? std::to_string(*r.StartEpisode) : "-") +
+                    " End=" + (r.EndEpisode ? std::to_string(*r.EndEpisode) : "-") + " Group=" + S(r.Group) +
+                    " GroupType=" + std::to_string(static_cast<int>(r.GroupType)) +
+                    " Language=" + std::to_string(static_cast<int>(r.Language)) +
+                    " SubtitleType=" + std::to_string(static_cast<int>(r.SubtitleType)) +
+                    " Resolution=" + std::to_string(static_cast<int>(r.Resolution)) + " Source=" + S(r.Source) +
+                    " WebSource=" + S(r.WebSource) + " VideoCodec=" + S(r.VideoCodec) +
+                    " AudioCodec=" + S(r.AudioCodec) + " ColorBitDepth=" + std::to_string(r.ColorBitDepth);
+    return s;
+}
+
+inline void ExpectResult(const ParseResult& r, const Expected& e) {
+    SCOPED_TRACE(Describe(r));
+    if (e.MediaType) {
+        EXPECT_EQ(r.MediaType, *e.MediaType);
+    }
+    if (e.Title) {
+        EXPECT_EQ(S(r.Title), *e.Title);
+    }
+    if (e.Episode) {
+        EXPECT_EQ(r.Episode ? r.Episode->ToString() : "-", *e.Episode);
+    }
+    if (e.Version) {
+        EXPECT_EQ(r.Version, *e.Version);
+    }
+    if (e.StartEpisode) {
+        EXPECT_EQ(r.StartEpisode.value_or(kAbsent), *e.StartEpisode);
+    }
+    if (e.EndEpisode) {
+        EXPECT_EQ(r.EndEpisode.value_or(kAbsent), *e.EndEpisode);
+    }
+    if (e.Group) {
+        EXPECT_EQ(S(r.Group), *e.Group);
+    }
+    if (e.GroupType) {
+        EXPECT_EQ(r.GroupType, *e.GroupType);
+    }
+    if (e.Language) {
+        EXPECT_EQ(r.Language, *e.Language);
+    }
+    if (e.SubtitleType) {
+        EXPECT_EQ(r.SubtitleType, *e.SubtitleType);
+    }
+    if (e.Resolution) {
+        EXPECT_EQ(r.Resolution, *e.Resolution);
+    }
+    if (e.Source) {
+        EXPECT_EQ(S(r.Source), *e.Source);
+    }
+    if (e.WebSource) {
+        EXPECT_EQ(S(r.WebSource), *e.WebSource);
+    }
+    if (e.VideoCodec) {
+        EXPECT_EQ(S(r.VideoCodec), *e.VideoCodec);
+    }
+    if (e.AudioCodec) {
+        EXPECT_EQ(S(r.AudioCodec), *e.AudioCodec);
+    }
+    if (e.ColorBitDepth) {
+        EXPECT_EQ(r.ColorBitDepth, *e.ColorBitDepth);
+    }
+    if (e.OriginTitle) {
+        EXPECT_EQ(S(r.OriginTitle), *e.OriginTitle);
+    }
+}
+
+// Parses through the built-in facade and checks the result.
+inline void ExpectParse(std::string_view title, const Expected& e) {
+    SCOPED_TRACE(std::string(title));
+    auto r = Facade().Parse(U(title));
+    ASSERT_NE(r, nullptr) << "no parser recognised the title";
+    ExpectResult(*r, e);
+}
+
+// The title is recognised by no parser at all.
+inline void ExpectNoResult(std::string_view title) {
+    auto r = Facade().Parse(U(title));
+    EXPECT_EQ(r, nullptr) << title << " gave " << (r ? Describe(*r) : "");
+}
+
+// The title is recognised by a parser whose Group is not `group` (it went to another parser
+// or to none).
+inline void ExpectNotGroup(std::string_view title, std::string_view group) {
+    auto r = Facade().Parse(U(title));
+    if (r) {
+        EXPECT_NE(S(r->Group), group) << title << " gave " << Describe(*r);
+    }
+}
+
+}  // namespace KestrinTest
