@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -103,6 +104,13 @@ protected:
 
     // Rebuilds LanguageKeywords, SubtitleTypeKeywords and GroupNameRules from the maps.
     void InitMap();
+    // Sets keyword entries in order (an existing key takes the new value and keeps its place).
+    void SetLanguages(std::initializer_list<std::pair<std::u16string_view, EnumLanguage>> entries) {
+        for (const auto& [key, value] : entries) LanguageMap.Set(key, value);
+    }
+    void SetSubtitleTypes(std::initializer_list<std::pair<std::u16string_view, EnumSubtitleType>> entries) {
+        for (const auto& [key, value] : entries) SubtitleTypeMap.Set(key, value);
+    }
     // Adds a group-alias rule; the same pattern object may be added only once.
     void AddGroupName(std::shared_ptr<const Regex> pattern, std::u16string_view canonicalName);
     // Compiles a pattern that belongs to this parser object (an exclusion rule, say).

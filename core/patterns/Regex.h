@@ -40,6 +40,8 @@ public:
     Capture GroupAt(int number) const;
 
     const Regex& Pattern() const { return *regex_; }
+    // The whole text the match was made in.
+    std::u16string_view Subject() const { return subject_; }
 
 private:
     friend class Regex;
