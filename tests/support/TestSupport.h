@@ -27,23 +27,23 @@ inline const Kestrin& Facade() {
 
 // The fields a test cares about; unset fields are not checked.
 struct Expected {
-    std::optional<EnumMediaType> MediaType;
-    std::optional<std::string> Title;
-    std::optional<std::string> Episode;  // as written ("12.50"); "-" for absent
-    std::optional<int32_t> Version;
-    std::optional<int32_t> StartEpisode;  // INT32_MIN for absent
-    std::optional<int32_t> EndEpisode;    // INT32_MIN for absent
-    std::optional<std::string> Group;
-    std::optional<EnumGroupType> GroupType;
-    std::optional<EnumLanguage> Language;
-    std::optional<EnumSubtitleType> SubtitleType;
-    std::optional<EnumResolution> Resolution;
-    std::optional<std::string> Source;
-    std::optional<std::string> WebSource;
-    std::optional<std::string> VideoCodec;
-    std::optional<std::string> AudioCodec;
-    std::optional<int32_t> ColorBitDepth;
-    std::optional<std::string> OriginTitle;
+    std::optional<EnumMediaType> MediaType{};
+    std::optional<std::string> Title{};
+    std::optional<std::string> Episode{};  // as written ("12.50"); "-" for absent
+    std::optional<int32_t> Version{};
+    std::optional<int32_t> StartEpisode{};  // INT32_MIN for absent
+    std::optional<int32_t> EndEpisode{};    // INT32_MIN for absent
+    std::optional<std::string> Group{};
+    std::optional<EnumGroupType> GroupType{};
+    std::optional<EnumLanguage> Language{};
+    std::optional<EnumSubtitleType> SubtitleType{};
+    std::optional<EnumResolution> Resolution{};
+    std::optional<std::string> Source{};
+    std::optional<std::string> WebSource{};
+    std::optional<std::string> VideoCodec{};
+    std::optional<std::string> AudioCodec{};
+    std::optional<int32_t> ColorBitDepth{};
+    std::optional<std::string> OriginTitle{};
 };
 
 constexpr int32_t kAbsent = INT32_MIN;

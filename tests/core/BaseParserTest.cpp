@@ -1,0 +1,267 @@
+// The group-parser protocol, exercised through probe parsers built here.
+#include "core/BaseParser.h"
+#include "core/BaseTransferParser.h"
+#include "core/Errors.h"
+#include "support/TestSupport.h"
+
+using namespace KestrinTest;
+using Orvane::Kestrin::Core::BaseParser;
+using Orvane::Kestrin::Core::BaseTransferParser;
+using Orvane::Kestrin::Core::Match;
+
+namespace {
+
+// A parser whose lists are given by the test.
+class ProbeParser : public BaseParser {
+public:
+    ProbeParser(std::vector<std::string> single, std::vector<std::string> multiple = {},
+                std::vector<std::string> exclude = {}) {
+        for (const auto& p : single) SinglePatterns.push_back(CompileOwned(U(p)));
+        for (const auto& p : multiple) MultiplePatterns.push_back(CompileOwned(U(p)));
+        for (const auto& p : exclude) ExcludePatterns.push_back(CompileOwned(U(p)));
+        InitMap();
+    }
+    std::u16string_view GroupName() const override { return u"Probe"; }
+    EnumGroupType GroupType() const override { return EnumGroupType::Compression; }
+
+    using BaseParser::InitMap;
+    using BaseParser::SetLanguages;
+};
+
+class TransferProbe : public BaseTransferParser {
+public:
+    explicit TransferProbe(const std::string& single, const std::string& multiple = "") {
+        SinglePatterns.push_back(CompileOwned(U(single)));
+        if (!multiple.empty()) MultiplePatterns.push_back(CompileOwned(U(multiple)));
+        InitMap();
+    }
+    std::u16string_view GroupName() const override { return u"Relay"; }
+    // Neither override reaches the transfer builders' results.
+    EnumGroupType GroupType() const override { return EnumGroupType::Translation; }
+    int32_t ParseColorBitDepth(const Match&) const override { return 99; }
+};
+
+class NullBuilderProbe : public ProbeParser {
+public:
+    NullBuilderProbe() : ProbeParser({"x"}) {}
+    std::unique_ptr<ParseResult> CreateParsedResultSingle(const Match&) const override { return nullptr; }
+};
+
+class DepthOverrideProbe : public ProbeParser {
+public:
+    DepthOverrideProbe() : ProbeParser({R"(^s (?<title>\w+))"}, {R"(^m (?<title>\w+))"}) {}
+    int32_t ParseColorBitDepth(const Match&) const override { return 12; }
+};
+
+std::unique_ptr<ParseResult> MatchWith(const BaseParser& parser, std::string_view title) {
+    auto [result, ok] = parser.TryMatch(U(title));
+    EXPECT_EQ(ok, result != nullptr);
+    return std::move(result);
+}
+
+std::vector<std::string> Keys(const auto& list) {
+    std::vector<std::string> keys;
+    for (const auto& entry : list) keys.push_back(S(entry.first));
+    return keys;
+}
+
+}  // namespace
+
+TEST(BaseParser, KeywordListsAreLongestFirstInMapOrder) {
+    ProbeParser p({"x"});
+    EXPECT_EQ(Keys(p.LanguageKeywords),
+              (std::vector<std::string>{"chs&cht&jpn", "chs&jpn", "cht&jpn", "chs&cht", "cht&chs", "jpsc", "jptc", "big5",
+                                        "简繁日", "chs", "cht", "简日", "繁日", "简繁", "简体", "繁体", "繁體", "gb"}));
+    EXPECT_EQ(Keys(p.SubtitleTypeKeywords), (std::vector<std::string>{"内嵌", "內嵌", "內封", "内封", "外挂"}));
+    std::vector<std::string> rules;
+    for (const auto& rule : p.GroupNameRules) rules.push_back(S(rule.Pattern->Source()));
+    EXPECT_EQ(rules, (std::vector<std::string>{
+                         "(?:喵萌Production|Nekomoe\\skissaten)", "(?:悠哈璃羽字幕[社组]|UHA-Wing(?:S)?)",
+                         "(?:Sakurato|[樱桜]都字幕[組组])", "S1(?:YURICON|百综字幕组)", "Billion\\sMeta\\sLab",
+                         "(?:DMG|動漫國字幕組)", "KitaujiSub", "(?:动漫国&)", "Haruhana", "STYHSub", "Comicat",
+                         "BeanSub", "FLsnow", "MingY&"}));
+}
+
+TEST(BaseParser, SubclassKeywordsKeepOrFindTheirPlace) {
+    ProbeParser p({"x"});
+    p.SetLanguages({{u"GB", EnumLanguage::Tc}, {u"ABCDEFG", EnumLanguage::Eng}, {u"gb", EnumLanguage::Jp}});
+    p.InitMap();
+    auto keys = Keys(p.LanguageKeywords);
+    EXPECT_EQ(keys[5], "abcdefg");  // after the four base keys of seven characters
+    EXPECT_EQ(keys[keys.size() - 2], "gb");  // GB keeps its place, with its new value
+    EXPECT_EQ(p.LanguageKeywords[keys.size() - 2].second, EnumLanguage::Tc);
+    EXPECT_EQ(keys.back(), "gb");  // a key differing only in case is a new entry
+    EXPECT_EQ(p.LanguageKeywords.back().second, EnumLanguage::Jp);
+}
+
+TEST(BaseParser, LanguageAndSubtitleDetection) {
+    ProbeParser p({"x"});
+    struct Case {
+        std::optional<std::string> text;
+        EnumLanguage language;
+        EnumSubtitleType subtitle;
+    };
+    const std::vector<Case> cases = {
+        {"Chs&Jpn", EnumLanguage::JpSc, EnumSubtitleType::None},  // longer keyword wins over Chs
+        {"简繁内封", EnumLanguage::ScTc, EnumSubtitleType::Muxed},
+        {"  CHS ", EnumLanguage::Sc, EnumSubtitleType::None},
+        {"繁日內封", EnumLanguage::JpTc, EnumSubtitleType::Muxed},  // traditional 內
+        {"简日內嵌", EnumLanguage::JpSc, EnumSubtitleType::Embedded},
+        {"简日内嵌", EnumLanguage::JpSc, EnumSubtitleType::Embedded},
+        {"外挂 BIG5", EnumLanguage::Tc, EnumSubtitleType::External},
+        {"English", EnumLanguage::None, EnumSubtitleType::None},
+        {"", EnumLanguage::None, EnumSubtitleType::None},
+        {std::nullopt, EnumLanguage::None, EnumSubtitleType::None},
+    };
+    for (const auto& c : cases) {
+        std::u16string text = c.text ? U(*c.text) : u"";
+        auto [language, subtitle] =
+            p.DetectLanguageSubtitle(c.text ? std::optional<std::u16string_view>(text) : std::nullopt);
+        EXPECT_EQ(language, c.language) << c.text.value_or("(absent)");
+        EXPECT_EQ(subtitle, c.subtitle) << c.text.value_or("(absent)");
+    }
+}
+
+TEST(BaseParser, GroupAliasRules) {
+    ProbeParser p({"x"});
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"DMG", "动漫国字幕组"},
+        {"dmg", "动漫国字幕组"},
+        {"動漫國字幕組&LoliHouse", "动漫国字幕组&LoliHouse"},
+        {"动漫国&Partner", "动漫国字幕组&Partner"},
+        {"Nekomoe kissaten&VCB-Studio", "喵萌奶茶屋&VCB-Studio"},
+        {"UHA-WINGS", "悠哈璃羽字幕社"},
+        {"悠哈璃羽字幕组", "悠哈璃羽字幕社"},
+        {"樱都字幕組", "桜都字幕组"},
+        {"S1YURICON", "S1百综字幕组"},
+        {"Name&S1YURICON", "Name&S1百综字幕组"},
+        {"MingY&LoliHouse", "MingYSub&LoliHouse"},
+        {"MingY", "MingY"},
+        {"LoliHouse", "LoliHouse"},
+        {"ANK-Raws", "ANK-Raws"},
+        {"xDMGx", "x动漫国字幕组x"},
+        {"Billion Meta Lab", "亿次研同好会"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(S(BaseParser::ReplaceWithRegexList(U(in), p.GroupNameRules)), out) << in;
+}
+
+TEST(BaseParser, TryMatchDeclinesBlankTitles) {
+    ProbeParser p({".*"});
+    EXPECT_FALSE(p.TryMatch(std::nullopt).second);
+    for (const char* blank : {"", "   ", " \t\r\n", "\u3000\u3000", "\u00A0"}) EXPECT_FALSE(MatchWith(p, blank)) << blank;
+    // U+200B and U+FEFF are not white space, so such a title is not blank.
+    EXPECT_TRUE(MatchWith(p, "\u200B"));
+    EXPECT_TRUE(MatchWith(p, "\uFEFF"));
+}
+
+TEST(BaseParser, TryMatchOrderExclusionAndOriginTitle) {
+    ProbeParser p({R"((?<title>\w+) (?<episode>\d+))"}, {R"((?<title>\w+) (?<start>\d+)-(?<end>\d+))"},
+                  {"(?:NCOP|Menu)"});
+    auto batch = MatchWith(p, "Show 01-12");
+    ASSERT_TRUE(batch);
+    EXPECT_EQ(batch->MediaType, EnumMediaType::MultipleEpisode);  // batches are tried first
+    auto episode = MatchWith(p, "\u3000 Show 05 \t");
+    ASSERT_TRUE(episode);
+    EXPECT_EQ(S(episode->OriginTitle), "Show 05");
+    EXPECT_EQ(episode->Episode->ToString(), "5");
+    EXPECT_FALSE(MatchWith(p, "Show 05 NCOP"));  // excluded although a pattern matches
+    EXPECT_FALSE(MatchWith(p, "nothing here"));
+}
+
+TEST(BaseParser, BuilderWithoutRecordIsAnError) {
+    NullBuilderProbe p;
+    EXPECT_THROW(p.TryMatch(u"x"), InvalidOperationError);
+}
+
+TEST(BaseParser, SingleEpisodeBuilderWorkedExample) {
+    ProbeParser p({R"(\[(?<title>[^\]]*)\]\[(?<episode>[^\]]*)\]\[(?<lang>[^\]]*)\]\[(?<resolution>[^\]]*)\]\[(?<vCodec>[^\]]*)\]\[(?<aCodec>[^\]]*)\]\[(?<rate>[^\]]*)\])"});
+    auto r = MatchWith(p, "[ Some Show ][05][简日内嵌][1920x1080][x265][aac][10]");
+    ASSERT_TRUE(r);
+    ExpectResult(*r, {.MediaType = EnumMediaType::SingleEpisode,
+                      .Title = "Some Show",
+                      .Episode = "5",
+                      .Version = 1,
+                      .StartEpisode = kAbsent,
+                      .EndEpisode = kAbsent,
+                      .Group = "Probe",
+                      .GroupType = EnumGroupType::Compression,
+                      .Language = EnumLanguage::JpSc,
+                      .SubtitleType = EnumSubtitleType::Embedded,
+                      .Resolution = EnumResolution::R1080P,
+                      .Source = "WebRip",
+                      .WebSource = "",
+                      .VideoCodec = "HEVC",
+                      .AudioCodec = "AAC",
+                      .ColorBitDepth = 10});
+    EXPECT_FALSE(r->Titles);
+
+    auto fractional = MatchWith(p, "[Show][12.50][CHS][720p][h264][flac][8]");
+    ExpectResult(*fractional, {.Episode = "12.50", .Language = EnumLanguage::Sc, .SubtitleType = EnumSubtitleType::None,
+                               .Resolution = EnumResolution::R720P, .VideoCodec = "H264"});
+    // A rate that is not a number in ASCII digits fails the parse with its message.
+    try {
+        p.TryMatch(U("[Show][1][CHS][720p][x264][aac][\uFF11\uFF10]"));
+        FAIL();
+    } catch (const FormatError& e) {
+        EXPECT_STREQ(e.what(), "The input string '\uFF11\uFF10' was not in a correct format.");
+    }
+}
+
+TEST(BaseParser, SharedBuilderDefaultsAndReaders) {
+    ProbeParser p({R"(^(?<title>[^|]*)\|(?<group>[^|]*)\|(?<mediaType>[^|]*)\|(?<vCodec>[^|]*)$)"},
+                  {R"(^batch (?<title>\w+)$)"});
+    struct Case {
+        const char* title;
+        Expected expected;
+    };
+    const std::vector<Case> cases = {
+        {"Show|   |OVA|x264-10bit", {.MediaType = EnumMediaType::Ova, .Episode = "-", .Group = "Probe", .VideoCodec = "AVC-10BIT",
+                                     .ColorBitDepth = -1}},
+        {"Show|Grp|剧场版|X.265", {.MediaType = EnumMediaType::Movie, .Group = "Grp", .VideoCodec = "HEVC"}},
+        {"Show|DMG|Movie|HEVC", {.MediaType = EnumMediaType::Movie, .Group = "动漫国字幕组", .VideoCodec = "HEVC"}},
+        {"剧场版 Show|g|电影|h265", {.MediaType = EnumMediaType::Movie, .VideoCodec = "HEVC"}},
+        {"Show|g|电影|", {.MediaType = EnumMediaType::SingleEpisode, .Resolution = EnumResolution::R1080P, .VideoCodec = ""}},
+        {"Show|g|oad|H.264", {.MediaType = EnumMediaType::Ova, .VideoCodec = "H.264"}},
+        {"batch Show", {.MediaType = EnumMediaType::MultipleEpisode, .Title = "Show", .Episode = "-", .Version = 1,
+                        .StartEpisode = 0, .EndEpisode = 0, .Group = "Probe", .Language = EnumLanguage::None,
+                        .SubtitleType = EnumSubtitleType::None, .Resolution = EnumResolution::R1080P,
+                        .ColorBitDepth = -1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        auto r = MatchWith(p, c.title);
+        ASSERT_TRUE(r);
+        ExpectResult(*r, c.expected);
+    }
+}
+
+TEST(BaseParser, ColorDepthOverrideReachesOnlyBatches) {
+    DepthOverrideProbe p;
+    EXPECT_EQ(MatchWith(p, "s Show")->ColorBitDepth, -1);
+    EXPECT_EQ(MatchWith(p, "m Show")->ColorBitDepth, 12);
+}
+
+TEST(BaseTransferParser, BuildersDifferFromTheSharedOnes) {
+    TransferProbe p(R"(^(?<group>\w+) (?<title>\w+) (?<episode>[\d.]+)(?: (?<resolution>\S+))?(?: (?<websource>Baha))?$)",
+                    R"(^(?<title>\w+) (?<start>\d+)-(?<end>\d+)$)");
+    struct Case {
+        const char* title;
+        Expected expected;
+    };
+    const std::vector<Case> cases = {
+        {"Other Show 05 1080P Baha", {.MediaType = EnumMediaType::SingleEpisode, .Title = "Show", .Episode = "5",
+                                       .Group = "Relay", .GroupType = EnumGroupType::Transfer,
+                                       .Resolution = EnumResolution::R1080P, .WebSource = "Baha", .ColorBitDepth = -1}},
+        {"Other Show 12.5", {.Episode = "0", .Resolution = EnumResolution::Unknown, .WebSource = ""}},
+        {"Other Show 3 1920x1080", {.Episode = "3", .Resolution = EnumResolution::R1080P}},
+        {"Show 01-13", {.MediaType = EnumMediaType::MultipleEpisode, .Episode = "-", .StartEpisode = 1, .EndEpisode = 13,
+                        .Group = "Relay", .GroupType = EnumGroupType::Transfer, .Resolution = EnumResolution::Unknown,
+                        .ColorBitDepth = -1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        auto r = MatchWith(p, c.title);
+        ASSERT_TRUE(r);
+        ExpectResult(*r, c.expected);
+    }
+}

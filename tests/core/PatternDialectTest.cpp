@@ -1,0 +1,168 @@
+// The pattern dialect as the group parsers rely on it, run through the PCRE2 translation.
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "core/Errors.h"
+#include "core/patterns/Regex.h"
+#include "support/TestSupport.h"
+
+using namespace KestrinTest;
+using Orvane::Kestrin::Patterns::Regex;
+
+namespace {
+
+bool Matches(std::string_view pattern, std::string_view subject) {
+    Regex r(U(pattern));
+    return r.IsMatch(U(subject));
+}
+
+struct MatchCase {
+    const char* pattern;
+    const char* subject;
+    bool matches;
+};
+
+}  // namespace
+
+TEST(PatternDialect, CaseInsensitiveAsciiLettersOnly) {
+    const std::vector<MatchCase> cases = {
+        {"mkv", "MKV", true},
+        {"MKV", "mkv", true},
+        {"mkv", "m\u212Av", true},         // Kelvin sign stands for k
+        {"[a-z]+v", "M\u212AV", true},     // ... in a class as well
+        {"[^a-z]", "\u212A", false},       // and is excluded by a negated letter class
+        {"s", "\u017F", false},            // long s is not s
+        {"[a-z]", "\u017F", false},
+        {"[A-Z]", "q", true},
+        {"\\u0041", "a", true},            // an escaped letter is still caseless
+        {"WEB-DL", "web-dl", true},
+        {"【", "【", true},
+        {"[\\u4e00-\\u9fa5]+", "中文", true},
+        {"[\\u4e00-\\u9fa5]", "abc", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Matches(c.pattern, c.subject), c.matches) << c.pattern << " / " << c.subject;
+}
+
+TEST(PatternDialect, CharacterClassesFollowTheDialect) {
+    const std::vector<MatchCase> cases = {
+        {"^\\s$", "\u3000", true},   // ideographic space is white space
+        {"^\\s$", "\u0085", true},
+        {"^\\s$", "\u180E", false},  // Mongolian vowel separator is not
+        {"^\\s$", "\u200B", false},
+        {"^\\s$", "\uFEFF", false},
+        {"^[\\s\\]]+$", " ]\u3000", true},
+        {"^\\d+$", "\uFF11\uFF12", true},  // full-width digits are digits
+        {"^\\d$", "\u0663", true},         // Arabic-Indic digit
+        {"^[\\p{P}]$", "\u3010", true},
+        {"^[\\p{P}]$", "+", false},        // a math symbol is not punctuation
+        {"a.b", "a\nb", false},            // dot does not cross a line feed
+        {"a.b", "a\rb", true},
+        {"\\[ANi]", "[ANi]", true},        // a lone closing bracket stands for itself
+        {"^(:?x)$", ":x", true},           // capturing group with an optional colon
+        {"\\bfoo\\b", "a foo b", true},
+        {"\\bfoo\\b", "afoo", false},
+        {"\\bfoo\\b", "\u4e2dfoo", false},  // CJK letters are word characters
+        {"\\bfoo\\b", "\u3010foo\u3011", true},
+        {"x{2}", "xx", true},
+        {"a{b", "a{b", true},               // a brace that is no repetition is literal
+    };
+    for (const auto& c : cases) EXPECT_EQ(Matches(c.pattern, c.subject), c.matches) << c.pattern << " / " << c.subject;
+}
+
+TEST(PatternDialect, NamedGroupsReadLikeTheBuildersExpect) {
+    Regex r(U(R"((?<title>.+?)\s(?<episode>\d+)(?:\s\[v(?<version>\d+)])?(?:\s\[v(?<version>\d+)])?)"));
+    std::u16string subject = U("Show 05 [v2] [v3]");
+    auto m = r.Find(subject);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(S(m->Group(u"title").Value), "Show");
+    EXPECT_EQ(S(m->Group(u"version").Value), "3");  // a repeated name reports its last capture
+    EXPECT_FALSE(m->Group(u"lang").Success);          // a name the pattern lacks
+    EXPECT_TRUE(m->Group(u"lang").Value.empty());
+    EXPECT_FALSE(m->Group(u"Title").Success);         // names are case-sensitive
+
+    std::u16string single = U("Show 05 [v2]");
+    auto m2 = r.Find(single);
+    ASSERT_TRUE(m2);
+    EXPECT_EQ(S(m2->Group(u"version").Value), "2");
+
+    Regex alt(U("(?<x>a)|(?<x>b)"));
+    std::u16string b = U("b");
+    EXPECT_EQ(S(alt.Find(b)->Group(u"x").Value), "b");
+
+    Regex repeated(U("(?:(?<d>\\d),)+"));
+    std::u16string digits = U("1,2,3,");
+    EXPECT_EQ(S(repeated.Find(digits)->Group(u"d").Value), "3");  // last repetition wins
+
+    Regex optional(U("a(?<empty>x?)b(?<skipped>y)?"));
+    std::u16string ab = U("ab");
+    auto m3 = optional.Find(ab);
+    EXPECT_TRUE(m3->Group(u"empty").Success);  // took part with an empty capture
+    EXPECT_FALSE(m3->Group(u"skipped").Success);
+}
+
+TEST(PatternDialect, LeftmostMatchAndTitleWithNulAndSurrogates) {
+    Regex r(U("(?<n>\\d+)"));
+    std::u16string subject = u"ab";
+    subject.push_back(u'\0');
+    subject += u"12 34";
+    auto m = r.Find(subject);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->Index(), 3u);
+    EXPECT_EQ(S(m->Group(u"n").Value), "12");
+
+    std::u16string lone = u"x";
+    lone.push_back(static_cast<char16_t>(0xD800));
+    lone += u"y";
+    Regex dots(U("x.y"));
+    EXPECT_TRUE(dots.IsMatch(lone));  // a lone surrogate is one code unit like any other
+}
+
+TEST(PatternDialect, ReplaceAllIsLiteralAndNonOverlapping) {
+    Regex r(U("DMG"));
+    EXPECT_EQ(S(r.ReplaceAll(U("dmg&DMGx"), U("动漫国字幕组"))), "动漫国字幕组&动漫国字幕组x");
+    Regex dollar(U("a"));
+    EXPECT_EQ(S(dollar.ReplaceAll(U("bab"), U("$1\\"))), "b$1\\b");
+}
+
+TEST(PatternDialect, ConstructsOutsideTheDialectAreRejected) {
+    for (const char* p : {"(?i)x", "[a-[b]]", "\\q", "(?<a-b>x)", "[abc"}) {
+        EXPECT_THROW(Regex r(U(p)), KestrinError) << p;
+    }
+}
+
+TEST(PatternDialect, PathologicalTitleFailsInsteadOfHanging) {
+    Regex r(U("(a|aa)+\\d"));
+    std::u16string subject(2000, u'a');
+    subject += u"x1";
+    auto start = std::chrono::steady_clock::now();
+    try {
+        r.Find(subject);
+        FAIL() << "expected the engine limit";
+    } catch (const PatternMatchError& e) {
+        EXPECT_NE(std::string(e.what()).find("limit"), std::string::npos);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    // The pattern still works for ordinary subjects afterwards.
+    std::u16string ok = U("aaa1");
+    EXPECT_TRUE(r.IsMatch(ok));
+}
+
+TEST(PatternDialectThreads, OnePatternSharedByManyThreads) {
+    static const Regex shared(U(R"(\[(?<group>[^\]]+)](?<title>.+?)-\s(?<episode>\d+))"));
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([t, &failures] {
+            for (int i = 0; i < 2000; ++i) {
+                std::u16string title = U("[Group" + std::to_string(t) + "] Show - " + std::to_string(i));
+                auto m = shared.Find(title);
+                if (!m || S(m->Group(u"episode").Value) != std::to_string(i) ||
+                    S(m->Group(u"group").Value) != "Group" + std::to_string(t))
+                    ++failures;
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(failures.load(), 0);
+}
