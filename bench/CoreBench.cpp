@@ -1,6 +1,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -33,8 +35,9 @@ const std::vector<std::u16string>& SampleTitles() {
     return titles;
 }
 
-// First facade of the process: builds the built-in parsers and compiles every pattern.
-void BM_StartUp(benchmark::State& state) {
+// Later facades share the built-in parsers; building the parser objects again still compiles
+// each parser's own alias rules.
+void BM_BuildParserObjects(benchmark::State& state) {
     for (auto _ : state) {
         auto parsers = Orvane::Kestrin::Core::Parsers::CreateBuiltinParsers();
         benchmark::DoNotOptimize(parsers);
@@ -63,6 +66,18 @@ void BM_KestrinParse(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildParserObjects)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KestrinParse)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // The first facade of the process builds the built-in parsers and compiles and
+    // JIT-compiles every pattern; it can only be timed once per process.
+    auto start = std::chrono::steady_clock::now();
+    { const Kestrin first; }
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::printf("first facade construction (start-up): %.2f ms\n", ms);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
