@@ -1,13 +1,34 @@
-// Placeholder until this group's conventions are written down: it recognises nothing.
+// [ANi]  SPY×FAMILY 間諜家家酒 - 07 [1080P][Baha][WEB-DL][AAC AVC][CHT][MP4]
+#include <optional>
+#include <utility>
+
 #include "core/parsers/BuiltinParsers.h"
 
 namespace Orvane::Kestrin::Core::Parsers {
 
 class AniRawParser final : public BaseTransferParser {
 public:
-    AniRawParser() { InitMap(); }
+    static const Regex& Pattern() {
+        static const Regex pattern(
+            uR"re(\[ANi](?<title>.+?)-\s?(?<episode>\d+)(?:v(?<version>\d+))?\s?\[(?<resolution>\d+p)]\[(?<websource>Baha)]\[(?<source>WEB-DL)]\[(?<aCodec>AAC)\s(?<vCodec>AVC)]\[(?<lang>.+?)])re");
+        return pattern;
+    }
+
+    AniRawParser() {
+        SetLanguages({
+            {u"CHT CHS", EnumLanguage::ScTc},
+        });
+        SinglePatterns = {&Pattern()};
+        InitMap();
+    }
 
     std::u16string_view GroupName() const override { return u"ANi"; }
+
+    // ANi re-publishes streams with the subtitles burned in: only the language varies.
+    std::pair<EnumLanguage, EnumSubtitleType> DetectLanguageSubtitle(
+        std::optional<std::u16string_view> text) const override {
+        return {BaseParser::DetectLanguageSubtitle(text).first, EnumSubtitleType::Embedded};
+    }
 };
 
 KESTRIN_PARSER_FACTORY(AniRawParser)

@@ -1,11 +1,38 @@
-// Placeholder until this group's conventions are written down: it recognises nothing.
+// [Billion Meta Lab] 昙花一现的百合 Momentary Lily [06][1080P][简日内嵌][检索：刹那之花]
 #include "core/parsers/BuiltinParsers.h"
 
 namespace Orvane::Kestrin::Core::Parsers {
 
 class BillionMetaLabParser final : public BaseParser {
 public:
-    BillionMetaLabParser() { InitMap(); }
+    // Resolution field before the optional codec field.
+    static const Regex& SinglePattern1() {
+        static const Regex pattern(
+            uR"re(\[Billion\sMeta\sLab](?<title>[^\[\]]+?)\[(?<episode>\d+)(?:v(?<version>\d+))?]\[(?<resolution>\d+p)](?:\[(?<vCodec>HEVC)\s?(?:-?(?<rate>\d+)bit)?])?\[(?<lang>.+?)])re");
+        return pattern;
+    }
+
+    // Codec field before the resolution field.
+    static const Regex& SinglePattern2() {
+        static const Regex pattern(
+            uR"re(\[Billion\sMeta\sLab](?<title>[^\[\]]+?)\[(?<episode>\d+)(?:v(?<version>\d+))?](?:\[(?<vCodec>HEVC)\s?(?:-?(?<rate>\d+)bit)?])?\[(?<resolution>\d+p)]\[(?<lang>.+?)])re");
+        return pattern;
+    }
+
+    BillionMetaLabParser() {
+        // The Latin language tags also say how the subtitles are carried: the bilingual
+        // ones are burned in, the trilingual one is muxed.
+        SetSubtitleTypes({
+            {u"Chs&Jpn",     EnumSubtitleType::Embedded},
+            {u"Cht&Jpn",     EnumSubtitleType::Embedded},
+            {u"Chs&Cht&Jpn", EnumSubtitleType::Muxed},
+        });
+        SetLanguages({
+            {u"中日双语", EnumLanguage::JpScTc},
+        });
+        SinglePatterns = {&SinglePattern1(), &SinglePattern2()};
+        InitMap();
+    }
 
     std::u16string_view GroupName() const override { return u"亿次研同好会"; }
     EnumGroupType GroupType() const override { return EnumGroupType::Translation; }

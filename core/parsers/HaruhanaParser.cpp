@@ -1,11 +1,30 @@
-// Placeholder until this group's conventions are written down: it recognises nothing.
+// [❀拨雪寻春❀] 葬送的芙莉莲 / 葬送のフリーレン / Sousou no Frieren - 04 [WEBRip][HEVC-10bit 1080p][简繁日内封]
 #include "core/parsers/BuiltinParsers.h"
 
 namespace Orvane::Kestrin::Core::Parsers {
 
 class HaruhanaParser final : public BaseParser {
 public:
-    HaruhanaParser() { InitMap(); }
+    static const Regex& SinglePattern() {
+        static const Regex pattern(
+            uR"re(\[❀?(?<group>(?:[^\[\]]+&)?(?:拨雪寻春|Haruhana)(?:&[^\[\]]+)?)❀?](?<title>[^\[\]]+?)-\s?(?<episode>\d+)(?:v(?<version>\d+))?\s?(\[(?<source>[a-z]+Rip)])?\[(?<vCodec>HEVC)-?(?:(?<rate>\d+)bit)?\s?(?<resolution>\d+p)]\[(?<lang>.+?)])re");
+        return pattern;
+    }
+
+    HaruhanaParser() {
+        SetLanguages({
+            {u"CHI_JPN", EnumLanguage::JpScTc},
+            {u"CHT_JPN", EnumLanguage::JpTc},
+            {u"CHS_JPN", EnumLanguage::JpSc},
+        });
+        SetSubtitleTypes({
+            {u"CHI_JPN", EnumSubtitleType::Muxed},
+            {u"CHT_JPN", EnumSubtitleType::Embedded},
+            {u"CHS_JPN", EnumSubtitleType::Embedded},
+        });
+        SinglePatterns = {&SinglePattern()};
+        InitMap();
+    }
 
     std::u16string_view GroupName() const override { return u"拨雪寻春"; }
     EnumGroupType GroupType() const override { return EnumGroupType::Translation; }
