@@ -1,14 +1,66 @@
-// Placeholder until this group's conventions are written down: it recognises nothing.
+// [Tonikaku Kawaii S2][02][BDRIP][1080P][H264_FLAC].mkv
+#include <tuple>
+
+#include "core/StringUtils.h"
 #include "core/parsers/BuiltinParsers.h"
 
 namespace Orvane::Kestrin::Core::Parsers {
 
+// Blu-ray rips published as a run of bracketed fields: title, episode (missing on some
+// releases), BDRIP, resolution, codecs. The fields carry no group tag, so the parser turns
+// away the disc extras by name; otherwise the second pattern would report an extra as an
+// episode titled after its label.
 class JsumParser final : public BaseParser {
 public:
-    JsumParser() { InitMap(); }
+    static const Regex& SinglePattern1() {
+        static const Regex pattern(
+            uR"re(\[(?<title>[^\[\]]+?)]\[(?<episode>\d+(?:\.\d+)?)]\[BDRIP]\[(?<resolution>\d+p)]\[(?<vCodec>H264|H265)_(?<aCodec>FLAC)(?:x2)?]\.mkv)re");
+        return pattern;
+    }
+
+    static const Regex& SinglePattern2() {
+        static const Regex pattern(
+            uR"re(\[(?<title>[^\[\]]+?)]\[BDRIP]\[(?<resolution>\d+p)]\[(?<vCodec>H264|H265)_(?<aCodec>FLAC)(?:x2)?]\.mkv)re");
+        return pattern;
+    }
+
+    JsumParser() {
+        SinglePatterns = {&SinglePattern1(), &SinglePattern2()};
+        // Disc extras: commercials, character and numbered promotional videos, menus,
+        // creditless openings and endings, logo clips, short-anime extras, CM collections.
+        ExcludePatterns = {
+            CompileOwned(uR"re(TV-CM\s[^\[\]]+Ver\.)re"),
+            CompileOwned(uR"re(Character\sPV\s[^\[\]]+Ver\.)re"),
+            CompileOwned(uR"re(\[Menu])re"),
+            CompileOwned(uR"re(\[NCOP])re"),
+            CompileOwned(uR"re(\[NCED])re"),
+            CompileOwned(uR"re(\[LOGO])re"),
+            CompileOwned(uR"re(\[Producer\sLogo])re"),
+            CompileOwned(uR"re(PV\s#\d+)re"),
+            CompileOwned(uR"re(Short\sAnime\s#\d+-\d+)re"),
+            CompileOwned(uR"re(Blu-ray\s&\sDVD\sCM\sCollection)re"),
+        };
+        InitMap();
+    }
 
     std::u16string_view GroupName() const override { return u"jsum"; }
     EnumGroupType GroupType() const override { return EnumGroupType::Compression; }
+
+    // The group's own fields say nothing about languages or colour depth: the language pair
+    // stays None/None, the episode is a whole number or 0, the source is always BDRip and
+    // the codecs and bit depth are left unset.
+    std::unique_ptr<ParseResult> CreateParsedResultSingle(const Match& match) const override {
+        auto r = std::make_unique<ParseResult>();
+        std::tie(r->Language, r->SubtitleType) = DetectLanguageSubtitle(match.Group(u"lang").Value);
+        r->Title.assign(GetGroupOrDefault(match, u"title", u""));
+        r->Episode = Models::Decimal::FromInt32(ParseIntGroup(match, u"episode", 0));
+        r->Group = u"jsum";
+        r->GroupType = EnumGroupType::Compression;
+        r->MediaType = EnumMediaType::SingleEpisode;
+        r->Resolution = Utils::StringUtils::ResolutionStr2Enum(match.Group(u"resolution").Value);
+        r->Source = u"BDRip";
+        return r;
+    }
 };
 
 KESTRIN_PARSER_FACTORY(JsumParser)

@@ -1,13 +1,79 @@
-// Placeholder until this group's conventions are written down: it recognises nothing.
+// [黒ネズミたち] 異國日記 / Ikoku Nikki - 13 (CR 1920x1080 AVC AAC MKV)
+#include <tuple>
+
+#include "core/StringUtils.h"
 #include "core/parsers/BuiltinParsers.h"
 
 namespace Orvane::Kestrin::Core::Parsers {
 
+// Re-publishes streaming releases under three tags. The titles name no subtitle language;
+// the streaming service decides it, so the keyword tables are keyed on the service names
+// and the language detection reads the service capture.
 class KiraraFantasiaParser final : public BaseTransferParser {
 public:
-    KiraraFantasiaParser() { InitMap(); }
+    // A numbered episode, optionally with a version and a one-character note: "- 03v2(a)".
+    static const Regex& SinglePattern1() {
+        static const Regex pattern(
+            uR"re(\[(黒ネズミたち|Up\sto\s21°C|Dynamis\sOne)](?<title>.+?)-\s?(?<episode>\d+)(?:v(?<version>\d+(?:\.\d+)?))?(\([a-z0-9]\))?\s?\((?<websource>(B-Global(\sDonghua)?|CR|ABEMA|Baha))\s?(?<resolution>\d+x\d+)\s?(?<vCodec>HEVC|AVC)\s?(?<aCodec>HEVC|AAC|AVC)*\s?(?<extension>(MP4|MKV))\))re");
+        return pattern;
+    }
+
+    // A film: "- 电影".
+    static const Regex& SinglePattern2() {
+        static const Regex pattern(
+            uR"re(\[(黒ネズミたち|Up\sto\s21°C|Dynamis\sOne)](?<title>.+?)-\s?(?<mediaType>电影)\s?\((?<websource>(B-Global(\sDonghua)?|CR|ABEMA|Baha))\s?(?<resolution>\d+x\d+)\s?(?<vCodec>HEVC|AVC)\s?(?<aCodec>HEVC|AAC|AVC)*\s?(?<extension>(MP4|MKV))\))re");
+        return pattern;
+    }
+
+    // An OVA, numbered or not: "- OVA", "- OVA2".
+    static const Regex& SinglePattern3() {
+        static const Regex pattern(
+            uR"re(\[(黒ネズミたち|Up\sto\s21°C|Dynamis\sOne)](?<title>.+?)-\s?(?<mediaType>OVA)(?<episode>\d+)?\s?\((?<websource>(B-Global(\sDonghua)?|CR|ABEMA|Baha))\s?(?<resolution>\d+x\d+)\s?(?<vCodec>HEVC|AVC)\s?(?<aCodec>HEVC|AAC|AVC)*\s?(?<extension>(MP4|MKV))\))re");
+        return pattern;
+    }
+
+    KiraraFantasiaParser() {
+        struct SourceKeyword {
+            std::u16string_view Name;
+            EnumLanguage Language;
+            EnumSubtitleType SubtitleType;
+        };
+        static constexpr SourceKeyword kSources[] = {
+            {u"B-Global",         EnumLanguage::Eng,  EnumSubtitleType::Muxed},
+            {u"B-Global Donghua", EnumLanguage::Eng,  EnumSubtitleType::Muxed},
+            {u"CR",               EnumLanguage::Eng,  EnumSubtitleType::Muxed},
+            {u"ABEMA",            EnumLanguage::None, EnumSubtitleType::None},
+            {u"Baha",             EnumLanguage::Tc,   EnumSubtitleType::Embedded},
+        };
+        for (const auto& source : kSources) {
+            LanguageMap.Set(source.Name, source.Language);
+            SubtitleTypeMap.Set(source.Name, source.SubtitleType);
+        }
+        SinglePatterns = {&SinglePattern1(), &SinglePattern2(), &SinglePattern3()};
+        InitMap();
+    }
 
     std::u16string_view GroupName() const override { return u"Kirara Fantasia"; }
+
+    // Unlike the usual transfer result: language and subtitle kind come from the streaming
+    // service, the episode keeps its decimal reading (absent when missing), a missing
+    // resolution would read as 1080p, and the bit depth stays unset.
+    std::unique_ptr<ParseResult> CreateParsedResultSingle(const Match& match) const override {
+        auto r = std::make_unique<ParseResult>();
+        std::u16string_view webSource = match.Group(u"websource").Value;
+        std::tie(r->Language, r->SubtitleType) = DetectLanguageSubtitle(webSource);
+        r->Title.assign(GetGroupOrDefault(match, u"title", u""));
+        r->Episode = ParseDecimalGroup(match, u"episode");
+        r->Group = u"Kirara Fantasia";
+        r->GroupType = EnumGroupType::Transfer;
+        r->MediaType = ParseSingleMediaType(match);
+        r->Resolution = Utils::StringUtils::ResolutionStr2Enum(GetGroupOrDefault(match, u"resolution", u"1080p"));
+        r->Version = ParseIntGroup(match, u"version", 1);
+        r->WebSource.assign(webSource);
+        r->VideoCodec = ParseVideoCodec(match);
+        r->AudioCodec = ParseAudioCodec(match);
+        return r;
+    }
 };
 
 KESTRIN_PARSER_FACTORY(KiraraFantasiaParser)

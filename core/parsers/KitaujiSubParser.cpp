@@ -1,11 +1,35 @@
-// Placeholder until this group's conventions are written down: it recognises nothing.
+// [北宇治字幕组] 地。-关于地球的运动- / Chi. Chikyuu no Undou ni Tsuite [19][WebRip][HEVC_AAC][简繁日内封]
 #include "core/parsers/BuiltinParsers.h"
 
 namespace Orvane::Kestrin::Core::Parsers {
 
+// Tag (Chinese or Latin name), series title, then bracketed episode or range, source,
+// HEVC_AAC and subtitle language. The tag is not captured as a group, so every result
+// carries the group's Chinese name.
 class KitaujiSubParser final : public BaseParser {
 public:
-    KitaujiSubParser() { InitMap(); }
+    static const Regex& MultiplePattern() {
+        static const Regex pattern(
+            uR"re(\[(北宇治字幕组|KitaujiSub)](?<title>[^\[\]]+?)\[(?<start>\d+)-(?<end>\d+)[^\[\]]*]\[(?<source>[a-z]+Rip)]\[(?<vCodec>HEVC)_(?<aCodec>AAC)]\[(?<lang>.+?)])re");
+        return pattern;
+    }
+
+    static const Regex& SinglePattern() {
+        static const Regex pattern(
+            uR"re(\[(北宇治字幕组|KitaujiSub)](?<title>[^\[\]]+?)\[(?<episode>\d+)(?:v(?<version>\d+))?]\[(?<source>[a-z]+Rip)]\[(?<vCodec>HEVC)_(?<aCodec>AAC)(?:x2)?]\[(?<lang>.+?)])re");
+        return pattern;
+    }
+
+    KitaujiSubParser() {
+        // Language codes joined to JP, tested before the plain CHS and CHT they contain.
+        SetLanguages({
+            {u"CHT_JP", EnumLanguage::JpTc},
+            {u"CHS_JP", EnumLanguage::JpSc},
+        });
+        SinglePatterns = {&SinglePattern()};
+        MultiplePatterns = {&MultiplePattern()};
+        InitMap();
+    }
 
     std::u16string_view GroupName() const override { return u"北宇治字幕组"; }
     EnumGroupType GroupType() const override { return EnumGroupType::Translation; }
