@@ -25,15 +25,27 @@ namespace Orvane::Kestrin::Core::Parsers {
     X(LoliHouseParser)             \
     X(MingYSubParser)              \
     X(Moozzi2Parser)               \
-    X(NekoMoeParser)
+    X(NekoMoeParser)               \
+    X(OrionOriginParser)           \
+    X(PrejudiceStudioParser)       \
+    X(S1YuriconParser)             \
+    X(SakuraHanaParser)            \
+    X(SakuratoParser)              \
+    X(StudioGreenTeaParser)        \
+    X(StyhSubParser)               \
+    X(SweetSubParser)              \
+    X(UhaWingParser)               \
+    X(VcbStudioParser)
 
 #define KESTRIN_DECLARE_PARSER_FACTORY(Name) std::shared_ptr<const BaseParser> Make##Name();
 KESTRIN_BUILTIN_PARSERS(KESTRIN_DECLARE_PARSER_FACTORY)
 #undef KESTRIN_DECLARE_PARSER_FACTORY
 
 // Defines the factory through which the built-in list creates a parser class.
-#define KESTRIN_PARSER_FACTORY(Name) \
-    std::shared_ptr<const BaseParser> Make##Name() { return std::make_shared<const Name>(); }
+#define KESTRIN_PARSER_FACTORY(Name)                 \
+    std::shared_ptr<const BaseParser> Make##Name() { \
+        return std::make_shared<const Name>();       \
+    }
 
 std::vector<std::shared_ptr<const BaseParser>> CreateBuiltinParsers();
 

@@ -1,0 +1,103 @@
+// Any text is a title: arbitrary code units, huge lengths and bracket-heavy noise must end in a
+// result, no result or a reported failure, never a crash or an endless match.
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "core/Errors.h"
+#include "support/TestSupport.h"
+
+using namespace KestrinTest;
+
+namespace {
+
+std::vector<std::u16string> SampleTitles() {
+    std::vector<std::u16string> titles;
+    for (const auto& entry : std::filesystem::directory_iterator(KESTRIN_SAMPLE_TITLES)) {
+        std::ifstream in(entry.path());
+        std::string line;
+        while (std::getline(in, line))
+            if (!line.empty() && line[0] != '#') titles.push_back(U(line));
+    }
+    return titles;
+}
+
+// Parses and reports whether the title was recognised; a reported failure counts as an answer.
+void ParseBounded(const std::u16string& title) {
+    auto start = std::chrono::steady_clock::now();
+    try {
+        Facade().Parse(title);
+    } catch (const KestrinError&) {
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << S(title.substr(0, 80));
+}
+
+}  // namespace
+
+TEST(Robustness, SampleTitlesAreRecognisedWithoutFailures) {
+    auto titles = SampleTitles();
+    ASSERT_FALSE(titles.empty());
+    size_t recognised = 0;
+    for (const auto& t : titles) {
+        try {
+            recognised += Facade().Parse(t) != nullptr;
+        } catch (const KestrinError& e) {
+            // Some sample titles carry deliberately unreadable numbers; they must fail cleanly.
+            EXPECT_TRUE(dynamic_cast<const FormatError*>(&e) || dynamic_cast<const OverflowError*>(&e)) << e.what();
+        }
+    }
+    EXPECT_GT(recognised, titles.size() / 2);
+}
+
+TEST(Robustness, MutatedAndRandomTitles) {
+    auto titles = SampleTitles();
+    std::mt19937 rng(20261214);
+    const std::u16string noise = u"[]【】() -_&.vVpPx0123456789★\u3000\uFF11\n\t\0\xD800\xDC00\uFFFD";
+    for (int i = 0; i < 3000; ++i) {
+        std::u16string t = titles[rng() % titles.size()];
+        switch (i % 4) {
+            case 0: t = t.substr(0, rng() % (t.size() + 1)); break;  // truncated
+            case 1:
+                for (int k = 0; k < 5 && !t.empty(); ++k) t[rng() % t.size()] = noise[rng() % noise.size()];
+                break;
+            case 2:
+                t.clear();
+                for (size_t k = rng() % 200; k > 0; --k) t.push_back(static_cast<char16_t>(rng() & 0xFFFF));
+                break;
+            default: t.insert(rng() % (t.size() + 1), titles[rng() % titles.size()]); break;
+        }
+        ParseBounded(t);
+    }
+}
+
+TEST(Robustness, LongBracketHeavyTitles) {
+    auto titles = SampleTitles();
+    std::mt19937 rng(7);
+    const std::vector<std::u16string> atoms = {u"[", u"]", u"【", u"】", u" - ", u"&", u"01", u"v2", u"[1080P]",
+                                               u"[Baha]", u"[简日双语]", u"★", u"(", u")", u".mkv", u"x264"};
+    for (int i = 0; i < 200; ++i) {
+        std::u16string t;
+        size_t target = 1000 + rng() % 8000;
+        std::u16string repeated = atoms[rng() % atoms.size()] + atoms[rng() % atoms.size()];
+        while (t.size() < target) t += i % 2 ? repeated : titles[rng() % titles.size()];
+        ParseBounded(t);
+    }
+    ParseBounded(std::u16string(1 << 20, u'['));  // a megabyte of one character
+}
+
+TEST(Robustness, RealisticLongTitlesStayWithinTheEngineLimits) {
+    // A legitimate title under 2 KB must never trip the match limits: pad the series title of
+    // each sample and expect the same kind of answer as without the padding.
+    for (const auto& t : SampleTitles()) {
+        auto close = t.find(u']');
+        if (close == std::u16string::npos) continue;
+        std::u16string padded = t.substr(0, close + 1) + std::u16string(1500, u'x') + t.substr(close + 1);
+        try {
+            Facade().Parse(padded);
+        } catch (const PatternMatchError& e) {
+            ADD_FAILURE() << e.what() << " for " << S(padded.substr(0, 60));
+        } catch (const KestrinError&) {
+        }
+    }
+}
