@@ -1,11 +1,36 @@
-// Placeholder until this group's conventions are written down: it recognises nothing.
+// [绿茶字幕组] 章鱼哔的原罪 / Takopii no Genzai [05][WebRip][HEVC_AAC][1080p][简繁日内封](检索用：章鱼噼的原罪)
 #include "core/parsers/BuiltinParsers.h"
 
 namespace Orvane::Kestrin::Core::Parsers {
 
 class StudioGreenTeaParser final : public BaseParser {
 public:
-    StudioGreenTeaParser() { InitMap(); }
+    // Chinese tag: Name [01][WebRip][HEVC_AAC][1080p][简繁日内封], source and codec fields optional.
+    static const Regex& SinglePattern1() {
+        static const Regex pattern(
+            uR"re(\[绿茶字幕组](?<title>[^\[\]]+?)\[(?<episode>\d+)(?:v(?<version>\d+))?](?:\[(?<source>WebRip)])?(?:\[(?<vCodec>HEVC)_?(?<aCodec>AAC)])?\[(?<resolution>\d+p)]\[(?<lang>.+?)])re");
+        return pattern;
+    }
+
+    // Latin tag: Name [01][WebRip][HEVC-10bit 1080p AAC][ASSx2], the language possibly inside
+    // the codec field after a space.
+    static const Regex& SinglePattern2() {
+        static const Regex pattern(
+            uR"re(\[Studio\sGreenTea](?<title>[^\[\]]+?)\[(?<episode>\d+)(?:v(?<version>\d+))?]\[(?<source>WebRip)]\[(?<vCodec>HEVC)-?(?:(?<rate>\d+)bit)?\s?(?<resolution>\d+p)\s?(?<aCodec>AAC)(:?]\[|\s)(?<lang>.+?)])re");
+        return pattern;
+    }
+
+    StudioGreenTeaParser() {
+        // Two muxed ASS tracks: Japanese with simplified and traditional Chinese.
+        SetLanguages({
+            {u"ASSx2", EnumLanguage::JpScTc},
+        });
+        SetSubtitleTypes({
+            {u"ASSx2", EnumSubtitleType::Muxed},
+        });
+        SinglePatterns = {&SinglePattern1(), &SinglePattern2()};
+        InitMap();
+    }
 
     std::u16string_view GroupName() const override { return u"绿茶字幕组"; }
     EnumGroupType GroupType() const override { return EnumGroupType::Translation; }
