@@ -1,14 +1,91 @@
-// Placeholder until this group's conventions are written down: it recognises nothing.
+// 【悠哈璃羽字幕社】[葬送的芙莉莲_Sousou no Frieren][11][x264 1080p][CHS]
+#include "core/StringUtils.h"
 #include "core/parsers/BuiltinParsers.h"
 
 namespace Orvane::Kestrin::Core::Parsers {
 
+// 悠哈璃羽字幕社 tags its releases [悠哈璃羽字幕社], 【悠哈璃羽字幕组】, [UHA-Wing] or [UHA-WingS]
+// (alone or in a joint tag), then the title in brackets and either an episode, a technical
+// field and the language, or a film: [Movie] with a technical field that may give the source
+// and the frame size (1920x1080), the language standing before or behind it. The language
+// tags CHS, CHT, CHS_JP and CHT_JP name hard subtitles.
 class UhaWingParser final : public BaseParser {
 public:
-    UhaWingParser() { InitMap(); }
+    // Episode, then [<height>p <codec>-<n>bit <audio>].
+    static const Regex& SinglePattern1() {
+        static const Regex pattern(
+            uR"re([\[【](?<group>(?:[^\[\]]+&)?(?:悠哈璃羽字幕[社组]|UHA-Wing(?:S)?)(?:&[^\[\]]+)?)[】\]]\s?\[(?<title>[^\[\]]+?)]\[(?<episode>\d+)(?:v(?<version>\d+))?]\[(?<resolution>\d+p)\s?(?<vCodec>HEVC|x264|x265)?(?:-?(?<rate>\d+)bit)?\s?(?<aCodec>FLAC|AAC)?]\[(?<lang>.+?)])re");
+        return pattern;
+    }
+
+    // Episode, then [<codec>-<n>bit <height>p].
+    static const Regex& SinglePattern2() {
+        static const Regex pattern(
+            uR"re([\[【](?<group>(?:[^\[\]]+&)?(?:悠哈璃羽字幕[社组]|UHA-Wing(?:S)?)(?:&[^\[\]]+)?)[】\]]\s?\[(?<title>[^\[\]]+?)]\[(?<episode>\d+)(?:v(?<version>\d+))?]\[(?<vCodec>HEVC|x264|x265)?(?:-?(?<rate>\d+)bit)?\s?(?<resolution>\d+p)]\[(?<lang>.+?)])re");
+        return pattern;
+    }
+
+    // Film: [Movie][<source>Rip <w>x<h> <codec>-<n>bit <audio>][<container> <language>].
+    static const Regex& SinglePattern3() {
+        static const Regex pattern(
+            uR"re([\[【](?<group>(?:[^\[\]]+&)?(?:悠哈璃羽字幕[社组]|UHA-Wing(?:S)?)(?:&[^\[\]]+)?)[】\]]\s?\[(?<title>[^\[\]]+?)]\[(?<mediaType>Movie)]\[(?<source>[a-z]+Rip)\s(?<resolution>\d+x\d+)\s(?<vCodec>HEVC|x264|x265)(?:-?(?<rate>\d+)bit)?\s(?<aCodec>FLAC|AAC)]\[(?<extension>MKV|MP4)?\s?(?<lang>.+?)])re");
+        return pattern;
+    }
+
+    // Film: optional [v<n>], [Movie][<codec> <height>p][<language>].
+    static const Regex& SinglePattern4() {
+        static const Regex pattern(
+            uR"re([\[【](?<group>(?:[^\[\]]+&)?(?:悠哈璃羽字幕[社组]|UHA-Wing(?:S)?)(?:&[^\[\]]+)?)[】\]]\s?\[(?<title>[^\[\]]+?)](?:\[(?:v(?<version>\d+))])?\[(?<mediaType>Movie)]\[(?<vCodec>x264|x265)\s(?<resolution>\d+p)]\[(?<lang>.+?)])re");
+        return pattern;
+    }
+
+    // Film with the language before [Movie]; the language text reaches up to that field.
+    static const Regex& SinglePattern5() {
+        static const Regex pattern(
+            uR"re([\[【](?<group>(?:[^\[\]]+&)?(?:悠哈璃羽字幕[社组]|UHA-Wing(?:S)?)(?:&[^\[\]]+)?)[】\]]\s?\[(?<title>[^\[\]]+?)]\[(?<lang>.+?)]\[(?<mediaType>Movie)]\[(?<source>[a-z]+Rip)\s(?<resolution>\d+x\d+)\s?(?<vCodec>HEVC|x264|x265)?(?:-?(?<rate>\d+)bit)?\s?(?<aCodec>FLAC|AAC)?])re");
+        return pattern;
+    }
+
+    UhaWingParser() {
+        SetLanguages({
+            {u"CHS_JP", EnumLanguage::JpSc},
+            {u"CHT_JP", EnumLanguage::JpTc},
+        });
+        // Tried before the base keywords, so these tags mean hard subtitles even beside 内封.
+        SetSubtitleTypes({
+            {u"CHS",    EnumSubtitleType::Embedded},
+            {u"CHT",    EnumSubtitleType::Embedded},
+            {u"CHS_JP", EnumSubtitleType::Embedded},
+            {u"CHT_JP", EnumSubtitleType::Embedded},
+        });
+        SinglePatterns = {&SinglePattern1(), &SinglePattern2(), &SinglePattern3(), &SinglePattern4(),
+                          &SinglePattern5()};
+        InitMap();
+    }
 
     std::u16string_view GroupName() const override { return u"悠哈璃羽字幕社"; }
     EnumGroupType GroupType() const override { return EnumGroupType::Translation; }
+
+    // As the shared builder, except that the episode is a whole number that is always present
+    // (0 for films and unreadable digits) and the resolution is read as captured, without a
+    // default, so a frame size like 1920x800 is classed by its height.
+    std::unique_ptr<ParseResult> CreateParsedResultSingle(const Match& match) const override {
+        auto [language, subtitleType] = DetectLanguageSubtitle(match.Group(u"lang").Value);
+        auto r = std::make_unique<ParseResult>();
+        r->Title.assign(GetGroupOrDefault(match, u"title", u""));
+        r->Episode = Models::Decimal::FromInt32(ParseIntGroup(match, u"episode", 0));
+        r->Group.assign(GetGroupName(match));
+        r->GroupType = EnumGroupType::Translation;
+        r->Language = language;
+        r->MediaType = ParseSingleMediaType(match);
+        r->Resolution = Utils::StringUtils::ResolutionStr2Enum(match.Group(u"resolution").Value);
+        r->SubtitleType = subtitleType;
+        r->Version = ParseIntGroup(match, u"version", 1);
+        r->VideoCodec = ParseVideoCodec(match);
+        r->AudioCodec = ParseAudioCodec(match);
+        r->ColorBitDepth = ReadColorBitDepth(match);
+        return r;
+    }
 };
 
 KESTRIN_PARSER_FACTORY(UhaWingParser)
