@@ -1,0 +1,203 @@
+// The nine exported C functions. Each of the six functions that reply turns every failure
+// of its steps into the error reply, so no exception ever crosses into the host; Kes_Init,
+// Kes_Destroy and Kes_Free report nothing.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/Errors.h"
+#include "core/Kestrin.h"
+#include "core/Text.h"
+#include "kestrin/kestrin.h"
+#include "native/BatchReader.h"
+#include "native/HandleTable.h"
+#include "native/NativeJsonContext.h"
+
+namespace Orvane::Kestrin::Native {
+namespace {
+
+constexpr std::string_view kHandleNotInitialized = "Handle is not initialized.";
+constexpr std::string_view kNullReference = "Object reference not set to an instance of an object.";
+constexpr std::string_view kOutOfMemory = "Insufficient memory to continue the execution of the program.";
+constexpr std::string_view kUnknownFailure = "An unexpected failure occurred.";
+
+// Room for a typical reply (a result with escaped CJK texts), so that writing one rarely
+// has to grow its output; a batch reserves about the typical size of a result per result.
+constexpr size_t kReplyReserve = 1024;
+constexpr size_t kBatchResultReserve = 640;
+// Titles beyond this many grow the output as they come (most large batches are mostly unrecognised).
+constexpr size_t kBatchReserveCap = 4096;
+
+// A failure of the C interface's own argument checks.
+class InterfaceError : public KestrinError {
+public:
+    explicit InterfaceError(std::string_view message) : KestrinError(std::string(message)) {}
+};
+
+// The library's one-time start-up: the encoder with its encoded names is built before the
+// first call does its own work. Callers that arrive meanwhile wait; if the start-up itself
+// fails the process ends (the exception cannot leave a noexcept function). The handle table
+// is built, equally once, by the first Kes_Init.
+void StartUp() noexcept {
+    static const bool started = [] {
+        NativeJsonContext::Default();
+        return true;
+    }();
+    (void)started;
+}
+
+// Copies a reply text into a block from the C heap, followed by one NUL byte.
+char* CopyReply(const std::string& json) {
+    auto* block = static_cast<char*>(std::malloc(json.size() + 1));
+    if (!block) throw std::bad_alloc();
+    std::memcpy(block, json.data(), json.size());
+    block[json.size()] = '\0';
+    return block;
+}
+
+// The error reply for a message (UTF-8). If even that cannot be built the process ends.
+char* ErrorReply(std::string_view message) noexcept {
+    try {
+        ErrorDto dto;
+        dto.error = Text::FromUtf8(message);
+        std::string json;
+        NativeJsonContext::Default().ErrorDtoSerializeHandler(json, dto);
+        return CopyReply(json);
+    } catch (...) {
+        std::abort();
+    }
+}
+
+// Runs the steps of a replying function: `write` appends the reply to the call's output.
+// Whatever fails on the way becomes the error reply in place of the reply.
+template <typename Write>
+char* Reply(Write&& write) noexcept {
+    StartUp();
+    try {
+        std::string json;
+        json.reserve(kReplyReserve);
+        write(json);
+        return CopyReply(json);
+    } catch (const std::bad_alloc&) {
+        return ErrorReply(kOutOfMemory);
+    } catch (const std::exception& failure) {
+        return ErrorReply(failure.what());
+    } catch (...) {
+        return ErrorReply(kUnknownFailure);
+    }
+}
+
+// The handle checks shared by the replying functions: null first, then whether the handle
+// names a live facade. The lease keeps the facade alive until the call is done.
+const Kestrin& Resolve(void* handle, HandleTable::Lease& lease) {
+    if (!handle) throw InterfaceError(kHandleNotInitialized);
+    HandleTable::Acquire(handle, lease);
+    if (!lease) throw InterfaceError(kNullReference);
+    return *lease.get();
+}
+
+EnumChineseConvert ConversionMode(int32_t mode) {
+    switch (mode) {
+        case 1:
+            return EnumChineseConvert::ToSimplified;
+        case 2:
+            return EnumChineseConvert::ToTraditional;
+        default:
+            return EnumChineseConvert::None;
+    }
+}
+
+using ListQuery = std::vector<std::u16string> (Kestrin::*)() const;
+
+char* ListReply(void* handle, ListQuery query) {
+    return Reply([&](std::string& out) {
+        HandleTable::Lease lease;
+        const Kestrin& facade = Resolve(handle, lease);
+        const std::vector<std::u16string> names = (facade.*query)();
+        NativeJsonContext::Default().StringArraySerializeHandler(out, names);
+    });
+}
+
+}  // namespace
+}  // namespace Orvane::Kestrin::Native
+
+using namespace Orvane::Kestrin;
+using namespace Orvane::Kestrin::Native;
+
+extern "C" {
+
+KES_API void* Kes_Init(int32_t mode) {
+    StartUp();
+    const EnumChineseConvert convert = ConversionMode(mode);
+    try {
+        auto facade =
+            std::make_unique<Kestrin>([convert](ParserOptions& options) { options.ChineseConvert = convert; });
+        return HandleTable::Add(std::move(facade));
+    } catch (...) {
+        // No handle can be returned and no error can be reported.
+        std::abort();
+    }
+}
+
+KES_API void Kes_Destroy(void* handle) {
+    StartUp();
+    if (!handle) return;
+    try {
+        HandleTable::Remove(handle);
+    } catch (...) {
+        // Nothing to report: at worst the slot is not reused.
+    }
+}
+
+KES_API char* Kes_Parse(void* handle, const char* title) {
+    return Reply([&](std::string& out) {
+        std::optional<std::u16string> text;
+        if (title) text = Text::FromUtf8(std::string_view(title));
+        HandleTable::Lease lease;
+        const Kestrin& facade = Resolve(handle, lease);
+        const auto result = facade.Parse(text ? std::optional<std::u16string_view>(*text) : std::nullopt);
+        NativeJsonContext::Default().ParseResultSerializeHandler(out, result.get());
+    });
+}
+
+KES_API char* Kes_ParseBatch(void* handle, const char* titlesJson) {
+    return Reply([&](std::string& out) {
+        if (!titlesJson) throw InterfaceError(kNullReference);
+        const std::vector<std::optional<std::u16string>> titles = ReadTitleArray(std::string_view(titlesJson));
+        HandleTable::Lease lease;
+        const Kestrin& facade = Resolve(handle, lease);
+        // The titles are parsed one after another as the reply is written; each result is
+        // written and released before the next title is parsed. A failure on any title
+        // discards the whole output.
+        out.reserve(std::min(titles.size(), kBatchReserveCap) * kBatchResultReserve + 2);
+        NativeJsonContext::Default().ParseResultArraySerializeHandler(out, facade.ParseBatch(titles));
+    });
+}
+
+KES_API char* Kes_GetParserList(void* handle) {
+    return ListReply(handle, &Kestrin::GetParserList);
+}
+
+KES_API char* Kes_GetTranslationParserList(void* handle) {
+    return ListReply(handle, &Kestrin::GetTranslationParserList);
+}
+
+KES_API char* Kes_GetTransferParserList(void* handle) {
+    return ListReply(handle, &Kestrin::GetTransferParserList);
+}
+
+KES_API char* Kes_GetCompressionParserList(void* handle) {
+    return ListReply(handle, &Kestrin::GetCompressionParserList);
+}
+
+KES_API void Kes_Free(char* reply) {
+    StartUp();
+    std::free(reply);
+}
+
+}  // extern "C"

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "models/ParseResult.h"
+
+namespace Orvane::Kestrin::Native {
+
+// The error reply: one text property, `error`, that carries the message of a failure.
+struct ErrorDto {
+    std::optional<std::u16string> error;
+};
+
+// The JSON encoder of every reply. It writes compact JSON in one pass straight into the
+// caller's UTF-8 output, with no intermediate document. Every character outside printable
+// ASCII, and the eight printable characters " & ' + < > \ `, is written as an escape, so a
+// reply is 7-bit ASCII throughout. Property names are encoded once per process (when
+// Default() is first used) and copied into each reply as they are.
+class NativeJsonContext {
+public:
+    static const NativeJsonContext& Default();
+
+    // One result, or the literal null for none (the reply of a single parse).
+    void ParseResultSerializeHandler(std::string& out, const Models::ParseResult* value) const;
+    // An array of results (the reply of a batch parse): any sequence of result pointers,
+    // also the facade's lazy batch sequence, which is written while it parses the titles.
+    template <typename Results>
+    void ParseResultArraySerializeHandler(std::string& out, Results&& values) const {
+        out.push_back('[');
+        bool first = true;
+        for (auto&& value : values) {
+            if (!first) out.push_back(',');
+            first = false;
+            ParseResultSerializeHandler(out, value.get());
+        }
+        out.push_back(']');
+    }
+    // An array of texts (the group-name lists).
+    void StringArraySerializeHandler(std::string& out, std::span<const std::u16string> values) const;
+    void ErrorDtoSerializeHandler(std::string& out, const ErrorDto& value) const;
+
+    // The pieces the handlers above are made of; a batch reply streams its results with them.
+    void ListLocalizedTitleSerializeHandler(std::string& out, const std::vector<Models::LocalizedTitle>& values) const;
+    void LocalizedTitleSerializeHandler(std::string& out, const Models::LocalizedTitle& value) const;
+    void WriteParseResultObject(std::string& out, const Models::ParseResult& value) const;
+
+    // A quoted JSON string for UTF-16 text: lone surrogates become \uFFFD.
+    static void WriteString(std::string& out, std::u16string_view text);
+
+private:
+    NativeJsonContext();
+
+    enum Name : int {
+        kValue,
+        kLanguage,
+        kMediaType,
+        kOriginTitle,
+        kTitle,
+        kTitles,
+        kEpisode,
+        kVersion,
+        kStartEpisode,
+        kEndEpisode,
+        kGroup,
+        kGroupType,
+        kSubtitleType,
+        kResolution,
+        kSource,
+        kWebSource,
+        kVideoCodec,
+        kAudioCodec,
+        kColorBitDepth,
+        kError,
+        kNameCount
+    };
+
+    // Appends a property name with its quotes and colon, preceded by a comma unless first.
+    void Property(std::string& out, Name name, bool first = false) const;
+
+    // Each name encoded as "Name": (quotes and colon included).
+    std::string names_[kNameCount];
+};
+
+}  // namespace Orvane::Kestrin::Native
