@@ -104,12 +104,19 @@ protected:
 
     // Rebuilds LanguageKeywords, SubtitleTypeKeywords and GroupNameRules from the maps.
     void InitMap();
-    // Sets keyword entries in order (an existing key takes the new value and keeps its place).
-    void SetLanguages(std::initializer_list<std::pair<std::u16string_view, EnumLanguage>> entries) {
-        for (const auto& [key, value] : entries) LanguageMap.Set(key, value);
-    }
-    void SetSubtitleTypes(std::initializer_list<std::pair<std::u16string_view, EnumSubtitleType>> entries) {
-        for (const auto& [key, value] : entries) SubtitleTypeMap.Set(key, value);
+    // One row of a parser's keyword additions: the language and/or the subtitle kind that a
+    // keyword stands for.
+    struct Keyword {
+        std::u16string_view Key;
+        std::optional<EnumLanguage> Language;
+        std::optional<EnumSubtitleType> SubtitleType;
+    };
+    // Sets keyword entries in row order (an existing key takes the new value and keeps its place).
+    void SetKeywords(std::initializer_list<Keyword> rows) {
+        for (const auto& row : rows) {
+            if (row.Language) LanguageMap.Set(row.Key, *row.Language);
+            if (row.SubtitleType) SubtitleTypeMap.Set(row.Key, *row.SubtitleType);
+        }
     }
     // Adds a group-alias rule; the same pattern object may be added only once.
     void AddGroupName(std::shared_ptr<const Regex> pattern, std::u16string_view canonicalName);

@@ -15,8 +15,8 @@ public:
     }
 
     AniRawParser() {
-        SetLanguages({
-            {u"CHT CHS", EnumLanguage::ScTc},
+        SetKeywords({
+            {u"CHT CHS", EnumLanguage::ScTc, {}},
         });
         SinglePatterns = {&Pattern()};
         InitMap();

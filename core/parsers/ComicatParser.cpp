@@ -33,13 +33,13 @@ public:
     }
 
     ComicatParser() {
-        SetLanguages({
-            {u"繁中",    EnumLanguage::Tc},
-            {u"BIG5",    EnumLanguage::Tc},
-            {u"BIG5&JP", EnumLanguage::JpTc},
-            {u"简中",    EnumLanguage::Sc},
-            {u"GB",      EnumLanguage::Sc},
-            {u"GB&JP",   EnumLanguage::JpSc},
+        SetKeywords({
+            {u"繁中",    EnumLanguage::Tc,   {}},
+            {u"BIG5",    EnumLanguage::Tc,   {}},
+            {u"BIG5&JP", EnumLanguage::JpTc, {}},
+            {u"简中",    EnumLanguage::Sc,   {}},
+            {u"GB",      EnumLanguage::Sc,   {}},
+            {u"GB&JP",   EnumLanguage::JpSc, {}},
         });
         SinglePatterns = {&SinglePattern1(), &SinglePattern2()};
         MultiplePatterns = {&MultiplePattern()};

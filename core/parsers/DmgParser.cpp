@@ -18,9 +18,9 @@ public:
     }
 
     DmgParser() {
-        SetLanguages({
-            {u"CHT_JPN", EnumLanguage::JpTc},
-            {u"CHS_JPN", EnumLanguage::JpSc},
+        SetKeywords({
+            {u"CHT_JPN", EnumLanguage::JpTc, {}},
+            {u"CHS_JPN", EnumLanguage::JpSc, {}},
         });
         SinglePatterns = {&SinglePattern()};
         MultiplePatterns = {&MultiplePattern()};

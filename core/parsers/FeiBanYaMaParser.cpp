@@ -20,11 +20,8 @@ public:
     }
 
     FeiBanYaMaParser() {
-        SetLanguages({
-            {u"Multi-Subs", EnumLanguage::JpScTc},
-        });
-        SetSubtitleTypes({
-            {u"Multi-Subs", EnumSubtitleType::Muxed},
+        SetKeywords({
+            {u"Multi-Subs", EnumLanguage::JpScTc, EnumSubtitleType::Muxed},
         });
         SinglePatterns = {&SinglePattern1(), &SinglePattern2()};
         InitMap();

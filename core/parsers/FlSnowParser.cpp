@@ -21,8 +21,8 @@ public:
     }
 
     FlSnowParser() {
-        SetLanguages({
-            {u"繁", EnumLanguage::Tc},
+        SetKeywords({
+            {u"繁", EnumLanguage::Tc, {}},
         });
         SinglePatterns = {&SinglePattern1(), &SinglePattern2()};
         InitMap();

@@ -12,15 +12,10 @@ public:
     }
 
     HaruhanaParser() {
-        SetLanguages({
-            {u"CHI_JPN", EnumLanguage::JpScTc},
-            {u"CHT_JPN", EnumLanguage::JpTc},
-            {u"CHS_JPN", EnumLanguage::JpSc},
-        });
-        SetSubtitleTypes({
-            {u"CHI_JPN", EnumSubtitleType::Muxed},
-            {u"CHT_JPN", EnumSubtitleType::Embedded},
-            {u"CHS_JPN", EnumSubtitleType::Embedded},
+        SetKeywords({
+            {u"CHI_JPN", EnumLanguage::JpScTc, EnumSubtitleType::Muxed},
+            {u"CHT_JPN", EnumLanguage::JpTc,   EnumSubtitleType::Embedded},
+            {u"CHS_JPN", EnumLanguage::JpSc,   EnumSubtitleType::Embedded},
         });
         SinglePatterns = {&SinglePattern()};
         InitMap();

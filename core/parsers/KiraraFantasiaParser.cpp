@@ -33,22 +33,14 @@ public:
     }
 
     KiraraFantasiaParser() {
-        struct SourceKeyword {
-            std::u16string_view Name;
-            EnumLanguage Language;
-            EnumSubtitleType SubtitleType;
-        };
-        static constexpr SourceKeyword kSources[] = {
+        // The streaming service tells the subtitle languages and how they are carried.
+        SetKeywords({
             {u"B-Global",         EnumLanguage::Eng,  EnumSubtitleType::Muxed},
             {u"B-Global Donghua", EnumLanguage::Eng,  EnumSubtitleType::Muxed},
             {u"CR",               EnumLanguage::Eng,  EnumSubtitleType::Muxed},
             {u"ABEMA",            EnumLanguage::None, EnumSubtitleType::None},
             {u"Baha",             EnumLanguage::Tc,   EnumSubtitleType::Embedded},
-        };
-        for (const auto& source : kSources) {
-            LanguageMap.Set(source.Name, source.Language);
-            SubtitleTypeMap.Set(source.Name, source.SubtitleType);
-        }
+        });
         SinglePatterns = {&SinglePattern1(), &SinglePattern2(), &SinglePattern3()};
         InitMap();
     }

@@ -22,9 +22,9 @@ public:
 
     KitaujiSubParser() {
         // Language codes joined to JP, tested before the plain CHS and CHT they contain.
-        SetLanguages({
-            {u"CHT_JP", EnumLanguage::JpTc},
-            {u"CHS_JP", EnumLanguage::JpSc},
+        SetKeywords({
+            {u"CHT_JP", EnumLanguage::JpTc, {}},
+            {u"CHS_JP", EnumLanguage::JpSc, {}},
         });
         SinglePatterns = {&SinglePattern()};
         MultiplePatterns = {&MultiplePattern()};

@@ -38,14 +38,11 @@ public:
     LoliHouseParser() {
         // File-name language codes (.SC.ass, .TC.ass) and the group's wording for English
         // subtitles and for none.
-        SetLanguages({
-            {u"无字幕", EnumLanguage::None},
-            {u"TC",     EnumLanguage::Tc},
-            {u"SC",     EnumLanguage::Sc},
-            {u"英语",   EnumLanguage::Eng},
-        });
-        SetSubtitleTypes({
-            {u"无字幕", EnumSubtitleType::None},
+        SetKeywords({
+            {u"无字幕", EnumLanguage::None, EnumSubtitleType::None},
+            {u"TC",     EnumLanguage::Tc,   {}},
+            {u"SC",     EnumLanguage::Sc,   {}},
+            {u"英语",   EnumLanguage::Eng,  {}},
         });
         SinglePatterns = {&SinglePattern1(), &SinglePattern2(), &SinglePattern3()};
         MultiplePatterns = {&MultiplePattern()};

@@ -38,15 +38,10 @@ public:
     MingYSubParser() {
         // The group's own language tags: JpSc and JpTc are hard subtitles, JpCn is the
         // soft-subtitled release with both Chinese scripts.
-        SetSubtitleTypes({
-            {u"JpSc", EnumSubtitleType::Embedded},
-            {u"JpTc", EnumSubtitleType::Embedded},
-        });
-        SetLanguages({
-            {u"JpCn", EnumLanguage::JpScTc},
-        });
-        SetSubtitleTypes({
-            {u"JpCn", EnumSubtitleType::Muxed},
+        SetKeywords({
+            {u"JpSc", {},                   EnumSubtitleType::Embedded},
+            {u"JpTc", {},                   EnumSubtitleType::Embedded},
+            {u"JpCn", EnumLanguage::JpScTc, EnumSubtitleType::Muxed},
         });
         SinglePatterns = {&SinglePattern1(), &SinglePattern2()};
         MultiplePatterns = {&MultiplePattern1(), &MultiplePattern2()};

@@ -23,9 +23,9 @@ public:
     OrionOriginParser() {
         // The Latin tag writes the language as CHS_JPN / CHT_JPN; these longer keys are tried
         // before the bare Chs / Cht.
-        SetLanguages({
-            {u"CHS_JPN", EnumLanguage::JpSc},
-            {u"CHT_JPN", EnumLanguage::JpTc},
+        SetKeywords({
+            {u"CHS_JPN", EnumLanguage::JpSc, {}},
+            {u"CHT_JPN", EnumLanguage::JpTc, {}},
         });
         SinglePatterns = {&SinglePattern1(), &SinglePattern2()};
         InitMap();

@@ -31,8 +31,8 @@ public:
     }
 
     PrejudiceStudioParser() {
-        SetLanguages({
-            {u"简繁英", EnumLanguage::EngScTc},
+        SetKeywords({
+            {u"简繁英", EnumLanguage::EngScTc, {}},
         });
         SinglePatterns = {&SinglePattern1(), &SinglePattern2()};
         MultiplePatterns = {&MultiplePattern()};

@@ -22,11 +22,8 @@ public:
 
     StudioGreenTeaParser() {
         // Two muxed ASS tracks: Japanese with simplified and traditional Chinese.
-        SetLanguages({
-            {u"ASSx2", EnumLanguage::JpScTc},
-        });
-        SetSubtitleTypes({
-            {u"ASSx2", EnumSubtitleType::Muxed},
+        SetKeywords({
+            {u"ASSx2", EnumLanguage::JpScTc, EnumSubtitleType::Muxed},
         });
         SinglePatterns = {&SinglePattern1(), &SinglePattern2()};
         InitMap();

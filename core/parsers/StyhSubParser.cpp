@@ -46,8 +46,8 @@ public:
     StyhSubParser() {
         // The group's language tag for bilingual simplified and traditional subtitles; being
         // longer, it is tried before the "JpSc" it contains.
-        SetLanguages({
-            {u"JpSc_JpTc", EnumLanguage::JpScTc},
+        SetKeywords({
+            {u"JpSc_JpTc", EnumLanguage::JpScTc, {}},
         });
         SinglePatterns = {&SinglePattern1(), &SinglePattern2(), &SinglePattern3(), &SinglePattern4()};
         MultiplePatterns = {&MultiplePattern()};

@@ -47,16 +47,13 @@ public:
     }
 
     UhaWingParser() {
-        SetLanguages({
-            {u"CHS_JP", EnumLanguage::JpSc},
-            {u"CHT_JP", EnumLanguage::JpTc},
-        });
-        // Tried before the base keywords, so these tags mean hard subtitles even beside 内封.
-        SetSubtitleTypes({
-            {u"CHS",    EnumSubtitleType::Embedded},
-            {u"CHT",    EnumSubtitleType::Embedded},
-            {u"CHS_JP", EnumSubtitleType::Embedded},
-            {u"CHT_JP", EnumSubtitleType::Embedded},
+        // The subtitle tags are tried before the base keywords, so they mean hard subtitles
+        // even beside 内封.
+        SetKeywords({
+            {u"CHS",    {},                 EnumSubtitleType::Embedded},
+            {u"CHT",    {},                 EnumSubtitleType::Embedded},
+            {u"CHS_JP", EnumLanguage::JpSc, EnumSubtitleType::Embedded},
+            {u"CHT_JP", EnumLanguage::JpTc, EnumSubtitleType::Embedded},
         });
         SinglePatterns = {&SinglePattern1(), &SinglePattern2(), &SinglePattern3(), &SinglePattern4(),
                           &SinglePattern5()};

@@ -25,7 +25,7 @@ public:
     EnumGroupType GroupType() const override { return EnumGroupType::Compression; }
 
     using BaseParser::InitMap;
-    using BaseParser::SetLanguages;
+    using BaseParser::SetKeywords;
 };
 
 class TransferProbe : public BaseTransferParser {
@@ -84,7 +84,7 @@ TEST(BaseParser, KeywordListsAreLongestFirstInMapOrder) {
 
 TEST(BaseParser, SubclassKeywordsKeepOrFindTheirPlace) {
     ProbeParser p({"x"});
-    p.SetLanguages({{u"GB", EnumLanguage::Tc}, {u"ABCDEFG", EnumLanguage::Eng}, {u"gb", EnumLanguage::Jp}});
+    p.SetKeywords({{u"GB", EnumLanguage::Tc, {}}, {u"ABCDEFG", EnumLanguage::Eng, {}}, {u"gb", EnumLanguage::Jp, {}}});
     p.InitMap();
     auto keys = Keys(p.LanguageKeywords);
     EXPECT_EQ(keys[5], "abcdefg");  // after the four base keys of seven characters
