@@ -186,7 +186,9 @@ int32_t BaseParser::ReadColorBitDepth(const Match& match) {
     return Numbers::ParseInt32(GetGroupOrDefault(match, u"rate", u"-1"));
 }
 
-int32_t BaseParser::ParseColorBitDepth(const Match& match) const { return ReadColorBitDepth(match); }
+int32_t BaseParser::ParseColorBitDepth(const Match& match) const {
+    return ReadColorBitDepth(match);
+}
 
 std::pair<EnumLanguage, EnumSubtitleType> BaseParser::DetectLanguageSubtitle(
     std::optional<std::u16string_view> text) const {

@@ -30,14 +30,16 @@ std::unique_ptr<ParseResult> Kestrin::Parse(std::optional<std::u16string_view> t
         auto [result, ok] = parser->TryMatch(title);
         if (!ok) continue;
         switch (_options->ChineseConvert) {
-            case EnumChineseConvert::None: break;
+            case EnumChineseConvert::None:
+                break;
             case EnumChineseConvert::ToSimplified:
                 result->Title = Utils::StringUtils::ConvertToSimplified(result->Title);
                 break;
             case EnumChineseConvert::ToTraditional:
                 result->Title = Utils::StringUtils::ConvertToTraditional(result->Title);
                 break;
-            default: throw ArgumentOutOfRangeError("Specified argument was out of the range of valid values.");
+            default:
+                throw ArgumentOutOfRangeError("Specified argument was out of the range of valid values.");
         }
         return std::move(result);
     }
@@ -66,11 +68,15 @@ std::vector<std::u16string> Kestrin::NamesOf(std::optional<Core::EnumGroupType> 
     return names;
 }
 
-std::vector<std::u16string> Kestrin::GetParserList() const { return NamesOf(std::nullopt); }
+std::vector<std::u16string> Kestrin::GetParserList() const {
+    return NamesOf(std::nullopt);
+}
 std::vector<std::u16string> Kestrin::GetTranslationParserList() const {
     return NamesOf(Core::EnumGroupType::Translation);
 }
-std::vector<std::u16string> Kestrin::GetTransferParserList() const { return NamesOf(Core::EnumGroupType::Transfer); }
+std::vector<std::u16string> Kestrin::GetTransferParserList() const {
+    return NamesOf(Core::EnumGroupType::Transfer);
+}
 std::vector<std::u16string> Kestrin::GetCompressionParserList() const {
     return NamesOf(Core::EnumGroupType::Compression);
 }

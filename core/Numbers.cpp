@@ -8,7 +8,9 @@ namespace {
 
 enum class IntStatus { Ok, Format, Overflow };
 
-bool IsAsciiSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+bool IsAsciiSpace(char16_t c) {
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
 
 IntStatus Read(std::u16string_view text, int32_t& value) {
     size_t i = 0, n = text.size();
@@ -46,10 +48,12 @@ std::optional<int32_t> TryParseInt32(std::u16string_view text) {
 int32_t ParseInt32(std::u16string_view text) {
     int32_t v = 0;
     switch (Read(text, v)) {
-        case IntStatus::Ok: return v;
+        case IntStatus::Ok:
+            return v;
         case IntStatus::Format:
             throw FormatError("The input string '" + Text::ToUtf8(text) + "' was not in a correct format.");
-        case IntStatus::Overflow: throw OverflowError("Value was either too large or too small for an Int32.");
+        case IntStatus::Overflow:
+            throw OverflowError("Value was either too large or too small for an Int32.");
     }
     return v;
 }

@@ -50,12 +50,10 @@ namespace {
 
 // ICU transliterators must not be used by two threads at once, so each thread builds its
 // own instance of each direction on first use and keeps it until it ends.
-std::u16string Transliterate(std::u16string_view text, const char* id,
-                             std::unique_ptr<icu::Transliterator>& slot) {
+std::u16string Transliterate(std::u16string_view text, const char* id, std::unique_ptr<icu::Transliterator>& slot) {
     if (!slot) {
         UErrorCode status = U_ZERO_ERROR;
-        slot.reset(icu::Transliterator::createInstance(icu::UnicodeString(id, -1, US_INV), UTRANS_FORWARD,
-                                                       status));
+        slot.reset(icu::Transliterator::createInstance(icu::UnicodeString(id, -1, US_INV), UTRANS_FORWARD, status));
         if (U_FAILURE(status) || !slot) {
             slot.reset();
             if (status == U_MEMORY_ALLOCATION_ERROR) throw std::bad_alloc();

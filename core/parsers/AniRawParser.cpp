@@ -15,9 +15,11 @@ public:
     }
 
     AniRawParser() {
+        // clang-format off
         SetKeywords({
             {u"CHT CHS", EnumLanguage::ScTc, {}},
         });
+        // clang-format on
         SinglePatterns = {&Pattern()};
         InitMap();
     }

@@ -22,12 +22,14 @@ public:
     BillionMetaLabParser() {
         // The Latin language tags also say how the subtitles are carried: the bilingual
         // ones are burned in, the trilingual one is muxed.
+        // clang-format off
         SetKeywords({
             {u"Chs&Jpn",     {},                   EnumSubtitleType::Embedded},
             {u"Cht&Jpn",     {},                   EnumSubtitleType::Embedded},
             {u"Chs&Cht&Jpn", {},                   EnumSubtitleType::Muxed},
             {u"中日双语",    EnumLanguage::JpScTc, {}},
         });
+        // clang-format on
         SinglePatterns = {&SinglePattern1(), &SinglePattern2()};
         InitMap();
     }

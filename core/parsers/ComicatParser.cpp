@@ -33,6 +33,7 @@ public:
     }
 
     ComicatParser() {
+        // clang-format off
         SetKeywords({
             {u"繁中",    EnumLanguage::Tc,   {}},
             {u"BIG5",    EnumLanguage::Tc,   {}},
@@ -41,6 +42,7 @@ public:
             {u"GB",      EnumLanguage::Sc,   {}},
             {u"GB&JP",   EnumLanguage::JpSc, {}},
         });
+        // clang-format on
         SinglePatterns = {&SinglePattern1(), &SinglePattern2()};
         MultiplePatterns = {&MultiplePattern()};
         InitMap();

@@ -18,10 +18,12 @@ public:
     }
 
     DmgParser() {
+        // clang-format off
         SetKeywords({
             {u"CHT_JPN", EnumLanguage::JpTc, {}},
             {u"CHS_JPN", EnumLanguage::JpSc, {}},
         });
+        // clang-format on
         SinglePatterns = {&SinglePattern()};
         MultiplePatterns = {&MultiplePattern()};
         InitMap();

@@ -20,9 +20,11 @@ public:
     }
 
     FeiBanYaMaParser() {
+        // clang-format off
         SetKeywords({
             {u"Multi-Subs", EnumLanguage::JpScTc, EnumSubtitleType::Muxed},
         });
+        // clang-format on
         SinglePatterns = {&SinglePattern1(), &SinglePattern2()};
         InitMap();
     }

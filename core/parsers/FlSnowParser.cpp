@@ -21,9 +21,11 @@ public:
     }
 
     FlSnowParser() {
+        // clang-format off
         SetKeywords({
             {u"繁", EnumLanguage::Tc, {}},
         });
+        // clang-format on
         SinglePatterns = {&SinglePattern1(), &SinglePattern2()};
         InitMap();
     }

@@ -12,11 +12,13 @@ public:
     }
 
     HaruhanaParser() {
+        // clang-format off
         SetKeywords({
             {u"CHI_JPN", EnumLanguage::JpScTc, EnumSubtitleType::Muxed},
             {u"CHT_JPN", EnumLanguage::JpTc,   EnumSubtitleType::Embedded},
             {u"CHS_JPN", EnumLanguage::JpSc,   EnumSubtitleType::Embedded},
         });
+        // clang-format on
         SinglePatterns = {&SinglePattern()};
         InitMap();
     }

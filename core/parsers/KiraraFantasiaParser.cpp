@@ -34,6 +34,7 @@ public:
 
     KiraraFantasiaParser() {
         // The streaming service tells the subtitle languages and how they are carried.
+        // clang-format off
         SetKeywords({
             {u"B-Global",         EnumLanguage::Eng,  EnumSubtitleType::Muxed},
             {u"B-Global Donghua", EnumLanguage::Eng,  EnumSubtitleType::Muxed},
@@ -41,6 +42,7 @@ public:
             {u"ABEMA",            EnumLanguage::None, EnumSubtitleType::None},
             {u"Baha",             EnumLanguage::Tc,   EnumSubtitleType::Embedded},
         });
+        // clang-format on
         SinglePatterns = {&SinglePattern1(), &SinglePattern2(), &SinglePattern3()};
         InitMap();
     }

@@ -22,10 +22,12 @@ public:
 
     KitaujiSubParser() {
         // Language codes joined to JP, tested before the plain CHS and CHT they contain.
+        // clang-format off
         SetKeywords({
             {u"CHT_JP", EnumLanguage::JpTc, {}},
             {u"CHS_JP", EnumLanguage::JpSc, {}},
         });
+        // clang-format on
         SinglePatterns = {&SinglePattern()};
         MultiplePatterns = {&MultiplePattern()};
         InitMap();

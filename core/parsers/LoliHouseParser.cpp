@@ -38,12 +38,14 @@ public:
     LoliHouseParser() {
         // File-name language codes (.SC.ass, .TC.ass) and the group's wording for English
         // subtitles and for none.
+        // clang-format off
         SetKeywords({
             {u"无字幕", EnumLanguage::None, EnumSubtitleType::None},
             {u"TC",     EnumLanguage::Tc,   {}},
             {u"SC",     EnumLanguage::Sc,   {}},
             {u"英语",   EnumLanguage::Eng,  {}},
         });
+        // clang-format on
         SinglePatterns = {&SinglePattern1(), &SinglePattern2(), &SinglePattern3()};
         MultiplePatterns = {&MultiplePattern()};
         InitMap();

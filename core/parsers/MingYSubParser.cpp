@@ -38,11 +38,13 @@ public:
     MingYSubParser() {
         // The group's own language tags: JpSc and JpTc are hard subtitles, JpCn is the
         // soft-subtitled release with both Chinese scripts.
+        // clang-format off
         SetKeywords({
             {u"JpSc", {},                   EnumSubtitleType::Embedded},
             {u"JpTc", {},                   EnumSubtitleType::Embedded},
             {u"JpCn", EnumLanguage::JpScTc, EnumSubtitleType::Muxed},
         });
+        // clang-format on
         SinglePatterns = {&SinglePattern1(), &SinglePattern2()};
         MultiplePatterns = {&MultiplePattern1(), &MultiplePattern2()};
         InitMap();

@@ -1,7 +1,6 @@
 // [Moozzi2] One Room - 01 (BD 1920x1080 x.264 Flac).mkv
-#include "core/parsers/BuiltinParsers.h"
-
 #include "core/StringUtils.h"
+#include "core/parsers/BuiltinParsers.h"
 
 namespace Orvane::Kestrin::Core::Parsers {
 

@@ -23,10 +23,12 @@ public:
     OrionOriginParser() {
         // The Latin tag writes the language as CHS_JPN / CHT_JPN; these longer keys are tried
         // before the bare Chs / Cht.
+        // clang-format off
         SetKeywords({
             {u"CHS_JPN", EnumLanguage::JpSc, {}},
             {u"CHT_JPN", EnumLanguage::JpTc, {}},
         });
+        // clang-format on
         SinglePatterns = {&SinglePattern1(), &SinglePattern2()};
         InitMap();
     }

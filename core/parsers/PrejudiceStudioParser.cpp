@@ -31,9 +31,11 @@ public:
     }
 
     PrejudiceStudioParser() {
+        // clang-format off
         SetKeywords({
             {u"简繁英", EnumLanguage::EngScTc, {}},
         });
+        // clang-format on
         SinglePatterns = {&SinglePattern1(), &SinglePattern2()};
         MultiplePatterns = {&MultiplePattern()};
         InitMap();

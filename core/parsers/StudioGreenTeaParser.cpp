@@ -22,9 +22,11 @@ public:
 
     StudioGreenTeaParser() {
         // Two muxed ASS tracks: Japanese with simplified and traditional Chinese.
+        // clang-format off
         SetKeywords({
             {u"ASSx2", EnumLanguage::JpScTc, EnumSubtitleType::Muxed},
         });
+        // clang-format on
         SinglePatterns = {&SinglePattern1(), &SinglePattern2()};
         InitMap();
     }

@@ -46,9 +46,11 @@ public:
     StyhSubParser() {
         // The group's language tag for bilingual simplified and traditional subtitles; being
         // longer, it is tried before the "JpSc" it contains.
+        // clang-format off
         SetKeywords({
             {u"JpSc_JpTc", EnumLanguage::JpScTc, {}},
         });
+        // clang-format on
         SinglePatterns = {&SinglePattern1(), &SinglePattern2(), &SinglePattern3(), &SinglePattern4()};
         MultiplePatterns = {&MultiplePattern()};
         InitMap();

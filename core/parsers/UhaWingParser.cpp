@@ -49,12 +49,14 @@ public:
     UhaWingParser() {
         // The subtitle tags are tried before the base keywords, so they mean hard subtitles
         // even beside 内封.
+        // clang-format off
         SetKeywords({
             {u"CHS",    {},                 EnumSubtitleType::Embedded},
             {u"CHT",    {},                 EnumSubtitleType::Embedded},
             {u"CHS_JP", EnumLanguage::JpSc, EnumSubtitleType::Embedded},
             {u"CHT_JP", EnumLanguage::JpTc, EnumSubtitleType::Embedded},
         });
+        // clang-format on
         SinglePatterns = {&SinglePattern1(), &SinglePattern2(), &SinglePattern3(), &SinglePattern4(),
                           &SinglePattern5()};
         InitMap();

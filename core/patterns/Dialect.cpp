@@ -33,12 +33,15 @@ int HexValue(char16_t c) {
     if (c >= u'a') return c - u'a' + 10;
     return c - u'A' + 10;
 }
-bool IsAsciiLetter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
-char32_t OtherCase(char32_t c) { return (c >= U'a' && c <= U'z') ? c - 32 : c + 32; }
+bool IsAsciiLetter(char32_t c) {
+    return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
+}
+char32_t OtherCase(char32_t c) {
+    return (c >= U'a' && c <= U'z') ? c - 32 : c + 32;
+}
 
 [[noreturn]] void Unsupported(std::u16string_view text, size_t at) {
-    throw KestrinError("Pattern construct not supported at offset " + std::to_string(at) +
-                       ": " + Text::ToUtf8(text));
+    throw KestrinError("Pattern construct not supported at offset " + std::to_string(at) + ": " + Text::ToUtf8(text));
 }
 
 void AppendCodePoint(std::u16string& out, char32_t c) {
@@ -104,15 +107,29 @@ public:
         while (i_ < p_.size()) {
             char16_t c = p_[i_];
             switch (c) {
-                case u'\\': Escape(); break;
-                case u'[': Class(); break;
+                case u'\\':
+                    Escape();
+                    break;
+                case u'[':
+                    Class();
+                    break;
                 case u']':
                     out_ += u"\\]";
                     ++i_;
                     break;
-                case u'(': Group(); break;
-                case u'{': Braces(); break;
-                case u'.': case u'|': case u')': case u'*': case u'+': case u'?': case u'^':
+                case u'(':
+                    Group();
+                    break;
+                case u'{':
+                    Braces();
+                    break;
+                case u'.':
+                case u'|':
+                case u')':
+                case u'*':
+                case u'+':
+                case u'?':
+                case u'^':
                 case u'$':
                     out_.push_back(c);
                     ++i_;
@@ -146,14 +163,22 @@ private:
     // A character that a simple escape stands for (\t, \n, \., \[ ...), or -1.
     static int SimpleEscape(char16_t e) {
         switch (e) {
-            case u't': return 0x09;
-            case u'n': return 0x0A;
-            case u'v': return 0x0B;
-            case u'f': return 0x0C;
-            case u'r': return 0x0D;
-            case u'a': return 0x07;
-            case u'e': return 0x1B;
-            default: break;
+            case u't':
+                return 0x09;
+            case u'n':
+                return 0x0A;
+            case u'v':
+                return 0x0B;
+            case u'f':
+                return 0x0C;
+            case u'r':
+                return 0x0D;
+            case u'a':
+                return 0x07;
+            case u'e':
+                return 0x1B;
+            default:
+                break;
         }
         if (e < 0x80 && !IsAsciiLetter(e) && !(e >= u'0' && e <= u'9')) return e;
         if (e >= 0x80) return e;
@@ -162,8 +187,7 @@ private:
 
     void CopyProperty() {  // \p{Name} or \P{Name}
         size_t close = p_.find(u'}', i_);
-        if (i_ + 2 >= p_.size() || p_[i_ + 2] != u'{' || close == std::u16string_view::npos)
-            Unsupported(p_, i_);
+        if (i_ + 2 >= p_.size() || p_[i_ + 2] != u'{' || close == std::u16string_view::npos) Unsupported(p_, i_);
         out_.append(p_.substr(i_, close + 1 - i_));
         i_ = close + 1;
     }
@@ -187,8 +211,12 @@ private:
                 out_ += kWhiteSpaceMembers;
                 out_ += u"]";
                 break;
-            case u'd': out_ += u"\\p{Nd}"; break;
-            case u'D': out_ += u"\\P{Nd}"; break;
+            case u'd':
+                out_ += u"\\p{Nd}";
+                break;
+            case u'D':
+                out_ += u"\\P{Nd}";
+                break;
             case u'w':
                 out_ += u"[";
                 out_ += kWordMembers;
@@ -222,9 +250,17 @@ private:
                 out_ += u"))";
                 break;
             case u'p':
-            case u'P': CopyProperty(); return;
-            case u'A': case u'z': case u'G': out_.append(p_.substr(i_, 2)); break;
-            case u'Z': out_ += u"(?=\\n?\\z)"; break;
+            case u'P':
+                CopyProperty();
+                return;
+            case u'A':
+            case u'z':
+            case u'G':
+                out_.append(p_.substr(i_, 2));
+                break;
+            case u'Z':
+                out_ += u"(?=\\n?\\z)";
+                break;
             default: {
                 if (e >= u'1' && e <= u'9') {  // numbered back-reference
                     out_.push_back(u'\\');
@@ -254,10 +290,18 @@ private:
         if (NumericEscape(value)) return true;
         char16_t e = p_[i_ + 1];
         switch (e) {
-            case u's': escapeText = kWhiteSpaceMembers; break;
-            case u'd': escapeText = u"\\p{Nd}"; break;
-            case u'D': escapeText = u"\\P{Nd}"; break;
-            case u'w': escapeText = kWordMembers; break;
+            case u's':
+                escapeText = kWhiteSpaceMembers;
+                break;
+            case u'd':
+                escapeText = u"\\p{Nd}";
+                break;
+            case u'D':
+                escapeText = u"\\P{Nd}";
+                break;
+            case u'w':
+                escapeText = kWordMembers;
+                break;
             case u'b':
                 value = 0x08;
                 i_ += 2;
@@ -379,6 +423,8 @@ private:
 
 }  // namespace
 
-std::u16string TranslatePattern(std::u16string_view dialect) { return Translator(dialect).Run(); }
+std::u16string TranslatePattern(std::u16string_view dialect) {
+    return Translator(dialect).Run();
+}
 
 }  // namespace Orvane::Kestrin::Patterns

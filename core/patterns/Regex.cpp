@@ -23,21 +23,26 @@ std::string EngineMessage(int code) {
 
 [[noreturn]] void ThrowMatchFailure(int rc) {
     switch (rc) {
-        case PCRE2_ERROR_NOMEMORY: throw std::bad_alloc();
+        case PCRE2_ERROR_NOMEMORY:
+            throw std::bad_alloc();
         case PCRE2_ERROR_MATCHLIMIT:
         case PCRE2_ERROR_DEPTHLIMIT:
         case PCRE2_ERROR_HEAPLIMIT:
         case PCRE2_ERROR_JIT_STACKLIMIT:
             throw PatternMatchError("The title is too complex to match: the pattern engine hit its limit (" +
                                     EngineMessage(rc) + ").");
-        default: throw PatternMatchError("The pattern engine failed: " + EngineMessage(rc) + ".");
+        default:
+            throw PatternMatchError("The pattern engine failed: " + EngineMessage(rc) + ".");
     }
 }
 
 }  // namespace
 
 Match::Match(const Match& other)
-    : regex_(other.regex_), subject_(other.subject_), pairs_(other.pairs_), inline_(other.inline_),
+    : regex_(other.regex_),
+      subject_(other.subject_),
+      pairs_(other.pairs_),
+      inline_(other.inline_),
       spill_(other.spill_) {
     offsets_ = spill_.empty() ? inline_.data() : spill_.data();
 }
@@ -81,8 +86,7 @@ Regex::Regex(std::u16string_view source) : source_(source) {
     int error = 0;
     PCRE2_SIZE offset = 0;
     code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated.data()), translated.size(),
-                          PCRE2_UCP | PCRE2_DUPNAMES | PCRE2_NEVER_UTF | PCRE2_NEVER_BACKSLASH_C, &error,
-                          &offset, cc);
+                          PCRE2_UCP | PCRE2_DUPNAMES | PCRE2_NEVER_UTF | PCRE2_NEVER_BACKSLASH_C, &error, &offset, cc);
     pcre2_compile_context_free(cc);
     if (code_ == nullptr) {
         if (error == PCRE2_ERROR_NOMEMORY) throw std::bad_alloc();
@@ -113,7 +117,9 @@ Regex::Regex(std::u16string_view source) : source_(source) {
     for (auto& e : names_) std::sort(e.numbers.begin(), e.numbers.end());
 }
 
-Regex::~Regex() { pcre2_code_free(code_); }
+Regex::~Regex() {
+    pcre2_code_free(code_);
+}
 
 const std::vector<int>* Regex::GroupNumbers(std::u16string_view name) const {
     for (const auto& e : names_)
@@ -133,7 +139,8 @@ bool Regex::Run(std::u16string_view subject, size_t start, Match* out) const {
     }
     // An empty subject still needs a valid pointer.
     static const char16_t empty = 0;
-    PCRE2_SPTR s = subject.empty() ? reinterpret_cast<PCRE2_SPTR>(&empty) : reinterpret_cast<PCRE2_SPTR>(subject.data());
+    PCRE2_SPTR s =
+        subject.empty() ? reinterpret_cast<PCRE2_SPTR>(&empty) : reinterpret_cast<PCRE2_SPTR>(subject.data());
     int rc = pcre2_match(code_, s, subject.size(), start, 0, data, scratch.context);
     if (rc == PCRE2_ERROR_NOMATCH || rc == PCRE2_ERROR_PARTIAL) {
         pcre2_match_data_free(own);
@@ -165,7 +172,9 @@ std::optional<Match> Regex::Find(std::u16string_view subject, size_t start) cons
     return m;
 }
 
-bool Regex::IsMatch(std::u16string_view subject) const { return Run(subject, 0, nullptr); }
+bool Regex::IsMatch(std::u16string_view subject) const {
+    return Run(subject, 0, nullptr);
+}
 
 std::u16string Regex::ReplaceAll(std::u16string_view subject, std::u16string_view replacement) const {
     std::u16string out;

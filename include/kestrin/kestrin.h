@@ -20,15 +20,15 @@
 #include <stdint.h>
 
 #if defined(_WIN32)
-#  if defined(KESTRIN_BUILDING_NATIVE)
-#    define KES_API __declspec(dllexport)
-#  else
-#    define KES_API __declspec(dllimport)
-#  endif
-#elif defined(__GNUC__)
-#  define KES_API __attribute__((visibility("default")))
+#if defined(KESTRIN_BUILDING_NATIVE)
+#define KES_API __declspec(dllexport)
 #else
-#  define KES_API
+#define KES_API __declspec(dllimport)
+#endif
+#elif defined(__GNUC__)
+#define KES_API __attribute__((visibility("default")))
+#else
+#define KES_API
 #endif
 
 #ifdef __cplusplus

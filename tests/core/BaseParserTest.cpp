@@ -69,9 +69,10 @@ std::vector<std::string> Keys(const auto& list) {
 
 TEST(BaseParser, KeywordListsAreLongestFirstInMapOrder) {
     ProbeParser p({"x"});
-    EXPECT_EQ(Keys(p.LanguageKeywords),
-              (std::vector<std::string>{"chs&cht&jpn", "chs&jpn", "cht&jpn", "chs&cht", "cht&chs", "jpsc", "jptc", "big5",
-                                        "简繁日", "chs", "cht", "简日", "繁日", "简繁", "简体", "繁体", "繁體", "gb"}));
+    EXPECT_EQ(
+        Keys(p.LanguageKeywords),
+        (std::vector<std::string>{"chs&cht&jpn", "chs&jpn", "cht&jpn", "chs&cht", "cht&chs", "jpsc", "jptc", "big5",
+                                  "简繁日", "chs", "cht", "简日", "繁日", "简繁", "简体", "繁体", "繁體", "gb"}));
     EXPECT_EQ(Keys(p.SubtitleTypeKeywords), (std::vector<std::string>{"内嵌", "內嵌", "內封", "内封", "外挂"}));
     std::vector<std::string> rules;
     for (const auto& rule : p.GroupNameRules) rules.push_back(S(rule.Pattern->Source()));
@@ -87,7 +88,7 @@ TEST(BaseParser, SubclassKeywordsKeepOrFindTheirPlace) {
     p.SetKeywords({{u"GB", EnumLanguage::Tc, {}}, {u"ABCDEFG", EnumLanguage::Eng, {}}, {u"gb", EnumLanguage::Jp, {}}});
     p.InitMap();
     auto keys = Keys(p.LanguageKeywords);
-    EXPECT_EQ(keys[5], "abcdefg");  // after the four base keys of seven characters
+    EXPECT_EQ(keys[5], "abcdefg");           // after the four base keys of seven characters
     EXPECT_EQ(keys[keys.size() - 2], "gb");  // GB keeps its place, with its new value
     EXPECT_EQ(p.LanguageKeywords[keys.size() - 2].second, EnumLanguage::Tc);
     EXPECT_EQ(keys.back(), "gb");  // a key differing only in case is a new entry
@@ -142,13 +143,15 @@ TEST(BaseParser, GroupAliasRules) {
         {"xDMGx", "x动漫国字幕组x"},
         {"Billion Meta Lab", "亿次研同好会"},
     };
-    for (const auto& [in, out] : cases) EXPECT_EQ(S(BaseParser::ReplaceWithRegexList(U(in), p.GroupNameRules)), out) << in;
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(S(BaseParser::ReplaceWithRegexList(U(in), p.GroupNameRules)), out) << in;
 }
 
 TEST(BaseParser, TryMatchDeclinesBlankTitles) {
     ProbeParser p({".*"});
     EXPECT_FALSE(p.TryMatch(std::nullopt).second);
-    for (const char* blank : {"", "   ", " \t\r\n", "\u3000\u3000", "\u00A0"}) EXPECT_FALSE(MatchWith(p, blank)) << blank;
+    for (const char* blank : {"", "   ", " \t\r\n", "\u3000\u3000", "\u00A0"})
+        EXPECT_FALSE(MatchWith(p, blank)) << blank;
     // U+200B and U+FEFF are not white space, so such a title is not blank.
     EXPECT_TRUE(MatchWith(p, "\u200B"));
     EXPECT_TRUE(MatchWith(p, "\uFEFF"));
@@ -174,7 +177,8 @@ TEST(BaseParser, BuilderWithoutRecordIsAnError) {
 }
 
 TEST(BaseParser, SingleEpisodeBuilderWorkedExample) {
-    ProbeParser p({R"(\[(?<title>[^\]]*)\]\[(?<episode>[^\]]*)\]\[(?<lang>[^\]]*)\]\[(?<resolution>[^\]]*)\]\[(?<vCodec>[^\]]*)\]\[(?<aCodec>[^\]]*)\]\[(?<rate>[^\]]*)\])"});
+    ProbeParser p(
+        {R"(\[(?<title>[^\]]*)\]\[(?<episode>[^\]]*)\]\[(?<lang>[^\]]*)\]\[(?<resolution>[^\]]*)\]\[(?<vCodec>[^\]]*)\]\[(?<aCodec>[^\]]*)\]\[(?<rate>[^\]]*)\])"});
     auto r = MatchWith(p, "[ Some Show ][05][简日内嵌][1920x1080][x265][aac][10]");
     ASSERT_TRUE(r);
     ExpectResult(*r, {.MediaType = EnumMediaType::SingleEpisode,
@@ -196,8 +200,11 @@ TEST(BaseParser, SingleEpisodeBuilderWorkedExample) {
     EXPECT_FALSE(r->Titles);
 
     auto fractional = MatchWith(p, "[Show][12.50][CHS][720p][h264][flac][8]");
-    ExpectResult(*fractional, {.Episode = "12.50", .Language = EnumLanguage::Sc, .SubtitleType = EnumSubtitleType::None,
-                               .Resolution = EnumResolution::R720P, .VideoCodec = "H264"});
+    ExpectResult(*fractional, {.Episode = "12.50",
+                               .Language = EnumLanguage::Sc,
+                               .SubtitleType = EnumSubtitleType::None,
+                               .Resolution = EnumResolution::R720P,
+                               .VideoCodec = "H264"});
     // A rate that is not a number in ASCII digits fails the parse with its message.
     try {
         p.TryMatch(U("[Show][1][CHS][720p][x264][aac][\uFF11\uFF10]"));
@@ -215,17 +222,30 @@ TEST(BaseParser, SharedBuilderDefaultsAndReaders) {
         Expected expected;
     };
     const std::vector<Case> cases = {
-        {"Show|   |OVA|x264-10bit", {.MediaType = EnumMediaType::Ova, .Episode = "-", .Group = "Probe", .VideoCodec = "AVC-10BIT",
-                                     .ColorBitDepth = -1}},
+        {"Show|   |OVA|x264-10bit",
+         {.MediaType = EnumMediaType::Ova,
+          .Episode = "-",
+          .Group = "Probe",
+          .VideoCodec = "AVC-10BIT",
+          .ColorBitDepth = -1}},
         {"Show|Grp|剧场版|X.265", {.MediaType = EnumMediaType::Movie, .Group = "Grp", .VideoCodec = "HEVC"}},
         {"Show|DMG|Movie|HEVC", {.MediaType = EnumMediaType::Movie, .Group = "动漫国字幕组", .VideoCodec = "HEVC"}},
         {"剧场版 Show|g|电影|h265", {.MediaType = EnumMediaType::Movie, .VideoCodec = "HEVC"}},
-        {"Show|g|电影|", {.MediaType = EnumMediaType::SingleEpisode, .Resolution = EnumResolution::R1080P, .VideoCodec = ""}},
+        {"Show|g|电影|",
+         {.MediaType = EnumMediaType::SingleEpisode, .Resolution = EnumResolution::R1080P, .VideoCodec = ""}},
         {"Show|g|oad|H.264", {.MediaType = EnumMediaType::Ova, .VideoCodec = "H.264"}},
-        {"batch Show", {.MediaType = EnumMediaType::MultipleEpisode, .Title = "Show", .Episode = "-", .Version = 1,
-                        .StartEpisode = 0, .EndEpisode = 0, .Group = "Probe", .Language = EnumLanguage::None,
-                        .SubtitleType = EnumSubtitleType::None, .Resolution = EnumResolution::R1080P,
-                        .ColorBitDepth = -1}},
+        {"batch Show",
+         {.MediaType = EnumMediaType::MultipleEpisode,
+          .Title = "Show",
+          .Episode = "-",
+          .Version = 1,
+          .StartEpisode = 0,
+          .EndEpisode = 0,
+          .Group = "Probe",
+          .Language = EnumLanguage::None,
+          .SubtitleType = EnumSubtitleType::None,
+          .Resolution = EnumResolution::R1080P,
+          .ColorBitDepth = -1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
@@ -242,21 +262,34 @@ TEST(BaseParser, ColorDepthOverrideReachesOnlyBatches) {
 }
 
 TEST(BaseTransferParser, BuildersDifferFromTheSharedOnes) {
-    TransferProbe p(R"(^(?<group>\w+) (?<title>\w+) (?<episode>[\d.]+)(?: (?<resolution>\S+))?(?: (?<websource>Baha))?$)",
-                    R"(^(?<title>\w+) (?<start>\d+)-(?<end>\d+)$)");
+    TransferProbe p(
+        R"(^(?<group>\w+) (?<title>\w+) (?<episode>[\d.]+)(?: (?<resolution>\S+))?(?: (?<websource>Baha))?$)",
+        R"(^(?<title>\w+) (?<start>\d+)-(?<end>\d+)$)");
     struct Case {
         const char* title;
         Expected expected;
     };
     const std::vector<Case> cases = {
-        {"Other Show 05 1080P Baha", {.MediaType = EnumMediaType::SingleEpisode, .Title = "Show", .Episode = "5",
-                                       .Group = "Relay", .GroupType = EnumGroupType::Transfer,
-                                       .Resolution = EnumResolution::R1080P, .WebSource = "Baha", .ColorBitDepth = -1}},
+        {"Other Show 05 1080P Baha",
+         {.MediaType = EnumMediaType::SingleEpisode,
+          .Title = "Show",
+          .Episode = "5",
+          .Group = "Relay",
+          .GroupType = EnumGroupType::Transfer,
+          .Resolution = EnumResolution::R1080P,
+          .WebSource = "Baha",
+          .ColorBitDepth = -1}},
         {"Other Show 12.5", {.Episode = "0", .Resolution = EnumResolution::Unknown, .WebSource = ""}},
         {"Other Show 3 1920x1080", {.Episode = "3", .Resolution = EnumResolution::R1080P}},
-        {"Show 01-13", {.MediaType = EnumMediaType::MultipleEpisode, .Episode = "-", .StartEpisode = 1, .EndEpisode = 13,
-                        .Group = "Relay", .GroupType = EnumGroupType::Transfer, .Resolution = EnumResolution::Unknown,
-                        .ColorBitDepth = -1}},
+        {"Show 01-13",
+         {.MediaType = EnumMediaType::MultipleEpisode,
+          .Episode = "-",
+          .StartEpisode = 1,
+          .EndEpisode = 13,
+          .Group = "Relay",
+          .GroupType = EnumGroupType::Transfer,
+          .Resolution = EnumResolution::Unknown,
+          .ColorBitDepth = -1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);

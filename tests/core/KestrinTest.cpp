@@ -67,22 +67,41 @@ TEST(Kestrin, BuiltInParsersAreSharedAndListedInCodeUnitOrder) {
     auto ank = std::find(names.begin(), names.end(), "ANK-Raws"), ani = std::find(names.begin(), names.end(), "ANi");
     ASSERT_NE(ank, names.end());
     EXPECT_LT(ank, ani);  // 'K' sorts before 'i'
-    EXPECT_EQ(names, (std::vector<std::string>{
-                         "ANK-Raws", "ANi", "Kirara Fantasia", "LoliHouse", "MingYSub", "Moozzi2", "Prejudice-Studio",
-                         "S1百综字幕组", "SweetSub", "Vcb-Studio", "jsum", "亿次研同好会", "动漫国字幕组", "北宇治字幕组",
-                         "喵萌奶茶屋", "悠哈璃羽字幕社", "拨雪寻春", "桜都字幕组", "樱桃花字幕组", "沸班亚马制作组",
-                         "漫猫字幕组", "猎户发布组", "绿茶字幕组", "豌豆字幕组", "雪飘工作室", "霜庭云花"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"ANK-Raws",
+                                               "ANi",
+                                               "Kirara Fantasia",
+                                               "LoliHouse",
+                                               "MingYSub",
+                                               "Moozzi2",
+                                               "Prejudice-Studio",
+                                               "S1百综字幕组",
+                                               "SweetSub",
+                                               "Vcb-Studio",
+                                               "jsum",
+                                               "亿次研同好会",
+                                               "动漫国字幕组",
+                                               "北宇治字幕组",
+                                               "喵萌奶茶屋",
+                                               "悠哈璃羽字幕社",
+                                               "拨雪寻春",
+                                               "桜都字幕组",
+                                               "樱桃花字幕组",
+                                               "沸班亚马制作组",
+                                               "漫猫字幕组",
+                                               "猎户发布组",
+                                               "绿茶字幕组",
+                                               "豌豆字幕组",
+                                               "雪飘工作室",
+                                               "霜庭云花"}));
     EXPECT_EQ(Utf8(a.GetCompressionParserList()),
               (std::vector<std::string>{"ANK-Raws", "Moozzi2", "Vcb-Studio", "jsum"}));
-    EXPECT_EQ(Utf8(a.GetTransferParserList()), (std::vector<std::string>{"ANi", "Kirara Fantasia", "Prejudice-Studio",
-                                                                         "沸班亚马制作组", "猎户发布组"}));
+    EXPECT_EQ(Utf8(a.GetTransferParserList()),
+              (std::vector<std::string>{"ANi", "Kirara Fantasia", "Prejudice-Studio", "沸班亚马制作组", "猎户发布组"}));
     EXPECT_EQ(a.GetTranslationParserList().size(), 17u);
 }
 
 TEST(Kestrin, CustomParsersComeLastAndKeepDuplicateNames) {
-    Kestrin facade([](ParserOptions& o) {
-        o.CustomParsers->push_back(Prefix("ZZ", u"ANi", EnumGroupType::Transfer));
-    });
+    Kestrin facade([](ParserOptions& o) { o.CustomParsers->push_back(Prefix("ZZ", u"ANi", EnumGroupType::Transfer)); });
     auto transfer = Utf8(facade.GetTransferParserList());
     EXPECT_EQ(std::count(transfer.begin(), transfer.end(), "ANi"), 2);
 

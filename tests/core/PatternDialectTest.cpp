@@ -29,13 +29,13 @@ TEST(PatternDialect, CaseInsensitiveAsciiLettersOnly) {
     const std::vector<MatchCase> cases = {
         {"mkv", "MKV", true},
         {"MKV", "mkv", true},
-        {"mkv", "m\u212Av", true},         // Kelvin sign stands for k
-        {"[a-z]+v", "M\u212AV", true},     // ... in a class as well
-        {"[^a-z]", "\u212A", false},       // and is excluded by a negated letter class
-        {"s", "\u017F", false},            // long s is not s
+        {"mkv", "m\u212Av", true},      // Kelvin sign stands for k
+        {"[a-z]+v", "M\u212AV", true},  // ... in a class as well
+        {"[^a-z]", "\u212A", false},    // and is excluded by a negated letter class
+        {"s", "\u017F", false},         // long s is not s
         {"[a-z]", "\u017F", false},
         {"[A-Z]", "q", true},
-        {"\\u0041", "a", true},            // an escaped letter is still caseless
+        {"\\u0041", "a", true},  // an escaped letter is still caseless
         {"WEB-DL", "web-dl", true},
         {"【", "【", true},
         {"[\\u4e00-\\u9fa5]+", "中文", true},
@@ -46,7 +46,7 @@ TEST(PatternDialect, CaseInsensitiveAsciiLettersOnly) {
 
 TEST(PatternDialect, CharacterClassesFollowTheDialect) {
     const std::vector<MatchCase> cases = {
-        {"^\\s$", "\u3000", true},   // ideographic space is white space
+        {"^\\s$", "\u3000", true},  // ideographic space is white space
         {"^\\s$", "\u0085", true},
         {"^\\s$", "\u180E", false},  // Mongolian vowel separator is not
         {"^\\s$", "\u200B", false},
@@ -55,17 +55,17 @@ TEST(PatternDialect, CharacterClassesFollowTheDialect) {
         {"^\\d+$", "\uFF11\uFF12", true},  // full-width digits are digits
         {"^\\d$", "\u0663", true},         // Arabic-Indic digit
         {"^[\\p{P}]$", "\u3010", true},
-        {"^[\\p{P}]$", "+", false},        // a math symbol is not punctuation
-        {"a.b", "a\nb", false},            // dot does not cross a line feed
+        {"^[\\p{P}]$", "+", false},  // a math symbol is not punctuation
+        {"a.b", "a\nb", false},      // dot does not cross a line feed
         {"a.b", "a\rb", true},
-        {"\\[ANi]", "[ANi]", true},        // a lone closing bracket stands for itself
-        {"^(:?x)$", ":x", true},           // capturing group with an optional colon
+        {"\\[ANi]", "[ANi]", true},  // a lone closing bracket stands for itself
+        {"^(:?x)$", ":x", true},     // capturing group with an optional colon
         {"\\bfoo\\b", "a foo b", true},
         {"\\bfoo\\b", "afoo", false},
         {"\\bfoo\\b", "\u4e2dfoo", false},  // CJK letters are word characters
         {"\\bfoo\\b", "\u3010foo\u3011", true},
         {"x{2}", "xx", true},
-        {"a{b", "a{b", true},               // a brace that is no repetition is literal
+        {"a{b", "a{b", true},  // a brace that is no repetition is literal
     };
     for (const auto& c : cases) EXPECT_EQ(Matches(c.pattern, c.subject), c.matches) << c.pattern << " / " << c.subject;
 }
@@ -77,9 +77,9 @@ TEST(PatternDialect, NamedGroupsReadLikeTheBuildersExpect) {
     ASSERT_TRUE(m);
     EXPECT_EQ(S(m->Group(u"title").Value), "Show");
     EXPECT_EQ(S(m->Group(u"version").Value), "3");  // a repeated name reports its last capture
-    EXPECT_FALSE(m->Group(u"lang").Success);          // a name the pattern lacks
+    EXPECT_FALSE(m->Group(u"lang").Success);        // a name the pattern lacks
     EXPECT_TRUE(m->Group(u"lang").Value.empty());
-    EXPECT_FALSE(m->Group(u"Title").Success);         // names are case-sensitive
+    EXPECT_FALSE(m->Group(u"Title").Success);  // names are case-sensitive
 
     std::u16string single = U("Show 05 [v2]");
     auto m2 = r.Find(single);

@@ -57,7 +57,9 @@ TEST(Robustness, MutatedAndRandomTitles) {
     for (int i = 0; i < 3000; ++i) {
         std::u16string t = titles[rng() % titles.size()];
         switch (i % 4) {
-            case 0: t = t.substr(0, rng() % (t.size() + 1)); break;  // truncated
+            case 0:
+                t = t.substr(0, rng() % (t.size() + 1));
+                break;  // truncated
             case 1:
                 for (int k = 0; k < 5 && !t.empty(); ++k) t[rng() % t.size()] = noise[rng() % noise.size()];
                 break;
@@ -65,7 +67,9 @@ TEST(Robustness, MutatedAndRandomTitles) {
                 t.clear();
                 for (size_t k = rng() % 200; k > 0; --k) t.push_back(static_cast<char16_t>(rng() & 0xFFFF));
                 break;
-            default: t.insert(rng() % (t.size() + 1), titles[rng() % titles.size()]); break;
+            default:
+                t.insert(rng() % (t.size() + 1), titles[rng() % titles.size()]);
+                break;
         }
         ParseBounded(t);
     }
@@ -74,8 +78,9 @@ TEST(Robustness, MutatedAndRandomTitles) {
 TEST(Robustness, LongBracketHeavyTitles) {
     auto titles = SampleTitles();
     std::mt19937 rng(7);
-    const std::vector<std::u16string> atoms = {u"[", u"]", u"【", u"】", u" - ", u"&", u"01", u"v2", u"[1080P]",
-                                               u"[Baha]", u"[简日双语]", u"★", u"(", u")", u".mkv", u"x264"};
+    const std::vector<std::u16string> atoms = {u"[",  u"]",  u"【",      u"】",     u" - ",        u"&",
+                                               u"01", u"v2", u"[1080P]", u"[Baha]", u"[简日双语]", u"★",
+                                               u"(",  u")",  u".mkv",    u"x264"};
     for (int i = 0; i < 200; ++i) {
         std::u16string t;
         size_t target = 1000 + rng() % 8000;

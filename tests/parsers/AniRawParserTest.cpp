@@ -53,9 +53,9 @@ TEST(AniRawParser, Variants) {
           .VideoCodec = "AVC",
           .AudioCodec = "AAC"}},
         // No space between the dash and the number, none before the first field.
-        {"[ANi] 葬送的芙莉蓮 -05[1080P][Baha][WEB-DL][AAC AVC][CHT][MP4]",
-         {.Title = "葬送的芙莉蓮", .Episode = "5"}},
-        {"[ANi] 劇場版 Some Film - 01 [1080P][Baha][WEB-DL][AAC AVC][CHT].mp4", {.MediaType = EnumMediaType::SingleEpisode}},
+        {"[ANi] 葬送的芙莉蓮 -05[1080P][Baha][WEB-DL][AAC AVC][CHT][MP4]", {.Title = "葬送的芙莉蓮", .Episode = "5"}},
+        {"[ANi] 劇場版 Some Film - 01 [1080P][Baha][WEB-DL][AAC AVC][CHT].mp4",
+         {.MediaType = EnumMediaType::SingleEpisode}},
         {"[ANi] 剧场版 Some Film - 01 [1080P][Baha][WEB-DL][AAC AVC][CHT].mp4", {.MediaType = EnumMediaType::Movie}},
         // Full-width episode digits match the pattern but are not a whole number: episode 0.
         {"[ANi] Some Anime - ０５ [1080P][Baha][WEB-DL][AAC AVC][CHT].mp4", {.Episode = "0"}},

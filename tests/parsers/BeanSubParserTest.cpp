@@ -35,7 +35,8 @@ TEST(BeanSubParser, EpisodeUnderTheChineseTag) {
 TEST(BeanSubParser, EpisodeVariants) {
     const std::vector<Case> cases = {
         // A version after the container wins over the bracketed one.
-        {"【豌豆字幕组】★10月新番[示例标题 / Example Title][05][v2][简体][1080P][MP4] v3", {.Episode = "5", .Version = 3}},
+        {"【豌豆字幕组】★10月新番[示例标题 / Example Title][05][v2][简体][1080P][MP4] v3",
+         {.Episode = "5", .Version = 3}},
         // Absolute number with the season episode in parentheses.
         {"【豌豆字幕组】[示例标题][13(01)][V1][繁体][720P][MKV]",
          {.Episode = "1", .Version = 1, .Language = EnumLanguage::Tc, .Resolution = EnumResolution::R720P}},
@@ -54,7 +55,10 @@ TEST(BeanSubParser, EpisodeVariants) {
 TEST(BeanSubParser, Films) {
     const std::vector<Case> cases = {
         {"【豌豆字幕组】★剧场版[示例标题][简繁日][1080P][MKV]",
-         {.MediaType = EnumMediaType::Movie, .Title = "示例标题", .Episode = "-", .Version = 1,
+         {.MediaType = EnumMediaType::Movie,
+          .Title = "示例标题",
+          .Episode = "-",
+          .Version = 1,
           .Language = EnumLanguage::JpScTc}},
         {"【豌豆字幕组】★剧场版[示例标题][简繁日][1080P][MKV] v2", {.MediaType = EnumMediaType::Movie, .Version = 2}},
         {"[BeanSub][Example Title][Movie][CHS][1080p][x264_aac]",
@@ -73,7 +77,9 @@ TEST(BeanSubParser, Films) {
           .AudioCodec = ""}},
         // BeanSub comes before Comicat, so the joint tag is read here and both names rewritten.
         {"[BeanSub&Comicat][Example Title][movie][简日内嵌][1080p][x264]",
-         {.Group = "豌豆字幕组&漫猫字幕组", .Language = EnumLanguage::JpSc, .SubtitleType = EnumSubtitleType::Embedded}},
+         {.Group = "豌豆字幕组&漫猫字幕组",
+          .Language = EnumLanguage::JpSc,
+          .SubtitleType = EnumSubtitleType::Embedded}},
     };
     for (const auto& c : cases) ExpectParse(c.title, c.expected);
 }

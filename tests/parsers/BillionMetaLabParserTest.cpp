@@ -64,9 +64,15 @@ TEST(BillionMetaLabParser, Variants) {
           .Resolution = EnumResolution::R4K}},
         // A codec field that ends the title, or another codec, is read as the language field.
         {"[Billion Meta Lab] Example Title [01][1080P][HEVC 10bit]",
-         {.Language = EnumLanguage::None, .SubtitleType = EnumSubtitleType::None, .VideoCodec = "", .ColorBitDepth = -1}},
+         {.Language = EnumLanguage::None,
+          .SubtitleType = EnumSubtitleType::None,
+          .VideoCodec = "",
+          .ColorBitDepth = -1}},
         {"[Billion Meta Lab] Example Title [01][1080P][AVC][CHS&JPN]",
-         {.Language = EnumLanguage::None, .SubtitleType = EnumSubtitleType::None, .VideoCodec = "", .ColorBitDepth = -1}},
+         {.Language = EnumLanguage::None,
+          .SubtitleType = EnumSubtitleType::None,
+          .VideoCodec = "",
+          .ColorBitDepth = -1}},
         // Traditional 內嵌 is a subtitle keyword too.
         {"[Billion Meta Lab] 曇花一現的百合 Momentary Lily [05][1080P][繁日內嵌][檢索：剎那之花]",
          {.Title = "曇花一現的百合 Momentary Lily",

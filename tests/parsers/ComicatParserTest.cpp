@@ -61,7 +61,8 @@ TEST(ComicatParser, NameFields) {
     ExpectTitles("[漫猫字幕组][示例标题][Example Title][TV][03][1080P][MP4][简日双语]",
                  {{"示例标题][Example Title", "zh-Hans"}, {"TV", "en"}});
     // A blank field still counts, with an empty name.
-    ExpectTitles("[漫猫字幕组][ ][Example Title][03][1080P][MP4][简日双语]", {{"", "zh-Hans"}, {"Example Title", "en"}});
+    ExpectTitles("[漫猫字幕组][ ][Example Title][03][1080P][MP4][简日双语]",
+                 {{"", "zh-Hans"}, {"Example Title", "en"}});
     ExpectTitles("[Comicat][Example Title][03][1080P][GB][MP4]", {{"Example Title", "en"}});
 }
 
@@ -73,14 +74,16 @@ TEST(ComicatParser, EpisodeVariants) {
           .Language = EnumLanguage::JpTc,
           .Resolution = EnumResolution::R720P}},
         {"[漫猫字幕组][Example Title][03][1080P][MP4][简体]", {.Title = "Example Title", .Language = EnumLanguage::Sc}},
-        {"[漫猫字幕组][示例标题][Example Title][TV][03][1080P][MP4][简日双语]", {.Title = "示例标题][Example Title / TV"}},
+        {"[漫猫字幕组][示例标题][Example Title][TV][03][1080P][MP4][简日双语]",
+         {.Title = "示例标题][Example Title / TV"}},
         {"[漫猫字幕组][示例标题][Example Title][03][1080P][MP4][ENG][简日双语]", {.Language = EnumLanguage::JpSc}},
         {"[漫猫字幕组][ ][Example Title][03][1080P][MP4][简日双语]", {.Title = " / Example Title"}},
         // 简繁 is tried before 繁中, which the text also holds.
         {"[漫猫字幕组][示例标题][Example Title][12.5][1080P][MP4][简繁中文]",
          {.Episode = "12.5", .Language = EnumLanguage::ScTc}},
         {"[漫猫字幕组][示例标题][Example Title][03][1080P][MP4][简中]", {.Language = EnumLanguage::Sc}},
-        {"[爱恋&漫猫字幕组][1月新番][擅长捉弄的高木同学 第三季][Karakai Jouzu no Takagi-san 3][04][720p][MP4][GB][简中]",
+        {"[爱恋&漫猫字幕组][1月新番][擅长捉弄的高木同学 第三季][Karakai Jouzu no Takagi-san "
+         "3][04][720p][MP4][GB][简中]",
          {.Title = "擅长捉弄的高木同学 第三季 / Karakai Jouzu no Takagi-san 3",
           .Episode = "4",
           .Group = "爱恋&漫猫字幕组",

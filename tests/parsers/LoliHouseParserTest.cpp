@@ -37,11 +37,19 @@ TEST(LoliHouseParser, EpisodeWithEveryField) {
 TEST(LoliHouseParser, JointReleases) {
     const std::vector<Case> cases = {
         {"[Nekomoe kissaten&LoliHouse] Harezora no Uta - 12v2 [WebRip 1080p HEVC-10bit AAC][简繁日内封字幕]",
-         {.Episode = "12", .Version = 2, .Group = "喵萌奶茶屋&LoliHouse", .Language = EnumLanguage::JpScTc,
-          .SubtitleType = EnumSubtitleType::Muxed, .ColorBitDepth = 10}},
+         {.Episode = "12",
+          .Version = 2,
+          .Group = "喵萌奶茶屋&LoliHouse",
+          .Language = EnumLanguage::JpScTc,
+          .SubtitleType = EnumSubtitleType::Muxed,
+          .ColorBitDepth = 10}},
         {"[SweetSub&LoliHouse] Harezora no Uta - 01 [WebRip 1080p AVC AAC][简日双语]",
-         {.Group = "SweetSub&LoliHouse", .Language = EnumLanguage::JpSc, .SubtitleType = EnumSubtitleType::None,
-          .VideoCodec = "AVC", .AudioCodec = "AAC", .ColorBitDepth = -1}},
+         {.Group = "SweetSub&LoliHouse",
+          .Language = EnumLanguage::JpSc,
+          .SubtitleType = EnumSubtitleType::None,
+          .VideoCodec = "AVC",
+          .AudioCodec = "AAC",
+          .ColorBitDepth = -1}},
         // MingYSub comes after LoliHouse in the priority list, so LoliHouse takes this one.
         {"[MingY&LoliHouse] Harezora no Uta - 01 [WebRip 1080p HEVC-10bit AAC][简繁内封字幕]",
          {.Group = "MingYSub&LoliHouse"}},
@@ -59,10 +67,16 @@ TEST(LoliHouseParser, EpisodesWithLanguageField) {
     const std::vector<Case> cases = {
         // A number inside the series title stays in the title.
         {"[LoliHouse] Harezora no Uta 2 - 01v2 [WebRip 720p AVC AAC][简体内嵌]",
-         {.Title = "Harezora no Uta 2", .Episode = "1", .Version = 2, .Language = EnumLanguage::Sc,
-          .SubtitleType = EnumSubtitleType::Embedded, .Resolution = EnumResolution::R720P}},
+         {.Title = "Harezora no Uta 2",
+          .Episode = "1",
+          .Version = 2,
+          .Language = EnumLanguage::Sc,
+          .SubtitleType = EnumSubtitleType::Embedded,
+          .Resolution = EnumResolution::R720P}},
         {"[LoliHouse] Harezora no Uta - 01 [WebRip 1080p HEVC 10bit AACx2][英语内封字幕]",
-         {.Language = EnumLanguage::Eng, .SubtitleType = EnumSubtitleType::Muxed, .AudioCodec = "AAC",
+         {.Language = EnumLanguage::Eng,
+          .SubtitleType = EnumSubtitleType::Muxed,
+          .AudioCodec = "AAC",
           .ColorBitDepth = 10}},
         {"[LoliHouse] Harezora no Uta - 01 [WebRip 1080p HEVC-10bit AAC][无字幕]",
          {.Language = EnumLanguage::None, .SubtitleType = EnumSubtitleType::None}},
@@ -70,8 +84,11 @@ TEST(LoliHouseParser, EpisodesWithLanguageField) {
         {"[LoliHouse] Harezora no Uta - 01 [WebRip 1080p HEVC-10bit][简繁内封字幕]",
          {.VideoCodec = "HEVC", .AudioCodec = "", .ColorBitDepth = 10}},
         {"[LoliHouse] Harezora no Uta 剧场版 - 01 [WebRip 1080p HEVC-10bit AAC][简繁內封字幕]",
-         {.MediaType = EnumMediaType::Movie, .Title = "Harezora no Uta 剧场版", .Episode = "1",
-          .Language = EnumLanguage::ScTc, .SubtitleType = EnumSubtitleType::Muxed}},
+         {.MediaType = EnumMediaType::Movie,
+          .Title = "Harezora no Uta 剧场版",
+          .Episode = "1",
+          .Language = EnumLanguage::ScTc,
+          .SubtitleType = EnumSubtitleType::Muxed}},
         // A parenthesised CJK note written right before the technical field.
         {"[LoliHouse] Harezora no Uta - 01(先行版)[WebRip 1080p HEVC-10bit AAC][简繁内封字幕]",
          {.Title = "Harezora no Uta", .Episode = "1", .VideoCodec = "HEVC"}},
@@ -85,16 +102,20 @@ TEST(LoliHouseParser, EpisodesWithLanguageField) {
 // A file name: the part after the technical field's dot is the language text.
 TEST(LoliHouseParser, LanguageAfterTheDot) {
     const std::vector<std::pair<std::string, EnumLanguage>> cases = {
-        {"SC", EnumLanguage::Sc},      {"TC", EnumLanguage::Tc},        {"CHS", EnumLanguage::Sc},
-        {"JPTC", EnumLanguage::JpTc},  {"BIG5_SC", EnumLanguage::Tc},   {"GB_TC", EnumLanguage::Sc},
-        {"SC_TC", EnumLanguage::Tc},   {"TC_SC", EnumLanguage::Tc},     {"Disc1", EnumLanguage::Sc},
-        {"Batch", EnumLanguage::Tc},   {"英语", EnumLanguage::Eng},     {"无字幕", EnumLanguage::None},
+        {"SC", EnumLanguage::Sc},           {"TC", EnumLanguage::Tc},         {"CHS", EnumLanguage::Sc},
+        {"JPTC", EnumLanguage::JpTc},       {"BIG5_SC", EnumLanguage::Tc},    {"GB_TC", EnumLanguage::Sc},
+        {"SC_TC", EnumLanguage::Tc},        {"TC_SC", EnumLanguage::Tc},      {"Disc1", EnumLanguage::Sc},
+        {"Batch", EnumLanguage::Tc},        {"英语", EnumLanguage::Eng},      {"无字幕", EnumLanguage::None},
         {"简繁无字幕", EnumLanguage::None}, {"简繁英语", EnumLanguage::ScTc}, {"mkv", EnumLanguage::None},
     };
     for (const auto& [code, language] : cases) {
         ExpectParse("[LoliHouse] Harezora no Uta - 01 [WebRip 1080p HEVC-10bit AAC]." + code + ".ass",
-                    {.Title = "Harezora no Uta", .Episode = "1", .Language = language,
-                     .SubtitleType = EnumSubtitleType::None, .VideoCodec = "", .AudioCodec = "",
+                    {.Title = "Harezora no Uta",
+                     .Episode = "1",
+                     .Language = language,
+                     .SubtitleType = EnumSubtitleType::None,
+                     .VideoCodec = "",
+                     .AudioCodec = "",
                      .ColorBitDepth = -1});
     }
 }
@@ -104,12 +125,21 @@ TEST(LoliHouseParser, LanguageAfterTheDot) {
 TEST(LoliHouseParser, LooserTechnicalFields) {
     const std::vector<Case> cases = {
         {"[LoliHouse] Harezora no Uta - 01 [WebRip 1080p HEVC-10bit AAC ASSx2].mkv",
-         {.Episode = "1", .Language = EnumLanguage::None, .SubtitleType = EnumSubtitleType::None,
-          .VideoCodec = "", .AudioCodec = "", .ColorBitDepth = -1}},
+         {.Episode = "1",
+          .Language = EnumLanguage::None,
+          .SubtitleType = EnumSubtitleType::None,
+          .VideoCodec = "",
+          .AudioCodec = "",
+          .ColorBitDepth = -1}},
         // A language field after such a field is not read either.
         {"[LoliHouse] Harezora no Uta - 01 [BDRip 1080p HEVC-10bit FLAC][简繁内封字幕]",
-         {.Episode = "1", .Language = EnumLanguage::None, .SubtitleType = EnumSubtitleType::None,
-          .Source = "WebRip", .VideoCodec = "", .AudioCodec = "", .ColorBitDepth = -1}},
+         {.Episode = "1",
+          .Language = EnumLanguage::None,
+          .SubtitleType = EnumSubtitleType::None,
+          .Source = "WebRip",
+          .VideoCodec = "",
+          .AudioCodec = "",
+          .ColorBitDepth = -1}},
         {"[LoliHouse] Harezora no Uta - 01 [WebRip 2160p HEVC-10bit AAC]",
          {.Episode = "1", .Language = EnumLanguage::None, .Resolution = EnumResolution::R4K}},
     };
@@ -133,7 +163,9 @@ TEST(LoliHouseParser, Batches) {
                  .AudioCodec = "",
                  .ColorBitDepth = -1});
     ExpectParse("[LoliHouse] Harezora no Uta 剧场版 [01-03][WebRip 720p HEVC-10bit AAC][简繁内封字幕]",
-                {.MediaType = EnumMediaType::MultipleEpisode, .StartEpisode = 1, .EndEpisode = 3,
+                {.MediaType = EnumMediaType::MultipleEpisode,
+                 .StartEpisode = 1,
+                 .EndEpisode = 3,
                  .Resolution = EnumResolution::R720P});
 }
 
@@ -170,7 +202,8 @@ TEST(LoliHouseParser, NumbersThatAreNoInt32FailTheParse) {
         }
     }
     try {
-        (void)Facade().Parse(U("[LoliHouse] Harezora no Uta - 01 [WebRip 1080p HEVC-99999999999bit AAC][简繁内封字幕]"));
+        (void)Facade().Parse(
+            U("[LoliHouse] Harezora no Uta - 01 [WebRip 1080p HEVC-99999999999bit AAC][简繁内封字幕]"));
         ADD_FAILURE() << "expected an overflow error";
     } catch (const OverflowError& e) {
         EXPECT_STREQ(e.what(), "Value was either too large or too small for an Int32.");

@@ -47,19 +47,31 @@ TEST(Moozzi2Parser, TechnicalBlockVariants) {
     std::vector<Case> cases = {
         // END and SP marks change nothing; the track count is outside the audio codec.
         {"[Moozzi2] Harezora no Uta - 13 END (BD 1920x1080 x264 Flacx2)",
-         {.MediaType = EnumMediaType::SingleEpisode, .Episode = "13", .VideoCodec = "AVC", .AudioCodec = "FLAC",
+         {.MediaType = EnumMediaType::SingleEpisode,
+          .Episode = "13",
+          .VideoCodec = "AVC",
+          .AudioCodec = "FLAC",
           .ColorBitDepth = -1}},
         {"[Moozzi2] Harezora no Uta - 05 SP (BD 3840x2160 x265-10bit Flac)",
-         {.MediaType = EnumMediaType::SingleEpisode, .Episode = "5", .Resolution = EnumResolution::R4K,
-          .VideoCodec = "HEVC-10BIT", .ColorBitDepth = 10}},
+         {.MediaType = EnumMediaType::SingleEpisode,
+          .Episode = "5",
+          .Resolution = EnumResolution::R4K,
+          .VideoCodec = "HEVC-10BIT",
+          .ColorBitDepth = 10}},
         // A hyphen not followed by the episode and technical block stays in the title; the
         // bit depth stays in the codec text, hyphen or not.
         {"[Moozzi2] Harezora no Uta - Second Act - 01 (BD 1440x1080 x26510bit Flac)",
-         {.Title = "Harezora no Uta - Second Act", .Episode = "1", .Resolution = EnumResolution::R1080P,
-          .VideoCodec = "HEVC10BIT", .ColorBitDepth = 10}},
+         {.Title = "Harezora no Uta - Second Act",
+          .Episode = "1",
+          .Resolution = EnumResolution::R1080P,
+          .VideoCodec = "HEVC10BIT",
+          .ColorBitDepth = 10}},
         // Letter case is free everywhere.
         {"[moozzi2] Harezora no Uta - 01 (bd 1920X1080 X.265 FLAC)",
-         {.Group = "Moozzi2", .Resolution = EnumResolution::R1080P, .VideoCodec = "HEVC", .AudioCodec = "FLAC",
+         {.Group = "Moozzi2",
+          .Resolution = EnumResolution::R1080P,
+          .VideoCodec = "HEVC",
+          .AudioCodec = "FLAC",
           .ColorBitDepth = -1}},
         // Whatever follows the block is ignored.
         {"[Moozzi2] Harezora no Uta - 01 (BD 2560x1440 x.264-8bit Flac).mkv",
@@ -91,7 +103,7 @@ TEST(Moozzi2Parser, BadNumbersFail) {
 
 TEST(Moozzi2Parser, Declines) {
     for (const char* title : {
-             "[Moozzi2] Harezora no Uta - 01(BD 1920x1080 x265 Flac)",    // no space after the episode
+             "[Moozzi2] Harezora no Uta - 01(BD 1920x1080 x265 Flac)",     // no space after the episode
              "[Moozzi2] Harezora no Uta - SP01 (BD 1920x1080 x265 Flac)",  // episode must follow the hyphen
              "[Moozzi2] Harezora no Uta - 01 (BD 1920x1080 HEVC-10bit Flac)",
              "[Moozzi2] Harezora no Uta - 01 (BD 1920x1080 x265-10bit AAC)",

@@ -47,11 +47,19 @@ TEST(OrionOriginParser, ChineseTagFillsEveryField) {
 TEST(OrionOriginParser, ChineseTags) {
     ExpectCases({
         {"[猎户压制部] Sample Title [12v2] [720p] [繁日内嵌] [2024年10月番]",
-         {.Episode = "12", .Version = 2, .Group = "猎户发布组", .Language = EnumLanguage::JpTc,
-          .SubtitleType = EnumSubtitleType::Embedded, .Resolution = EnumResolution::R720P}},
+         {.Episode = "12",
+          .Version = 2,
+          .Group = "猎户发布组",
+          .Language = EnumLanguage::JpTc,
+          .SubtitleType = EnumSubtitleType::Embedded,
+          .Resolution = EnumResolution::R720P}},
         {"[猎户手抄部] 示例标题 / Sample Title [05v3] [2160P] [简繁日内封] [2024年4月番]",
-         {.Title = "示例标题 / Sample Title", .Episode = "5", .Version = 3, .Language = EnumLanguage::JpScTc,
-          .SubtitleType = EnumSubtitleType::Muxed, .Resolution = EnumResolution::R4K}},
+         {.Title = "示例标题 / Sample Title",
+          .Episode = "5",
+          .Version = 3,
+          .Language = EnumLanguage::JpScTc,
+          .SubtitleType = EnumSubtitleType::Muxed,
+          .Resolution = EnumResolution::R4K}},
         // Traditional 內封 means muxed subtitles as well.
         {"[猎户手抄部] Sample Title [01] [1080p] [繁日內封]",
          {.Language = EnumLanguage::JpTc, .SubtitleType = EnumSubtitleType::Muxed}},
@@ -71,12 +79,25 @@ TEST(OrionOriginParser, ChineseTags) {
 TEST(OrionOriginParser, LatinTagCarriesTheCodecField) {
     ExpectCases({
         {"[orion origin] Sample Title [07] [1080p] [H265 AAC] [CHS]",
-         {.MediaType = EnumMediaType::SingleEpisode, .Title = "Sample Title", .Episode = "7", .Group = "猎户发布组",
-          .GroupType = EnumGroupType::Transfer, .Language = EnumLanguage::Sc, .SubtitleType = EnumSubtitleType::None,
-          .Resolution = EnumResolution::R1080P, .VideoCodec = "HEVC", .AudioCodec = "AAC", .ColorBitDepth = -1}},
+         {.MediaType = EnumMediaType::SingleEpisode,
+          .Title = "Sample Title",
+          .Episode = "7",
+          .Group = "猎户发布组",
+          .GroupType = EnumGroupType::Transfer,
+          .Language = EnumLanguage::Sc,
+          .SubtitleType = EnumSubtitleType::None,
+          .Resolution = EnumResolution::R1080P,
+          .VideoCodec = "HEVC",
+          .AudioCodec = "AAC",
+          .ColorBitDepth = -1}},
         {"[ORION ORIGIN] Sample Title [Season 2] [07] [1080p] [h265 aac] [CHT_JPN]",
-         {.Title = "Sample Title [Season 2]", .Episode = "7", .Group = "猎户发布组", .Language = EnumLanguage::JpTc,
-          .SubtitleType = EnumSubtitleType::None, .VideoCodec = "HEVC", .AudioCodec = "AAC"}},
+         {.Title = "Sample Title [Season 2]",
+          .Episode = "7",
+          .Group = "猎户发布组",
+          .Language = EnumLanguage::JpTc,
+          .SubtitleType = EnumSubtitleType::None,
+          .VideoCodec = "HEVC",
+          .AudioCodec = "AAC"}},
         {"[Orion origin] Sample Title [07v2][720p] [H265 AAC] [Cht_Jpn]",
          {.Version = 2, .Language = EnumLanguage::JpTc, .Resolution = EnumResolution::R720P}},
     });
@@ -89,7 +110,9 @@ TEST(OrionOriginParser, TitleEndsAtTheFirstEpisodeThatFits) {
          {.Title = "Sample Title [2024]", .Episode = "5", .Version = 3}},
         {"[猎户手抄部][Sample Title][01][1080p][简日内嵌]", {.Title = "[Sample Title]", .Episode = "1"}},
         {"abc [猎户手抄部] Sample Title [01] [1080p] [简日]",
-         {.Title = "Sample Title", .Language = EnumLanguage::JpSc, .SubtitleType = EnumSubtitleType::None,
+         {.Title = "Sample Title",
+          .Language = EnumLanguage::JpSc,
+          .SubtitleType = EnumSubtitleType::None,
           .OriginTitle = "abc [猎户手抄部] Sample Title [01] [1080p] [简日]"}},
         {"[猎户手抄部]  [01] [1080p] [简日]", {.Title = "", .Episode = "1"}},
     });
@@ -98,8 +121,11 @@ TEST(OrionOriginParser, TitleEndsAtTheFirstEpisodeThatFits) {
 TEST(OrionOriginParser, ChineseTagIsTriedBeforeTheLatinOne) {
     // Read by the Chinese layout, the codec field becomes the language text.
     ExpectParse("[Orion origin][猎户压制部] Sample Title [01] [1080p] [H265 AAC] [简日]",
-                {.Title = "Sample Title", .Language = EnumLanguage::None, .SubtitleType = EnumSubtitleType::None,
-                 .VideoCodec = "", .AudioCodec = ""});
+                {.Title = "Sample Title",
+                 .Language = EnumLanguage::None,
+                 .SubtitleType = EnumSubtitleType::None,
+                 .VideoCodec = "",
+                 .AudioCodec = ""});
     // Even when the Latin tag comes first in the title.
     ExpectParse("[Orion origin] Sample Title [07] [1080p] [H265 AAC] [CHS] / [猎户手抄部] Other [01] [720p] [简日内嵌]",
                 {.Title = "Other", .Episode = "1", .Resolution = EnumResolution::R720P, .VideoCodec = ""});

@@ -48,12 +48,23 @@ TEST(S1YuriconParser, Episodes) {
     ExpectCases({
         // No resolution field falls back to 1080p; the source is never read.
         {"[S1百综字幕组] Sample Title [v2][05][BDRip][简繁内封]",
-         {.Title = "Sample Title", .Episode = "5", .Version = 2, .Group = "S1百综字幕组",
-          .Language = EnumLanguage::ScTc, .SubtitleType = EnumSubtitleType::Muxed,
-          .Resolution = EnumResolution::R1080P, .Source = "WebRip", .VideoCodec = "", .AudioCodec = ""}},
+         {.Title = "Sample Title",
+          .Episode = "5",
+          .Version = 2,
+          .Group = "S1百综字幕组",
+          .Language = EnumLanguage::ScTc,
+          .SubtitleType = EnumSubtitleType::Muxed,
+          .Resolution = EnumResolution::R1080P,
+          .Source = "WebRip",
+          .VideoCodec = "",
+          .AudioCodec = ""}},
         {"[S1YURICON] Sample Title [03][720p][DVDRip][AVC_EAC3][CHT][繁日內封]",
-         {.Episode = "3", .Language = EnumLanguage::JpTc, .SubtitleType = EnumSubtitleType::Muxed,
-          .Resolution = EnumResolution::R720P, .VideoCodec = "AVC", .AudioCodec = "EAC3"}},
+         {.Episode = "3",
+          .Language = EnumLanguage::JpTc,
+          .SubtitleType = EnumSubtitleType::Muxed,
+          .Resolution = EnumResolution::R720P,
+          .VideoCodec = "AVC",
+          .AudioCodec = "EAC3"}},
         {"[s1yuricon] Sample Title [01][1080p][webrip][hevc_eac3][简日内嵌]",
          {.Group = "S1百综字幕组", .VideoCodec = "HEVC", .AudioCodec = "EAC3"}},
         // The Kelvin sign counts as the letter K in the source field.
@@ -64,7 +75,9 @@ TEST(S1YuriconParser, Episodes) {
         {"[S1YURICON] 剧场版 Sample Title [01][1080p][WebRip][简日内嵌]",
          {.MediaType = EnumMediaType::Movie, .Title = "剧场版 Sample Title"}},
         {"[Other][S1YURICON] Sample Title [03][720p][BDRip][AVC_AAC][简日]",
-         {.Title = "Sample Title", .Language = EnumLanguage::JpSc, .SubtitleType = EnumSubtitleType::None,
+         {.Title = "Sample Title",
+          .Language = EnumLanguage::JpSc,
+          .SubtitleType = EnumSubtitleType::None,
           .Resolution = EnumResolution::R720P,
           .OriginTitle = "[Other][S1YURICON] Sample Title [03][720p][BDRip][AVC_AAC][简日]"}},
         {"[S1YURICON]   [01][WebRip][简日]", {.Title = "", .Episode = "1"}},
@@ -89,10 +102,20 @@ TEST(S1YuriconParser, ScriptMarkerBeforeTheLanguage) {
 TEST(S1YuriconParser, Batches) {
     ExpectCases({
         {"[S1YURICON] Sample Title [01-12][1080p][BDRip][AVC_EAC3][cht][繁日内嵌]",
-         {.MediaType = EnumMediaType::MultipleEpisode, .Title = "Sample Title", .Episode = "-", .Version = 1,
-          .StartEpisode = 1, .EndEpisode = 12, .Group = "S1百综字幕组", .GroupType = EnumGroupType::Translation,
-          .Language = EnumLanguage::JpTc, .SubtitleType = EnumSubtitleType::Embedded,
-          .Resolution = EnumResolution::R1080P, .Source = "WebRip", .VideoCodec = "AVC", .AudioCodec = "EAC3",
+         {.MediaType = EnumMediaType::MultipleEpisode,
+          .Title = "Sample Title",
+          .Episode = "-",
+          .Version = 1,
+          .StartEpisode = 1,
+          .EndEpisode = 12,
+          .Group = "S1百综字幕组",
+          .GroupType = EnumGroupType::Translation,
+          .Language = EnumLanguage::JpTc,
+          .SubtitleType = EnumSubtitleType::Embedded,
+          .Resolution = EnumResolution::R1080P,
+          .Source = "WebRip",
+          .VideoCodec = "AVC",
+          .AudioCodec = "EAC3",
           .ColorBitDepth = -1}},
         // The version of a batch is not read.
         {"[S1YURICON] Sample Title [v2][01-12][BDRip][简日内嵌]", {.Version = 1, .StartEpisode = 1, .EndEpisode = 12}},
@@ -124,8 +147,10 @@ TEST(S1YuriconParser, ParsersAheadTakeTheLayoutsTheyShare) {
     EXPECT_TRUE(S1Recognises("[MingY&S1YURICON] Sample Title [01][1080p][WebRip][简日内嵌]"));
     // Its batches need the bare tag, so a joint batch stays here.
     ExpectParse("[MingY&S1YURICON] Sample Title [01-12][1080p][WebRip][简日内嵌]",
-                {.MediaType = EnumMediaType::MultipleEpisode, .Group = "MingYSub&S1百综字幕组",
-                 .Language = EnumLanguage::JpSc, .SubtitleType = EnumSubtitleType::Embedded});
+                {.MediaType = EnumMediaType::MultipleEpisode,
+                 .Group = "MingYSub&S1百综字幕组",
+                 .Language = EnumLanguage::JpSc,
+                 .SubtitleType = EnumSubtitleType::Embedded});
     // A joint release in LoliHouse's layout is LoliHouse's.
     ExpectParse("[S1YURICON&LoliHouse] Sample Title - 01 [WebRip 1080p HEVC-10bit AAC][简繁内封字幕]",
                 {.Group = "S1百综字幕组&LoliHouse", .ColorBitDepth = 10});

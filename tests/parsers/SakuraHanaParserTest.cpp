@@ -53,7 +53,10 @@ TEST(SakuraHanaParser, HyphenEpisodeLayouts) {
          {.Title = "尼古喵喵 Yanineko", .Episode = "10", .Language = EnumLanguage::JpSc}},
         // Full-width brackets around the resolution, a version, one skipped field.
         {"[樱桃花字幕组]Name - 05v2 （1080P） [WebRip][简体]",
-         {.Title = "Name", .Episode = "5", .Version = 2, .Language = EnumLanguage::Sc,
+         {.Title = "Name",
+          .Episode = "5",
+          .Version = 2,
+          .Language = EnumLanguage::Sc,
           .Resolution = EnumResolution::R1080P}},
         {"[樱桃花字幕组]Name - 05V2 [1080P][CHS]",
          {.Version = 2, .Language = EnumLanguage::Sc, .Resolution = EnumResolution::R1080P}},
@@ -65,18 +68,19 @@ TEST(SakuraHanaParser, HyphenEpisodeLayouts) {
         {"[樱桃花字幕组]Name - 05 [1080p][简体][WebRip]",
          {.Language = EnumLanguage::None, .SubtitleType = EnumSubtitleType::Embedded}},
         // ...with three, the second; the third changes nothing.
-        {"[樱桃花字幕组]Name - 05 [1080p][WebRip][简体][MP4]",
-         {.Language = EnumLanguage::Sc, .Source = "WebRip"}},
+        {"[樱桃花字幕组]Name - 05 [1080p][WebRip][简体][MP4]", {.Language = EnumLanguage::Sc, .Source = "WebRip"}},
         // A hyphenated range here is a single episode: the title runs to the last hyphen.
         {"[樱桃花字幕组]Name - 01-12 [1080p][简体]",
-         {.MediaType = EnumMediaType::SingleEpisode, .Title = "Name - 01", .Episode = "12",
-          .StartEpisode = kAbsent}},
+         {.MediaType = EnumMediaType::SingleEpisode, .Title = "Name - 01", .Episode = "12", .StartEpisode = kAbsent}},
         // Text around the group tag is ignored but kept in OriginTitle; a file extension too.
         {"Pre [樱桃花字幕组]Name - 05 [1080p][简体]",
-         {.Title = "Name", .Episode = "5", .Language = EnumLanguage::Sc,
+         {.Title = "Name",
+          .Episode = "5",
+          .Language = EnumLanguage::Sc,
           .OriginTitle = "Pre [樱桃花字幕组]Name - 05 [1080p][简体]"}},
         {"[樱桃花字幕组]转生为第七王子，随心所欲的魔法学习之路 第二季 Dainanaoji S2 - 24 [1080p][简日内嵌].mp4",
-         {.Title = "转生为第七王子，随心所欲的魔法学习之路 第二季 Dainanaoji S2", .Episode = "24",
+         {.Title = "转生为第七王子，随心所欲的魔法学习之路 第二季 Dainanaoji S2",
+          .Episode = "24",
           .Language = EnumLanguage::JpSc}},
         // Full-width episode digits match but read as no number.
         {"[樱桃花字幕组]Name - ０５ [1080p][简体]", {.Title = "Name", .Episode = "-"}},
@@ -86,9 +90,15 @@ TEST(SakuraHanaParser, HyphenEpisodeLayouts) {
 TEST(SakuraHanaParser, BracketedLayout) {
     ExpectCases({
         {"[樱桃花字幕组][Name][05][1080p][BDRip][简日双语]",
-         {.MediaType = EnumMediaType::SingleEpisode, .Title = "Name", .Episode = "5", .Version = 1,
-          .Group = kSakuraHana, .Language = EnumLanguage::JpSc, .SubtitleType = EnumSubtitleType::Embedded,
-          .Resolution = EnumResolution::R1080P, .Source = "WebRip"}},
+         {.MediaType = EnumMediaType::SingleEpisode,
+          .Title = "Name",
+          .Episode = "5",
+          .Version = 1,
+          .Group = kSakuraHana,
+          .Language = EnumLanguage::JpSc,
+          .SubtitleType = EnumSubtitleType::Embedded,
+          .Resolution = EnumResolution::R1080P,
+          .Source = "WebRip"}},
         // Resolution and source sharing one bracket; half-bracketed or bare titles.
         {"[樱桃花字幕组][Name][05v3][720p WebRip][繁体]",
          {.Title = "Name", .Version = 3, .Language = EnumLanguage::Tc, .Resolution = EnumResolution::R720P}},
@@ -102,9 +112,17 @@ TEST(SakuraHanaParser, Batches) {
     ExpectCases({
         // Batches close the group tag with a doubled bracket.
         {"[樱桃花字幕组]]Name[01-12][1080p WebRip][简繁内封]",
-         {.MediaType = EnumMediaType::MultipleEpisode, .Title = "Name", .Episode = "-", .Version = 1,
-          .StartEpisode = 1, .EndEpisode = 12, .Group = kSakuraHana, .Language = EnumLanguage::ScTc,
-          .SubtitleType = EnumSubtitleType::Embedded, .Resolution = EnumResolution::R1080P, .Source = "WebRip",
+         {.MediaType = EnumMediaType::MultipleEpisode,
+          .Title = "Name",
+          .Episode = "-",
+          .Version = 1,
+          .StartEpisode = 1,
+          .EndEpisode = 12,
+          .Group = kSakuraHana,
+          .Language = EnumLanguage::ScTc,
+          .SubtitleType = EnumSubtitleType::Embedded,
+          .Resolution = EnumResolution::R1080P,
+          .Source = "WebRip",
           .ColorBitDepth = -1}},
         {"[樱桃花字幕组]]Name[01-12][1080pWebRip][简体]", {.StartEpisode = 1, .EndEpisode = 12}},
         {"[樱桃花字幕组]]Name][01-13][720p][BDRip][简日]",
@@ -150,8 +168,8 @@ TEST(SakuraHanaParser, EarlierParsersTakeTheirLayouts) {
     EXPECT_TRUE(SakuraHanaRecognises(dmg));
 
     const std::string mingy = "[樱桃花字幕组&MingY]Name[05][1080p][WebRip][简体]";
-    ExpectParse(mingy, {.Group = "樱桃花字幕组&MingY", .Language = EnumLanguage::None,
-                        .SubtitleType = EnumSubtitleType::None});
+    ExpectParse(
+        mingy, {.Group = "樱桃花字幕组&MingY", .Language = EnumLanguage::None, .SubtitleType = EnumSubtitleType::None});
     EXPECT_TRUE(SakuraHanaRecognises(mingy));
 }
 
@@ -159,14 +177,14 @@ TEST(SakuraHanaParser, Declines) {
     for (const char* title : {
              "[樱桃花字幕组][Name][01-12][1080p][WebRip][简体]",  // batch without "]]"
              "[樱桃花字幕组]Name[01-12][1080p][WebRip][简体]",
-             "[樱桃花字幕组]]Name[01-12][1080p][简体]",     // batch without a source field
-             "[樱桃花字幕组]Name -  05 [1080p][简体]",      // two spaces after the hyphen
-             "[樱桃花字幕组]Name - 05 [简体]",              // no resolution
-             "[樱桃花字幕组][Name][05][1080p][WEB-DL][简体]",  // source not ending in Rip
+             "[樱桃花字幕组]]Name[01-12][1080p][简体]",           // batch without a source field
+             "[樱桃花字幕组]Name -  05 [1080p][简体]",            // two spaces after the hyphen
+             "[樱桃花字幕组]Name - 05 [简体]",                    // no resolution
+             "[樱桃花字幕组][Name][05][1080p][WEB-DL][简体]",     // source not ending in Rip
              "[Sakurato & 樱桃花字幕组]Name - 05 [1080p][简体]",  // spaced joint tag
-             "[樱桃花字幕组&]Name - 05 [1080p][简体]",      // empty partner
-             "[樱桃花字幕组]Name - 05 [1080p]",             // no language field
-             "[樱桃花字幕组] Name [05][1080p][简体]",       // bracketed episode, no source
+             "[樱桃花字幕组&]Name - 05 [1080p][简体]",            // empty partner
+             "[樱桃花字幕组]Name - 05 [1080p]",                   // no language field
+             "[樱桃花字幕组] Name [05][1080p][简体]",             // bracketed episode, no source
          }) {
         EXPECT_FALSE(SakuraHanaRecognises(title)) << title;
         ExpectNotGroup(title, kSakuraHana);

@@ -23,7 +23,9 @@ const Orvane::Kestrin::Core::BaseParser& VcbStudio() {
 }
 
 // The VCB-Studio parser on its own, for declines that must hold whatever other parsers do.
-bool VcbStudioRecognises(std::string_view title) { return VcbStudio().TryMatch(U(title)).second; }
+bool VcbStudioRecognises(std::string_view title) {
+    return VcbStudio().TryMatch(U(title)).second;
+}
 
 template <typename Error>
 void ExpectFailure(std::string_view title, std::string_view message) {
@@ -75,7 +77,8 @@ TEST(VcbStudioParser, EpisodeFiles) {
         {"[VCB-Studio] Name [01][Ma10p_1080p][flac].mka", {.Episode = "1"}},
         // Text around the tag and the extension does not matter.
         {"[Other] [VCB-Studio] Name [01][Ma10p_1080p][x265_flac].mkv.torrent",
-         {.Title = "Name", .Group = "VCB-Studio",
+         {.Title = "Name",
+          .Group = "VCB-Studio",
           .OriginTitle = "[Other] [VCB-Studio] Name [01][Ma10p_1080p][x265_flac].mkv.torrent"}},
         // A 剧场版 title is a film.
         {"[VCB-Studio] 剧场版 Name [01][Ma10p_1080p][x265_flac].mkv",
@@ -86,8 +89,11 @@ TEST(VcbStudioParser, EpisodeFiles) {
 TEST(VcbStudioParser, Specials) {
     ExpectCases({
         {"[VCB-Studio] Name [OVA][Hi10p_720p][x264_flac].mkv",
-         {.MediaType = EnumMediaType::Ova, .Title = "Name OVA", .Episode = "-",
-          .Resolution = EnumResolution::R720P, .VideoCodec = "AVC"}},
+         {.MediaType = EnumMediaType::Ova,
+          .Title = "Name OVA",
+          .Episode = "-",
+          .Resolution = EnumResolution::R720P,
+          .VideoCodec = "AVC"}},
         // The number behind the marker wins.
         {"[VCB-Studio] Name [01(OAD02)][Hi444pp_1080p][x264_flac].mkv",
          {.MediaType = EnumMediaType::Ova, .Title = "Name OAD", .Episode = "2", .VideoCodec = "AVC"}},
@@ -95,7 +101,10 @@ TEST(VcbStudioParser, Specials) {
          {.MediaType = EnumMediaType::Ova, .Title = "High School Fleet OVA", .Episode = "14"}},
         // The group and the marker keep the letter case of the title.
         {"[vcb-studio] Name [ova1][ma10p_1080p][x265_flac].mkv",
-         {.MediaType = EnumMediaType::Ova, .Title = "Name ova", .Episode = "1", .Group = "vcb-studio",
+         {.MediaType = EnumMediaType::Ova,
+          .Title = "Name ova",
+          .Episode = "1",
+          .Group = "vcb-studio",
           .VideoCodec = "HEVC"}},
     });
 }
@@ -103,20 +112,36 @@ TEST(VcbStudioParser, Specials) {
 TEST(VcbStudioParser, Films) {
     ExpectCases({
         {"[VCB-Studio] Name 10-bit 1080p HEVC BDRip [MOVIE]",
-         {.MediaType = EnumMediaType::Movie, .Title = "Name MOVIE", .Episode = "-", .Version = 1,
-          .StartEpisode = kAbsent, .EndEpisode = kAbsent, .Group = "VCB-Studio",
-          .GroupType = EnumGroupType::Compression, .Language = EnumLanguage::None,
-          .SubtitleType = EnumSubtitleType::None, .Resolution = EnumResolution::R1080P, .Source = "BDRip",
-          .VideoCodec = "HEVC", .AudioCodec = "", .ColorBitDepth = 10}},
+         {.MediaType = EnumMediaType::Movie,
+          .Title = "Name MOVIE",
+          .Episode = "-",
+          .Version = 1,
+          .StartEpisode = kAbsent,
+          .EndEpisode = kAbsent,
+          .Group = "VCB-Studio",
+          .GroupType = EnumGroupType::Compression,
+          .Language = EnumLanguage::None,
+          .SubtitleType = EnumSubtitleType::None,
+          .Resolution = EnumResolution::R1080P,
+          .Source = "BDRip",
+          .VideoCodec = "HEVC",
+          .AudioCodec = "",
+          .ColorBitDepth = 10}},
         // The captured source is not reported.
         {"[VCB-Studio] Name 1080p DVDRip [MOVIE Reseed]",
-         {.MediaType = EnumMediaType::Movie, .Title = "Name MOVIE", .Source = "BDRip", .VideoCodec = "",
+         {.MediaType = EnumMediaType::Movie,
+          .Title = "Name MOVIE",
+          .Source = "BDRip",
+          .VideoCodec = "",
           .ColorBitDepth = -1}},
         {"[VCB-Studio] Name 8bit 720p AVC BDRip [MOVIE:Fin]",
-         {.MediaType = EnumMediaType::Movie, .Resolution = EnumResolution::R720P, .VideoCodec = "AVC",
+         {.MediaType = EnumMediaType::Movie,
+          .Resolution = EnumResolution::R720P,
+          .VideoCodec = "AVC",
           .ColorBitDepth = 8}},
         {"[SweetSub&VCB-Studio] 地球外少年少女 / Chikyuugai Shounen Shoujo 10-bit 1080p HEVC BDRip [MOVIE Fin]",
-         {.MediaType = EnumMediaType::Movie, .Title = "地球外少年少女 / Chikyuugai Shounen Shoujo MOVIE",
+         {.MediaType = EnumMediaType::Movie,
+          .Title = "地球外少年少女 / Chikyuugai Shounen Shoujo MOVIE",
           .Group = "SweetSub&VCB-Studio"}},
     });
 }
@@ -124,19 +149,37 @@ TEST(VcbStudioParser, Films) {
 TEST(VcbStudioParser, RangesAndBatches) {
     ExpectCases({
         {"[VCB-Studio] Name [01-12][Ma10p_1080p][x265_flac].mkv",
-         {.MediaType = EnumMediaType::MultipleEpisode, .Title = "Name", .Episode = "-", .Version = 1,
-          .StartEpisode = 1, .EndEpisode = 12, .Group = "VCB-Studio", .GroupType = EnumGroupType::Compression,
-          .Language = EnumLanguage::None, .SubtitleType = EnumSubtitleType::None,
-          .Resolution = EnumResolution::R1080P, .Source = "BDRip", .VideoCodec = "HEVC", .AudioCodec = "",
+         {.MediaType = EnumMediaType::MultipleEpisode,
+          .Title = "Name",
+          .Episode = "-",
+          .Version = 1,
+          .StartEpisode = 1,
+          .EndEpisode = 12,
+          .Group = "VCB-Studio",
+          .GroupType = EnumGroupType::Compression,
+          .Language = EnumLanguage::None,
+          .SubtitleType = EnumSubtitleType::None,
+          .Resolution = EnumResolution::R1080P,
+          .Source = "BDRip",
+          .VideoCodec = "HEVC",
+          .AudioCodec = "",
           .ColorBitDepth = -1}},
         {"[VCB-Studio] Name [01-99999999999][Ma10p_1080p][x265_flac].mkv", {.StartEpisode = 1, .EndEpisode = 0}},
         {"[VCB-Studio] 剧场版 Name [01-02][Ma10p_1080p][x265_flac].mkv",
          {.MediaType = EnumMediaType::Movie, .StartEpisode = 1, .EndEpisode = 2}},
         // A batch has no range: both ends are 0, and a bit depth stays in the title.
         {"[VCB-Studio] Name 10-bit 1080p HEVC BDRip [Fin]",
-         {.MediaType = EnumMediaType::MultipleEpisode, .Title = "Name 10-bit", .Episode = "-", .StartEpisode = 0,
-          .EndEpisode = 0, .Language = EnumLanguage::None, .SubtitleType = EnumSubtitleType::None,
-          .Resolution = EnumResolution::R1080P, .Source = "BDRip", .VideoCodec = "HEVC", .ColorBitDepth = -1}},
+         {.MediaType = EnumMediaType::MultipleEpisode,
+          .Title = "Name 10-bit",
+          .Episode = "-",
+          .StartEpisode = 0,
+          .EndEpisode = 0,
+          .Language = EnumLanguage::None,
+          .SubtitleType = EnumSubtitleType::None,
+          .Resolution = EnumResolution::R1080P,
+          .Source = "BDRip",
+          .VideoCodec = "HEVC",
+          .ColorBitDepth = -1}},
         {"[VCB-Studio] Name 10-bit 1080p HEVC BDRip [Season 2 Fin]",
          {.MediaType = EnumMediaType::MultipleEpisode, .Title = "Name 10-bit", .StartEpisode = 0, .EndEpisode = 0}},
         {"[VCB-Studio] Name 8-bit 720p AVC BDRip [MP4 CHS Ver]",

@@ -16,8 +16,12 @@ using namespace Orvane::Kestrin;
 using namespace Orvane::Kestrin::Models;
 using namespace Orvane::Kestrin::Models::Enums;
 
-inline std::u16string U(std::string_view utf8) { return Text::FromUtf8(utf8); }
-inline std::string S(std::u16string_view text) { return Text::ToUtf8(text); }
+inline std::u16string U(std::string_view utf8) {
+    return Text::FromUtf8(utf8);
+}
+inline std::string S(std::u16string_view text) {
+    return Text::ToUtf8(text);
+}
 
 // One facade with the built-in parsers, shared by the tests of a binary.
 inline const Kestrin& Facade() {
