@@ -8,8 +8,8 @@ namespace Orvane::Kestrin::Native {
 namespace {
 
 // The type names that conversion messages quote: the batch as a whole and one title.
-constexpr std::string_view kArrayTypeName = "System.String[]";
-constexpr std::string_view kElementTypeName = "System.String";
+constexpr std::string_view kArrayTypeName = "string[]";
+constexpr std::string_view kElementTypeName = "string";
 
 constexpr std::string_view kNoTokens =
     "The input does not contain any JSON tokens. Expected the input to start with a valid JSON token, when "

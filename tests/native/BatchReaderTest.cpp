@@ -45,7 +45,7 @@ TEST(BatchReader, NothingIsReadPastTheFirstProblem) {
         FAIL() << "accepted";
     } catch (const BatchReadError& e) {
         EXPECT_STREQ(e.what(),
-                     "The JSON value could not be converted to System.String. Path: $[1] | LineNumber: 0 | "
+                     "The JSON value could not be converted to string. Path: $[1] | LineNumber: 0 | "
                      "BytePositionInLine: 8.");
     }
 }

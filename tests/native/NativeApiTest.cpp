@@ -163,8 +163,8 @@ TEST(NativeApi, BatchTextRefusals) {
         "Expected depth to be zero at the end of the JSON payload. There is an open JSON object or array that "
         "should be closed.";
     const std::string endAfterComma = "Expected start of a property name or value, but instead reached end of data.";
-    const std::string toArray = "The JSON value could not be converted to System.String[].";
-    const std::string toText = "The JSON value could not be converted to System.String.";
+    const std::string toArray = "The JSON value could not be converted to string[].";
+    const std::string toText = "The JSON value could not be converted to string.";
     const std::string afterValue = "is invalid after a value. Expected either ',', '}', or ']'.";
     const std::string escaped = "The string should be correctly escaped.";
     const std::string afterSign =
