@@ -265,34 +265,14 @@ TEST(NativeApi, LiteralMessagesQuoteTheRestOfTheText) {
               R"(Path: $[0] | LineNumber: 0 | BytePositionInLine: 2."})");
 }
 
-// The final names of the re-publishing and re-encoding groups, sorted by UTF-16 code units;
-// a list reply holds those of them that the library's group list names.
-std::string ExpectedList(const std::vector<std::string>& finalNames, const std::string& allGroups) {
-    std::string out = "[";
-    for (const auto& name : finalNames) {
-        if (allGroups.find("\"" + name + "\"") == std::string::npos) continue;
-        if (out.size() > 1) out += ',';
-        out += "\"" + name + "\"";
-    }
-    return out + "]";
-}
-
 TEST(NativeApi, GroupListReplies) {
     Handle h;
     const std::string all = Take(Kes_GetParserList(h.value));
     ASSERT_TRUE(IsPlainAscii(all));
-    const std::vector<std::string> transfer = {"ANi", "Kirara Fantasia", "Prejudice-Studio",
-                                               "\\u6CB8\\u73ED\\u4E9A\\u9A6C\\u5236\\u4F5C\\u7EC4",
-                                               "\\u730E\\u6237\\u53D1\\u5E03\\u7EC4"};
-    const std::vector<std::string> compression = {"ANK-Raws", "Moozzi2", "Vcb-Studio", "jsum"};
-    EXPECT_EQ(Take(Kes_GetTransferParserList(h.value)), ExpectedList(transfer, all));
-    EXPECT_EQ(Take(Kes_GetCompressionParserList(h.value)), ExpectedList(compression, all));
-    if (all.find("\"Vcb-Studio\"") != std::string::npos && all.find("\"Prejudice-Studio\"") != std::string::npos) {
-        EXPECT_EQ(Take(Kes_GetCompressionParserList(h.value)), R"(["ANK-Raws","Moozzi2","Vcb-Studio","jsum"])");
-        EXPECT_EQ(Take(Kes_GetTransferParserList(h.value)),
-                  R"(["ANi","Kirara Fantasia","Prejudice-Studio","\u6CB8\u73ED\u4E9A\u9A6C\u5236\u4F5C\u7EC4",)"
-                  R"("\u730E\u6237\u53D1\u5E03\u7EC4"])");
-    }
+    EXPECT_EQ(Take(Kes_GetCompressionParserList(h.value)), R"(["ANK-Raws","Moozzi2","Vcb-Studio","jsum"])");
+    EXPECT_EQ(Take(Kes_GetTransferParserList(h.value)),
+              R"(["ANi","Kirara Fantasia","Prejudice-Studio","\u6CB8\u73ED\u4E9A\u9A6C\u5236\u4F5C\u7EC4",)"
+              R"("\u730E\u6237\u53D1\u5E03\u7EC4"])");
     // Translation groups: NekoMoe's name is written with escapes; every kind adds up to the whole.
     const std::string translation = Take(Kes_GetTranslationParserList(h.value));
     EXPECT_NE(translation.find(R"("\u55B5\u840C\u5976\u8336\u5C4B")"), std::string::npos);
@@ -333,7 +313,7 @@ std::string OriginTitleOf(const std::string& reply) {
 TEST(NativeApi, TitlesAreDecodedUpToTheFirstNulWithReplacementCharacters) {
     Handle h;
     const std::string plain = Take(Kes_Parse(h.value, kAniTitle));
-    if (plain == "null") GTEST_SKIP() << "the ANi title is not recognised yet";
+    ASSERT_NE(plain, "null");
     ASSERT_EQ(plain.rfind(R"({"MediaType":)", 0), 0u) << plain;
     EXPECT_TRUE(IsPlainAscii(plain));
     EXPECT_EQ(OriginTitleOf(plain),
@@ -377,7 +357,7 @@ TEST(NativeApi, TitlesAreDecodedUpToTheFirstNulWithReplacementCharacters) {
 TEST(NativeApi, BatchKeepsInputOrderAndDropsUnrecognisedTitles) {
     Handle h;
     const std::string one = Take(Kes_Parse(h.value, kAniTitle));
-    if (one == "null") GTEST_SKIP() << "the ANi title is not recognised yet";
+    ASSERT_NE(one, "null");
     const std::string json =
         std::string("[null, \"not a release\", \"") + kAniTitle + "\", \"\", \"" + kAniTitle + "\"]";
     EXPECT_EQ(Take(Kes_ParseBatch(h.value, json.c_str())), "[" + one + "," + one + "]");
