@@ -8,11 +8,6 @@ using namespace KestrinTest;
 
 namespace {
 
-struct Case {
-    std::string_view title;
-    Expected expected;
-};
-
 TEST(AniRawParser, EpisodeFromBaha) {
     constexpr std::string_view title = "[ANi] Some Anime - 01 [1080P][Baha][WEB-DL][AAC AVC][CHT].mp4";
     ExpectParse(title, {.MediaType = EnumMediaType::SingleEpisode,
@@ -35,7 +30,7 @@ TEST(AniRawParser, EpisodeFromBaha) {
 }
 
 TEST(AniRawParser, Variants) {
-    const std::vector<Case> cases = {
+    ExpectCases({
         {"[ANi] Some Anime - 01v2 [1080P][Baha][WEB-DL][AAC AVC][CHT].mp4", {.Episode = "1", .Version = 2}},
         // The subtitle kind is Embedded whatever the language field says.
         {"[ANi] Some Anime - 01 [1080P][Baha][WEB-DL][AAC AVC][CHT CHS].mp4",
@@ -61,8 +56,7 @@ TEST(AniRawParser, Variants) {
         {"[ANi] Some Anime - ０５ [1080P][Baha][WEB-DL][AAC AVC][CHT].mp4", {.Episode = "0"}},
         {"   [ANi] Some Anime - 01 [1080P][Baha][WEB-DL][AAC AVC][CHT].mp4 \t",
          {.OriginTitle = "[ANi] Some Anime - 01 [1080P][Baha][WEB-DL][AAC AVC][CHT].mp4"}},
-    };
-    for (const auto& c : cases) ExpectParse(c.title, c.expected);
+    });
 }
 
 TEST(AniRawParser, DeclinesOtherShapes) {
@@ -79,12 +73,8 @@ TEST(AniRawParser, DeclinesOtherShapes) {
 }
 
 TEST(AniRawParser, FullWidthResolutionFails) {
-    try {
-        Facade().Parse(U("[ANi] Some Anime - 01 [１０８０P][Baha][WEB-DL][AAC AVC][CHT].mp4"));
-        ADD_FAILURE() << "expected a format error";
-    } catch (const FormatError& e) {
-        EXPECT_STREQ(e.what(), "The input string '１０８０' was not in a correct format.");
-    }
+    ExpectFailure<FormatError>("[ANi] Some Anime - 01 [１０８０P][Baha][WEB-DL][AAC AVC][CHT].mp4",
+                               "The input string '１０８０' was not in a correct format.");
 }
 
 }  // namespace

@@ -8,11 +8,6 @@ using namespace KestrinTest;
 
 namespace {
 
-struct Case {
-    std::string_view title;
-    Expected expected;
-};
-
 constexpr std::string_view kBatch = "[ANK-Raws] Example Show (BDrip 1920x1080 HEVC-YUV420P10 FLAC DTS-HDMA)";
 
 TEST(AnkRawParser, BatchCarriesTheTechnicalBlock) {
@@ -39,7 +34,7 @@ TEST(AnkRawParser, BatchCarriesTheTechnicalBlock) {
 }
 
 TEST(AnkRawParser, BatchVariants) {
-    const std::vector<Case> cases = {
+    ExpectCases({
         // Co-groups, a parenthesised year in the series title, no hyphen before YUV420P,
         // surrounding spaces trimmed from OriginTitle.
         {"  [Foo&ANK-Raws&Bar] Example Show (2019) (BDRip 3840x2160 HEVCYUV420P10 FLAC DTS-HDMA)  ",
@@ -71,12 +66,11 @@ TEST(AnkRawParser, BatchVariants) {
         // A series title that ends in a number stays a batch when no episode file is named.
         {"[ANK-Raws] Mob Psycho 100 (BDrip 1920x1080 HEVC-YUV420P10 FLAC DTS-HDMA)",
          {.MediaType = EnumMediaType::MultipleEpisode, .Title = "Mob Psycho 100", .Episode = "-"}},
-    };
-    for (const auto& c : cases) ExpectParse(c.title, c.expected);
+    });
 }
 
 TEST(AnkRawParser, EpisodeFilesTakeTheSingleEpisodePath) {
-    const std::vector<Case> cases = {
+    ExpectCases({
         {"[ANK-Raws] Example Show 01 (BDrip 1920x1080 HEVC-YUV420P10 FLAC DTS-HDMA).mkv",
          {.MediaType = EnumMediaType::SingleEpisode,
           .Title = "Example Show",
@@ -105,8 +99,7 @@ TEST(AnkRawParser, EpisodeFilesTakeTheSingleEpisodePath) {
         // Without ".mkv" the title does not name an episode file and is read as a batch.
         {"[ANK-Raws] Example Show 01 (BDrip 1920x1080 HEVC-YUV420P10 FLAC DTS-HDMA)",
          {.MediaType = EnumMediaType::MultipleEpisode, .Title = "Example Show 01", .Episode = "-"}},
-    };
-    for (const auto& c : cases) ExpectParse(c.title, c.expected);
+    });
 }
 
 TEST(AnkRawParser, DeclinesOtherTechnicalBlocks) {
@@ -123,18 +116,10 @@ TEST(AnkRawParser, DeclinesOtherTechnicalBlocks) {
 
 TEST(AnkRawParser, UnreadableFrameSizeFails) {
     // The frame size goes to the resolution reader unchecked; the height is read first.
-    try {
-        Facade().Parse(U("[ANK-Raws] Example Show (BDrip 1920x99999999999 HEVC-YUV420P10 FLAC DTS-HDMA)"));
-        ADD_FAILURE() << "expected an overflow error";
-    } catch (const OverflowError& e) {
-        EXPECT_STREQ(e.what(), "Value was either too large or too small for an Int32.");
-    }
-    try {
-        Facade().Parse(U("[ANK-Raws] Example Show (BDrip １９２０x1080 HEVC-YUV420P10 FLAC DTS-HDMA)"));
-        ADD_FAILURE() << "expected a format error";
-    } catch (const FormatError& e) {
-        EXPECT_STREQ(e.what(), "The input string '１９２０' was not in a correct format.");
-    }
+    ExpectFailure<OverflowError>("[ANK-Raws] Example Show (BDrip 1920x99999999999 HEVC-YUV420P10 FLAC DTS-HDMA)",
+                                 "Value was either too large or too small for an Int32.");
+    ExpectFailure<FormatError>("[ANK-Raws] Example Show (BDrip １９２０x1080 HEVC-YUV420P10 FLAC DTS-HDMA)",
+                               "The input string '１９２０' was not in a correct format.");
 }
 
 }  // namespace

@@ -7,11 +7,6 @@ using namespace KestrinTest;
 
 namespace {
 
-struct Case {
-    std::string_view title;
-    Expected expected;
-};
-
 TEST(BeanSubParser, EpisodeUnderTheChineseTag) {
     ExpectParse("【豌豆字幕组】★10月新番[示例标题 / Example Title][05][v2][简体][1080P][MP4]",
                 {.MediaType = EnumMediaType::SingleEpisode,
@@ -33,7 +28,7 @@ TEST(BeanSubParser, EpisodeUnderTheChineseTag) {
 }
 
 TEST(BeanSubParser, EpisodeVariants) {
-    const std::vector<Case> cases = {
+    ExpectCases({
         // A version after the container wins over the bracketed one.
         {"【豌豆字幕组】★10月新番[示例标题 / Example Title][05][v2][简体][1080P][MP4] v3",
          {.Episode = "5", .Version = 3}},
@@ -48,12 +43,11 @@ TEST(BeanSubParser, EpisodeVariants) {
         // A co-group with an alias rule is rewritten inside the tag.
         {"【豌豆字幕组&DMG】[示例标题][07][v1][简繁内封][1080P][MKV]",
          {.Group = "豌豆字幕组&动漫国字幕组", .Language = EnumLanguage::ScTc, .SubtitleType = EnumSubtitleType::Muxed}},
-    };
-    for (const auto& c : cases) ExpectParse(c.title, c.expected);
+    });
 }
 
 TEST(BeanSubParser, Films) {
-    const std::vector<Case> cases = {
+    ExpectCases({
         {"【豌豆字幕组】★剧场版[示例标题][简繁日][1080P][MKV]",
          {.MediaType = EnumMediaType::Movie,
           .Title = "示例标题",
@@ -80,12 +74,11 @@ TEST(BeanSubParser, Films) {
          {.Group = "豌豆字幕组&漫猫字幕组",
           .Language = EnumLanguage::JpSc,
           .SubtitleType = EnumSubtitleType::Embedded}},
-    };
-    for (const auto& c : cases) ExpectParse(c.title, c.expected);
+    });
 }
 
 TEST(BeanSubParser, Batches) {
-    const std::vector<Case> cases = {
+    ExpectCases({
         {"【豌豆字幕组】[示例标题][01-12精校合集][简日双语][1080P][MP4]",
          {.MediaType = EnumMediaType::MultipleEpisode,
           .Title = "示例标题",
@@ -101,8 +94,7 @@ TEST(BeanSubParser, Batches) {
         // The version in the range field is not read for a batch.
         {"【豌豆字幕组】[示例标题][01-12 全集v2][合集][简日双语][1080P][MP4]",
          {.MediaType = EnumMediaType::MultipleEpisode, .Version = 1, .StartEpisode = 1, .EndEpisode = 12}},
-    };
-    for (const auto& c : cases) ExpectParse(c.title, c.expected);
+    });
 }
 
 TEST(BeanSubParser, DeclinesOtherShapes) {

@@ -8,11 +8,6 @@ using namespace KestrinTest;
 
 namespace {
 
-struct Case {
-    std::string_view title;
-    Expected expected;
-};
-
 TEST(BillionMetaLabParser, EpisodeWithCodecAfterResolution) {
     constexpr std::string_view title = "[Billion Meta Lab] Example Title [01][1080P][HEVC 10bit][CHS&JPN]";
     ExpectParse(title, {.MediaType = EnumMediaType::SingleEpisode,
@@ -35,7 +30,7 @@ TEST(BillionMetaLabParser, EpisodeWithCodecAfterResolution) {
 }
 
 TEST(BillionMetaLabParser, Variants) {
-    const std::vector<Case> cases = {
+    ExpectCases({
         // Codec field before the resolution; the trilingual tag wins over Cht&Jpn inside it.
         {"[Billion Meta Lab] Example Title [02v2][HEVC-10bit][1080P][CHS&CHT&JPN]",
          {.Episode = "2",
@@ -79,8 +74,7 @@ TEST(BillionMetaLabParser, Variants) {
           .Episode = "5",
           .Language = EnumLanguage::JpTc,
           .SubtitleType = EnumSubtitleType::Embedded}},
-    };
-    for (const auto& c : cases) ExpectParse(c.title, c.expected);
+    });
 }
 
 TEST(BillionMetaLabParser, DeclinesOtherShapes) {
@@ -97,12 +91,8 @@ TEST(BillionMetaLabParser, DeclinesOtherShapes) {
 }
 
 TEST(BillionMetaLabParser, FullWidthDepthFails) {
-    try {
-        Facade().Parse(U("[Billion Meta Lab] Example Title [01][1080P][HEVC １０bit][CHS&JPN]"));
-        ADD_FAILURE() << "expected a format error";
-    } catch (const FormatError& e) {
-        EXPECT_STREQ(e.what(), "The input string '１０' was not in a correct format.");
-    }
+    ExpectFailure<FormatError>("[Billion Meta Lab] Example Title [01][1080P][HEVC １０bit][CHS&JPN]",
+                               "The input string '１０' was not in a correct format.");
 }
 
 }  // namespace

@@ -9,11 +9,6 @@ using namespace KestrinTest;
 
 namespace {
 
-struct Case {
-    std::string_view title;
-    Expected expected;
-};
-
 using NameList = std::vector<std::pair<std::string, std::string>>;  // (value, language tag)
 
 // Parses the title and checks its Titles list entry by entry.
@@ -67,7 +62,7 @@ TEST(ComicatParser, NameFields) {
 }
 
 TEST(ComicatParser, EpisodeVariants) {
-    const std::vector<Case> cases = {
+    ExpectCases({
         {"[漫猫字幕组][示例标题][Example Title][03v2][720P][MKV][繁日双语]",
          {.Title = "示例标题 / Example Title",
           .Version = 2,
@@ -92,12 +87,11 @@ TEST(ComicatParser, EpisodeVariants) {
         // Comicat comes before DMG; the co-group is rewritten by its own rule.
         {"[漫猫字幕组&DMG][示例标题][Example Title][03][1080P][MP4][简日双语内封]",
          {.Group = "漫猫字幕组&动漫国字幕组", .Language = EnumLanguage::JpSc, .SubtitleType = EnumSubtitleType::Muxed}},
-    };
-    for (const auto& c : cases) ExpectParse(c.title, c.expected);
+    });
 }
 
 TEST(ComicatParser, EpisodesUnderTheLatinTag) {
-    const std::vector<Case> cases = {
+    ExpectCases({
         {"[Comicat][Example Title][03][1080P][GB][MP4]",
          {.MediaType = EnumMediaType::SingleEpisode,
           .Title = "Example Title",
@@ -110,8 +104,7 @@ TEST(ComicatParser, EpisodesUnderTheLatinTag) {
         {"[comicat][Example Title][03][1080P][GB&JP][MP4]", {.Group = "漫猫字幕组", .Language = EnumLanguage::JpSc}},
         // The language field may span several fields up to the container.
         {"[Comicat][Example Title][03][1080P][GB][AAC][MP4]", {.Language = EnumLanguage::Sc}},
-    };
-    for (const auto& c : cases) ExpectParse(c.title, c.expected);
+    });
 }
 
 TEST(ComicatParser, Batches) {
@@ -138,8 +131,8 @@ TEST(ComicatParser, Batches) {
           .Language = EnumLanguage::Tc,
           .Resolution = EnumResolution::R720P}},
     };
-    for (const auto& c : cases) ExpectParse(c.title, c.expected);
-    auto r = Facade().Parse(U(cases[0].title));
+    ExpectCases(cases);
+    auto r = Facade().Parse(U(cases[0].Title));
     ASSERT_NE(r, nullptr);
     EXPECT_FALSE(r->Titles.has_value());
 }

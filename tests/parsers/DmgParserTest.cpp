@@ -9,15 +9,10 @@ using namespace KestrinTest;
 
 namespace {
 
-struct Case {
-    std::string_view Title;
-    Expected Want;
-};
-
 constexpr const char* kDmg = "动漫国字幕组";
 
 TEST(DmgParser, SingleEpisodes) {
-    const std::vector<Case> cases = {
+    ExpectCases({
         // Traditional tag with the season banner; every field of the record.
         {"【動漫國字幕組】★04月新番[示例标题][01][1080P][简体][MP4]",
          {.MediaType = EnumMediaType::SingleEpisode,
@@ -76,12 +71,11 @@ TEST(DmgParser, SingleEpisodes) {
         // The title is the shortest bracket-free run; text after the language bracket is ignored.
         {"【動漫國字幕組】★01月新番[示例标题 the Animation][13 END][720P][繁體][MP4][1.2GB]",
          {.Title = "示例标题 the Animation", .Episode = "13", .Language = EnumLanguage::Tc}},
-    };
-    for (const auto& c : cases) ExpectParse(c.Title, c.Want);
+    });
 }
 
 TEST(DmgParser, Batches) {
-    const std::vector<Case> cases = {
+    ExpectCases({
         {"[动漫国字幕组][示例标题][01-12(全集)][BDRip][AVC_AAC][1080P][CHT_JPN][MP4]",
          {.MediaType = EnumMediaType::MultipleEpisode,
           .Title = "示例标题",
@@ -118,8 +112,7 @@ TEST(DmgParser, Batches) {
           .Language = EnumLanguage::Tc,
           .VideoCodec = "",
           .AudioCodec = ""}},
-    };
-    for (const auto& c : cases) ExpectParse(c.Title, c.Want);
+    });
 }
 
 TEST(DmgParser, Declines) {
@@ -136,18 +129,13 @@ TEST(DmgParser, Declines) {
         ExpectNoResult(title);
     }
     // A joint release in LoliHouse's layout is not this parser's to read; later parsers get it.
-    auto dmg = Core::Parsers::MakeDmgParser();
-    EXPECT_FALSE(
-        dmg->TryMatch(U("[动漫国字幕组&LoliHouse] 示例标题 - 08 [WebRip 1080p HEVC-10bit AAC][简繁内封字幕]")).second);
+    EXPECT_FALSE(RecognisedBy<Core::Parsers::MakeDmgParser>(
+        "[动漫国字幕组&LoliHouse] 示例标题 - 08 [WebRip 1080p HEVC-10bit AAC][简繁内封字幕]"));
 }
 
 TEST(DmgParser, ResolutionDigitsMustBeAscii) {
-    try {
-        Facade().Parse(U("【动漫国字幕组】[示例标题][01][１０８０P][简体]"));
-        ADD_FAILURE() << "expected a format error";
-    } catch (const FormatError& e) {
-        EXPECT_EQ(std::string(e.what()), "The input string '１０８０' was not in a correct format.");
-    }
+    ExpectFailure<FormatError>("【动漫国字幕组】[示例标题][01][１０８０P][简体]",
+                               "The input string '１０８０' was not in a correct format.");
     EXPECT_THROW(Facade().Parse(U("[动漫国字幕组][示例标题][01-12][99999999999P][简体]")), OverflowError);
 }
 

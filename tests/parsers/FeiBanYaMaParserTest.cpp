@@ -8,13 +8,8 @@ using namespace KestrinTest;
 
 namespace {
 
-struct Case {
-    std::string_view Title;
-    Expected Want;
-};
-
 TEST(FeiBanYaMaParser, Episodes) {
-    const std::vector<Case> cases = {
+    ExpectCases({
         // Latin tag, language at the end of the technical bracket; every field of the record.
         {"[Feibanyama] Sample Title - 01 [CR WebRip 1080p HEVC-10bit AAC Multi-Subs]",
          {.MediaType = EnumMediaType::SingleEpisode,
@@ -91,8 +86,7 @@ TEST(FeiBanYaMaParser, Episodes) {
           .Language = EnumLanguage::JpScTc,
           .Resolution = EnumResolution::R1080P,
           .WebSource = "CR"}},
-    };
-    for (const auto& c : cases) ExpectParse(c.Title, c.Want);
+    });
 }
 
 TEST(FeiBanYaMaParser, Declines) {
@@ -112,19 +106,11 @@ TEST(FeiBanYaMaParser, Declines) {
 }
 
 TEST(FeiBanYaMaParser, NumberFailures) {
-    try {
-        Facade().Parse(U("[Feibanyama] Sample Title - 01 [CR WebRip １０８０p HEVC-１０bit AAC Multi-Subs]"));
-        ADD_FAILURE() << "expected a format error";
-    } catch (const FormatError& e) {
-        // The resolution is read before the bit depth.
-        EXPECT_EQ(std::string(e.what()), "The input string '１０８０' was not in a correct format.");
-    }
-    try {
-        Facade().Parse(U("[沸班亚马制作组] 示例标题 - 01 [CR WebRip 1080p HEVC-１０bit AAC][CHS]"));
-        ADD_FAILURE() << "expected a format error";
-    } catch (const FormatError& e) {
-        EXPECT_EQ(std::string(e.what()), "The input string '１０' was not in a correct format.");
-    }
+    // The resolution is read before the bit depth.
+    ExpectFailure<FormatError>("[Feibanyama] Sample Title - 01 [CR WebRip １０８０p HEVC-１０bit AAC Multi-Subs]",
+                               "The input string '１０８０' was not in a correct format.");
+    ExpectFailure<FormatError>("[沸班亚马制作组] 示例标题 - 01 [CR WebRip 1080p HEVC-１０bit AAC][CHS]",
+                               "The input string '１０' was not in a correct format.");
     EXPECT_THROW(
         Facade().Parse(U("[Feibanyama] Sample Title - 01 [CR WebRip 1080p HEVC-99999999999bit AAC Multi-Subs]")),
         OverflowError);

@@ -8,15 +8,10 @@ using namespace KestrinTest;
 
 namespace {
 
-struct Case {
-    std::string_view Title;
-    Expected Want;
-};
-
 constexpr const char* kFlSnow = "雪飘工作室";
 
 TEST(FlSnowParser, ChineseTag) {
-    const std::vector<Case> cases = {
+    ExpectCases({
         // Resolution, season and episode; every field of the record.
         {"[雪飘工作室][示例标题][1080p][S02E05][繁]",
          {.MediaType = EnumMediaType::SingleEpisode,
@@ -66,12 +61,11 @@ TEST(FlSnowParser, ChineseTag) {
           .Language = EnumLanguage::None,
           .SubtitleType = EnumSubtitleType::None,
           .Resolution = EnumResolution::R1080P}},
-    };
-    for (const auto& c : cases) ExpectParse(c.Title, c.Want);
+    });
 }
 
 TEST(FlSnowParser, LatinTag) {
-    const std::vector<Case> cases = {
+    ExpectCases({
         // The language comes only from a .chs / .cht file-name suffix.
         {"[FLsnow][Example Title][03][720p].cht.ass",
          {.MediaType = EnumMediaType::SingleEpisode,
@@ -96,8 +90,7 @@ TEST(FlSnowParser, LatinTag) {
           .Language = EnumLanguage::None,
           .SubtitleType = EnumSubtitleType::None,
           .Resolution = EnumResolution::R720P}},
-    };
-    for (const auto& c : cases) ExpectParse(c.Title, c.Want);
+    });
 }
 
 TEST(FlSnowParser, Declines) {
@@ -116,12 +109,8 @@ TEST(FlSnowParser, Declines) {
 }
 
 TEST(FlSnowParser, ResolutionDigitsMustBeAscii) {
-    try {
-        Facade().Parse(U("[FLsnow][Example Title][03][１０８０p]"));
-        ADD_FAILURE() << "expected a format error";
-    } catch (const FormatError& e) {
-        EXPECT_EQ(std::string(e.what()), "The input string '１０８０' was not in a correct format.");
-    }
+    ExpectFailure<FormatError>("[FLsnow][Example Title][03][１０８０p]",
+                               "The input string '１０８０' was not in a correct format.");
 }
 
 }  // namespace

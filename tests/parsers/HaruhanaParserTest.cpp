@@ -8,15 +8,10 @@ using namespace KestrinTest;
 
 namespace {
 
-struct Case {
-    std::string_view Title;
-    Expected Want;
-};
-
 constexpr const char* kHaruhana = "拨雪寻春";
 
 TEST(HaruhanaParser, Episodes) {
-    const std::vector<Case> cases = {
+    ExpectCases({
         // Flower-framed tag, source bracket, bit depth; every field of the record.
         {"[❀拨雪寻春❀] 示例标题 - 01 [WebRip][HEVC-10bit 1080p][CHI_JPN]",
          {.MediaType = EnumMediaType::SingleEpisode,
@@ -88,8 +83,7 @@ TEST(HaruhanaParser, Episodes) {
         // comes here, and every partner name is rewritten by its own alias rule.
         {"[动漫国字幕组&Haruhana] 示例标题 - 01 [HEVC-10bit 1080p][CHS_JPN]", {.Group = "动漫国字幕组&拨雪寻春"}},
         {"[FLsnow&拨雪寻春] 示例标题 - 01 [HEVC-10bit 1080p][CHS_JPN]", {.Group = "雪飘工作室&拨雪寻春"}},
-    };
-    for (const auto& c : cases) ExpectParse(c.Title, c.Want);
+    });
 }
 
 TEST(HaruhanaParser, Declines) {
@@ -106,19 +100,11 @@ TEST(HaruhanaParser, Declines) {
 }
 
 TEST(HaruhanaParser, NumberFailures) {
-    try {
-        Facade().Parse(U("[拨雪寻春] 示例标题 - 01 [HEVC-１０bit 1080p][CHS_JPN]"));
-        ADD_FAILURE() << "expected a format error";
-    } catch (const FormatError& e) {
-        EXPECT_EQ(std::string(e.what()), "The input string '１０' was not in a correct format.");
-    }
-    try {
-        // The resolution is read before the bit depth.
-        Facade().Parse(U("[拨雪寻春] 示例标题 - 01 [HEVC-１０bit １０８０p][CHS_JPN]"));
-        ADD_FAILURE() << "expected a format error";
-    } catch (const FormatError& e) {
-        EXPECT_EQ(std::string(e.what()), "The input string '１０８０' was not in a correct format.");
-    }
+    ExpectFailure<FormatError>("[拨雪寻春] 示例标题 - 01 [HEVC-１０bit 1080p][CHS_JPN]",
+                               "The input string '１０' was not in a correct format.");
+    // The resolution is read before the bit depth.
+    ExpectFailure<FormatError>("[拨雪寻春] 示例标题 - 01 [HEVC-１０bit １０８０p][CHS_JPN]",
+                               "The input string '１０８０' was not in a correct format.");
     EXPECT_THROW(Facade().Parse(U("[拨雪寻春] 示例标题 - 01 [HEVC-99999999999bit 1080p][CHS_JPN]")), OverflowError);
 }
 

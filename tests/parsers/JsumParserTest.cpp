@@ -7,11 +7,6 @@
 namespace KestrinTest {
 namespace {
 
-struct Case {
-    std::string Title;
-    Expected Want;
-};
-
 TEST(JsumParser, EpisodeWithEveryField) {
     const std::string title = "[Some Series][03][BDRIP][1080P][H265_FLAC].mkv";
     ExpectParse(title, {.MediaType = EnumMediaType::SingleEpisode,
@@ -34,7 +29,7 @@ TEST(JsumParser, EpisodeWithEveryField) {
 }
 
 TEST(JsumParser, EpisodeFieldReadings) {
-    const std::vector<Case> cases = {
+    ExpectCases({
         // No episode field: the second pattern, episode 0.
         {"[Some Series][BDRIP][1080P][H264_FLACx2].mkv", {.Title = "Some Series", .Episode = "0"}},
         // An episode that is no whole 32-bit number of ASCII digits reads as 0.
@@ -56,8 +51,7 @@ TEST(JsumParser, EpisodeFieldReadings) {
          {.Title = "Some Series", .Episode = "3", .Resolution = EnumResolution::R4K}},
         // A blank title field gives an empty title.
         {"[ ][03][BDRIP][1080P][H265_FLAC].mkv", {.Title = "", .Episode = "3", .Group = "jsum"}},
-    };
-    for (const auto& c : cases) ExpectParse(c.Title, c.Want);
+    });
 }
 
 TEST(JsumParser, OtherShapesAreNotJsum) {
@@ -97,7 +91,7 @@ TEST(JsumParser, DiscExtrasAreDeclined) {
 // An exclusion needs its whole form: a field that only resembles an extra's label stays an
 // episode titled after that label.
 TEST(JsumParser, NearMissesOfTheExclusionListAreKept) {
-    const std::vector<Case> cases = {
+    ExpectCases({
         {"[Some Series][Menu01][BDRIP][1080P][H265_FLAC].mkv", {.Title = "Menu01", .Episode = "0", .Group = "jsum"}},
         {"[Some Series][TV-CM Ver.][BDRIP][1080P][H265_FLAC].mkv",
          {.Title = "TV-CM Ver.", .Episode = "0", .Group = "jsum"}},
@@ -105,8 +99,7 @@ TEST(JsumParser, NearMissesOfTheExclusionListAreKept) {
          {.Title = "Short Anime #3", .Episode = "0", .Group = "jsum"}},
         {"[Some Series][NCED Ver.2][BDRIP][1080P][H264_FLAC].mkv",
          {.Title = "NCED Ver.2", .Episode = "0", .Group = "jsum"}},
-    };
-    for (const auto& c : cases) ExpectParse(c.Title, c.Want);
+    });
 }
 
 TEST(JsumParser, PriorityOrder) {
@@ -119,18 +112,10 @@ TEST(JsumParser, PriorityOrder) {
 }
 
 TEST(JsumParser, ResolutionThatIsNoInt32FailsTheParse) {
-    try {
-        (void)Facade().Parse(U("[Some Series][03][BDRIP][１０８０p][H265_FLAC].mkv"));
-        FAIL() << "expected a format error";
-    } catch (const FormatError& e) {
-        EXPECT_STREQ(e.what(), "The input string '１０８０' was not in a correct format.");
-    }
-    try {
-        (void)Facade().Parse(U("[Some Series][BDRIP][99999999999p][H265_FLAC].mkv"));
-        FAIL() << "expected an overflow error";
-    } catch (const OverflowError& e) {
-        EXPECT_STREQ(e.what(), "Value was either too large or too small for an Int32.");
-    }
+    ExpectFailure<FormatError>("[Some Series][03][BDRIP][１０８０p][H265_FLAC].mkv",
+                               "The input string '１０８０' was not in a correct format.");
+    ExpectFailure<OverflowError>("[Some Series][BDRIP][99999999999p][H265_FLAC].mkv",
+                                 "Value was either too large or too small for an Int32.");
 }
 
 }  // namespace

@@ -7,11 +7,6 @@
 namespace KestrinTest {
 namespace {
 
-struct Case {
-    std::string Title;
-    Expected Want;
-};
-
 TEST(KiraraFantasiaParser, EpisodeWithEveryField) {
     const std::string title = "[Up to 21°C] Some Series - 01 (B-Global 1920x1080 HEVC AAC MKV)";
     ExpectParse(title, {.MediaType = EnumMediaType::SingleEpisode,
@@ -35,7 +30,7 @@ TEST(KiraraFantasiaParser, EpisodeWithEveryField) {
 
 // The streaming service decides the subtitle language and kind.
 TEST(KiraraFantasiaParser, StreamingServiceGivesLanguage) {
-    const std::vector<Case> cases = {
+    ExpectCases({
         {"[黒ネズミたち] Some Series - 05 (Baha 1920x1080 AVC AAC MP4)",
          {.Episode = "5",
           .Language = EnumLanguage::Tc,
@@ -70,12 +65,11 @@ TEST(KiraraFantasiaParser, StreamingServiceGivesLanguage) {
           .Language = EnumLanguage::Eng,
           .SubtitleType = EnumSubtitleType::Muxed,
           .WebSource = "B-Global\tDonghua"}},
-    };
-    for (const auto& c : cases) ExpectParse(c.Title, c.Want);
+    });
 }
 
 TEST(KiraraFantasiaParser, EpisodeVersionAndTitle) {
-    const std::vector<Case> cases = {
+    ExpectCases({
         {"[Up to 21°C] Some Series - 03v2 (CR 1920x1080 HEVC AAC MKV)", {.Episode = "3", .Version = 2}},
         // A version with a decimal part is no whole number: the default 1.
         {"[Up to 21°C] Some Series - 03v2.1 (CR 1920x1080 HEVC AAC MKV)", {.Episode = "3", .Version = 1}},
@@ -94,12 +88,11 @@ TEST(KiraraFantasiaParser, EpisodeVersionAndTitle) {
         // A title saying 剧场版 makes the episode a film.
         {"[黒ネズミたち] 晴空之歌 剧场版 - 01 (Baha 1920x1080 AVC AAC MP4)",
          {.MediaType = EnumMediaType::Movie, .Title = "晴空之歌 剧场版", .Episode = "1"}},
-    };
-    for (const auto& c : cases) ExpectParse(c.Title, c.Want);
+    });
 }
 
 TEST(KiraraFantasiaParser, FilmsAndOvas) {
-    const std::vector<Case> cases = {
+    ExpectCases({
         // 电影 is not a media-type word of the shared reader: a film reads as a single episode.
         {"[Dynamis One] Some Film - 电影 (CR 1920x1080 HEVC AAC MKV)",
          {.MediaType = EnumMediaType::SingleEpisode,
@@ -111,16 +104,14 @@ TEST(KiraraFantasiaParser, FilmsAndOvas) {
          {.MediaType = EnumMediaType::Ova, .Title = "Some Series", .Episode = "-"}},
         {"[Dynamis One] Some Series - OVA2 (Baha 1920x1080 AVC AAC MP4)",
          {.MediaType = EnumMediaType::Ova, .Episode = "2", .Language = EnumLanguage::Tc}},
-    };
-    for (const auto& c : cases) ExpectParse(c.Title, c.Want);
+    });
 }
 
 TEST(KiraraFantasiaParser, AudioCodecIsTheLastAdjacentCodecWord) {
-    const std::vector<Case> cases = {
+    ExpectCases({
         {"[Up to 21°C] Some Series - 01 (CR 1920x1080 HEVC MKV)", {.VideoCodec = "HEVC", .AudioCodec = ""}},
         {"[Up to 21°C] Some Series - 01 (CR 1920x1080 AVC HEVCAAC MKV)", {.VideoCodec = "AVC", .AudioCodec = "AAC"}},
-    };
-    for (const auto& c : cases) ExpectParse(c.Title, c.Want);
+    });
 }
 
 TEST(KiraraFantasiaParser, OtherShapesAreNotKiraraFantasia) {
@@ -141,18 +132,10 @@ TEST(KiraraFantasiaParser, OtherShapesAreNotKiraraFantasia) {
 }
 
 TEST(KiraraFantasiaParser, ResolutionThatIsNoInt32FailsTheParse) {
-    try {
-        (void)Facade().Parse(U("[Up to 21°C] Some Series - 01 (CR 1920x１０８０ HEVC AAC MKV)"));
-        FAIL() << "expected a format error";
-    } catch (const FormatError& e) {
-        EXPECT_STREQ(e.what(), "The input string '１０８０' was not in a correct format.");
-    }
-    try {
-        (void)Facade().Parse(U("[Up to 21°C] Some Series - 01 (CR 1920x99999999999 HEVC AAC MKV)"));
-        FAIL() << "expected an overflow error";
-    } catch (const OverflowError& e) {
-        EXPECT_STREQ(e.what(), "Value was either too large or too small for an Int32.");
-    }
+    ExpectFailure<FormatError>("[Up to 21°C] Some Series - 01 (CR 1920x１０８０ HEVC AAC MKV)",
+                               "The input string '１０８０' was not in a correct format.");
+    ExpectFailure<OverflowError>("[Up to 21°C] Some Series - 01 (CR 1920x99999999999 HEVC AAC MKV)",
+                                 "Value was either too large or too small for an Int32.");
 }
 
 }  // namespace

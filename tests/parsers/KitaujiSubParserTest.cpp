@@ -6,11 +6,6 @@
 namespace KestrinTest {
 namespace {
 
-struct Case {
-    std::string Title;
-    Expected Want;
-};
-
 TEST(KitaujiSubParser, EpisodeWithEveryField) {
     const std::string title = "[北宇治字幕组] 晴空之歌 / Harezora no Uta [01][WebRip][HEVC_AAC][简繁日内封]";
     ExpectParse(title, {.MediaType = EnumMediaType::SingleEpisode,
@@ -33,7 +28,7 @@ TEST(KitaujiSubParser, EpisodeWithEveryField) {
 }
 
 TEST(KitaujiSubParser, SingleEpisodes) {
-    const std::vector<Case> cases = {
+    ExpectCases({
         // The Latin tag in any case still gives the Chinese group name; text after the
         // language field is ignored.
         {"[kitaujisub] Harezora no Uta [03v2][webrip][hevc_aacX2][CHT_JP].mp4",
@@ -64,8 +59,7 @@ TEST(KitaujiSubParser, SingleEpisodes) {
           .SubtitleType = EnumSubtitleType::Muxed}},
         // Full-width digits fit the pattern but are no number.
         {"[北宇治字幕组] 晴空之歌 [０３v２][WebRip][HEVC_AAC][CHS]", {.Episode = "-", .Version = 1}},
-    };
-    for (const auto& c : cases) ExpectParse(c.Title, c.Want);
+    });
 }
 
 // CHS_JP and CHT_JP are tested before the plain codes they contain.
@@ -83,7 +77,7 @@ TEST(KitaujiSubParser, JoinedLanguageCodes) {
 }
 
 TEST(KitaujiSubParser, Batches) {
-    const std::vector<Case> cases = {
+    ExpectCases({
         {"[北宇治字幕组] 晴空之歌 / Harezora no Uta [01-13 修正合集][WebRip][HEVC_AAC][CHT_JP]",
          {.MediaType = EnumMediaType::MultipleEpisode,
           .Title = "晴空之歌 / Harezora no Uta",
@@ -111,8 +105,7 @@ TEST(KitaujiSubParser, Batches) {
         // Range digits that are no number read as 0.
         {"[KitaujiSub] Harezora no Uta [０１-１３][WebRip][HEVC_AAC][CHS]",
          {.MediaType = EnumMediaType::MultipleEpisode, .StartEpisode = 0, .EndEpisode = 0}},
-    };
-    for (const auto& c : cases) ExpectParse(c.Title, c.Want);
+    });
 }
 
 TEST(KitaujiSubParser, OtherShapesAreNotKitaujiSub) {

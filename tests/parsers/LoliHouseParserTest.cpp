@@ -7,11 +7,6 @@
 namespace KestrinTest {
 namespace {
 
-struct Case {
-    std::string Title;
-    Expected Want;
-};
-
 TEST(LoliHouseParser, EpisodeWithEveryField) {
     const std::string title = "[LoliHouse] Harezora no Uta - 01 [WebRip 1080p HEVC-10bit AAC][简繁内封字幕]";
     ExpectParse(title, {.MediaType = EnumMediaType::SingleEpisode,
@@ -35,7 +30,7 @@ TEST(LoliHouseParser, EpisodeWithEveryField) {
 
 // The tag is the group as written, partners first, renamed by the alias rules.
 TEST(LoliHouseParser, JointReleases) {
-    const std::vector<Case> cases = {
+    ExpectCases({
         {"[Nekomoe kissaten&LoliHouse] Harezora no Uta - 12v2 [WebRip 1080p HEVC-10bit AAC][简繁日内封字幕]",
          {.Episode = "12",
           .Version = 2,
@@ -59,12 +54,11 @@ TEST(LoliHouseParser, JointReleases) {
         {"[动漫国&千夏字幕组&LoliHouse] Harezora no Uta - 08 [WebRip 1080p HEVC-10bit AAC][简繁内封字幕]",
          {.Group = "动漫国字幕组&千夏字幕组&LoliHouse"}},
         {"[LOLIHOUSE] Harezora no Uta - 01 [WebRip 1080p HEVC-10bit AAC][简繁内封字幕]", {.Group = "LOLIHOUSE"}},
-    };
-    for (const auto& c : cases) ExpectParse(c.Title, c.Want);
+    });
 }
 
 TEST(LoliHouseParser, EpisodesWithLanguageField) {
-    const std::vector<Case> cases = {
+    ExpectCases({
         // A number inside the series title stays in the title.
         {"[LoliHouse] Harezora no Uta 2 - 01v2 [WebRip 720p AVC AAC][简体内嵌]",
          {.Title = "Harezora no Uta 2",
@@ -95,8 +89,7 @@ TEST(LoliHouseParser, EpisodesWithLanguageField) {
         // No hyphen before the episode.
         {"[LoliHouse] Harezora no Uta 05 [WebRip 1080p HEVC-10bit AAC][简繁内封字幕]",
          {.Title = "Harezora no Uta", .Episode = "5"}},
-    };
-    for (const auto& c : cases) ExpectParse(c.Title, c.Want);
+    });
 }
 
 // A file name: the part after the technical field's dot is the language text.
@@ -123,7 +116,7 @@ TEST(LoliHouseParser, LanguageAfterTheDot) {
 // A technical field that is not exactly source, resolution, codec, bit depth and AAC leaves
 // the codecs unread.
 TEST(LoliHouseParser, LooserTechnicalFields) {
-    const std::vector<Case> cases = {
+    ExpectCases({
         {"[LoliHouse] Harezora no Uta - 01 [WebRip 1080p HEVC-10bit AAC ASSx2].mkv",
          {.Episode = "1",
           .Language = EnumLanguage::None,
@@ -142,8 +135,7 @@ TEST(LoliHouseParser, LooserTechnicalFields) {
           .ColorBitDepth = -1}},
         {"[LoliHouse] Harezora no Uta - 01 [WebRip 2160p HEVC-10bit AAC]",
          {.Episode = "1", .Language = EnumLanguage::None, .Resolution = EnumResolution::R4K}},
-    };
-    for (const auto& c : cases) ExpectParse(c.Title, c.Want);
+    });
 }
 
 TEST(LoliHouseParser, Batches) {
@@ -187,27 +179,13 @@ TEST(LoliHouseParser, OtherShapesAreNotLoliHouse) {
 }
 
 TEST(LoliHouseParser, NumbersThatAreNoInt32FailTheParse) {
-    const std::vector<std::pair<std::string, std::string>> formatCases = {
-        {"[LoliHouse] Harezora no Uta - 01 [WebRip 1080p HEVC-１０bit AAC][简繁内封字幕]",
-         "The input string '１０' was not in a correct format."},
-        {"[LoliHouse] Harezora no Uta - 01 [WebRip １０８０p HEVC-10bit AAC][简繁内封字幕]",
-         "The input string '１０８０' was not in a correct format."},
-    };
-    for (const auto& [title, message] : formatCases) {
-        try {
-            (void)Facade().Parse(U(title));
-            ADD_FAILURE() << title << ": expected a format error";
-        } catch (const FormatError& e) {
-            EXPECT_EQ(e.what(), message);
-        }
-    }
-    try {
-        (void)Facade().Parse(
-            U("[LoliHouse] Harezora no Uta - 01 [WebRip 1080p HEVC-99999999999bit AAC][简繁内封字幕]"));
-        ADD_FAILURE() << "expected an overflow error";
-    } catch (const OverflowError& e) {
-        EXPECT_STREQ(e.what(), "Value was either too large or too small for an Int32.");
-    }
+    ExpectFailure<FormatError>("[LoliHouse] Harezora no Uta - 01 [WebRip 1080p HEVC-１０bit AAC][简繁内封字幕]",
+                               "The input string '１０' was not in a correct format.");
+    ExpectFailure<FormatError>("[LoliHouse] Harezora no Uta - 01 [WebRip １０８０p HEVC-10bit AAC][简繁内封字幕]",
+                               "The input string '１０８０' was not in a correct format.");
+    ExpectFailure<OverflowError>(
+        "[LoliHouse] Harezora no Uta - 01 [WebRip 1080p HEVC-99999999999bit AAC][简繁内封字幕]",
+        "Value was either too large or too small for an Int32.");
 }
 
 }  // namespace

@@ -8,20 +8,8 @@
 namespace KestrinTest {
 namespace {
 
-struct Case {
-    std::string Title;
-    Expected Want;
-};
-
-void ExpectCases(const std::vector<Case>& cases) {
-    for (const auto& c : cases) ExpectParse(c.Title, c.Want);
-}
-
 // The MingYSub parser on its own, for declines that must hold whatever later parsers do.
-bool MingYSubRecognises(std::string_view title) {
-    static const auto parser = Orvane::Kestrin::Core::Parsers::MakeMingYSubParser();
-    return parser->TryMatch(U(title)).second;
-}
+constexpr auto MingYSubRecognises = RecognisedBy<Core::Parsers::MakeMingYSubParser>;
 
 TEST(MingYSubParser, SingleEpisodeFillsEveryField) {
     ExpectParse("[MingY] Sample Title [05][1080p][JpSc]", {.MediaType = EnumMediaType::SingleEpisode,
@@ -202,18 +190,10 @@ TEST(MingYSubParser, Declines) {
 }
 
 TEST(MingYSubParser, ResolutionThatIsNoInt32Fails) {
-    try {
-        Facade().Parse(U("[MingY] Sample Title [05][99999999999p][JpSc]"));
-        ADD_FAILURE() << "expected an overflow failure";
-    } catch (const OverflowError& e) {
-        EXPECT_STREQ(e.what(), "Value was either too large or too small for an Int32.");
-    }
-    try {
-        Facade().Parse(U("[MingY] Sample Title [01-12][１０８０p][JpSc]"));
-        ADD_FAILURE() << "expected a format failure";
-    } catch (const FormatError& e) {
-        EXPECT_EQ(std::string(e.what()), "The input string '１０８０' was not in a correct format.");
-    }
+    ExpectFailure<OverflowError>("[MingY] Sample Title [05][99999999999p][JpSc]",
+                                 "Value was either too large or too small for an Int32.");
+    ExpectFailure<FormatError>("[MingY] Sample Title [01-12][１０８０p][JpSc]",
+                               "The input string '１０８０' was not in a correct format.");
 }
 
 }  // namespace

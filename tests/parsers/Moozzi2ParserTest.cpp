@@ -8,16 +8,8 @@
 namespace KestrinTest {
 namespace {
 
-struct Case {
-    std::string Title;
-    Expected Want;
-};
-
 // The Moozzi2 parser on its own, for declines that must hold whatever other parsers do.
-bool Moozzi2Recognises(std::string_view title) {
-    static const auto parser = Orvane::Kestrin::Core::Parsers::MakeMoozzi2Parser();
-    return parser->TryMatch(U(title)).second;
-}
+constexpr auto Moozzi2Recognises = RecognisedBy<Core::Parsers::MakeMoozzi2Parser>;
 
 TEST(Moozzi2Parser, EpisodeFillsEveryField) {
     const char* title = "[Moozzi2] Harezora no Uta - 01 (BD 1920x1080 x.265-10Bit Flac)";
@@ -44,7 +36,7 @@ TEST(Moozzi2Parser, EpisodeFillsEveryField) {
 }
 
 TEST(Moozzi2Parser, TechnicalBlockVariants) {
-    std::vector<Case> cases = {
+    ExpectCases({
         // END and SP marks change nothing; the track count is outside the audio codec.
         {"[Moozzi2] Harezora no Uta - 13 END (BD 1920x1080 x264 Flacx2)",
          {.MediaType = EnumMediaType::SingleEpisode,
@@ -81,24 +73,15 @@ TEST(Moozzi2Parser, TechnicalBlockVariants) {
         // Full-width episode digits match but read as no number: the episode is 0.
         {"[Moozzi2] Harezora no Uta - ０１ (BD 1920x1080 x265 Flac)", {.Episode = "0"}},
         {"[Moozzi2] Harezora no Uta - 99999999999 (BD 1920x1080 x265 Flac)", {.Episode = "0"}},
-    };
-    for (const auto& c : cases) ExpectParse(c.Title, c.Want);
+    });
 }
 
 TEST(Moozzi2Parser, BadNumbersFail) {
-    try {
-        Facade().Parse(U("[Moozzi2] Harezora no Uta - 01 (BD 1920x1080 x265-１０bit Flac)"));
-        ADD_FAILURE() << "expected a format failure";
-    } catch (const FormatError& e) {
-        EXPECT_EQ(std::string(e.what()), "The input string '１０' was not in a correct format.");
-    }
+    ExpectFailure<FormatError>("[Moozzi2] Harezora no Uta - 01 (BD 1920x1080 x265-１０bit Flac)",
+                               "The input string '１０' was not in a correct format.");
     // With both numbers bad, the frame size is read first.
-    try {
-        Facade().Parse(U("[Moozzi2] Harezora no Uta - 01 (BD 1920x99999999999 x265-１０bit Flac)"));
-        ADD_FAILURE() << "expected an overflow failure";
-    } catch (const OverflowError& e) {
-        EXPECT_STREQ(e.what(), "Value was either too large or too small for an Int32.");
-    }
+    ExpectFailure<OverflowError>("[Moozzi2] Harezora no Uta - 01 (BD 1920x99999999999 x265-１０bit Flac)",
+                                 "Value was either too large or too small for an Int32.");
 }
 
 TEST(Moozzi2Parser, Declines) {

@@ -8,20 +8,8 @@
 namespace KestrinTest {
 namespace {
 
-struct Case {
-    std::string Title;
-    Expected Want;
-};
-
-void ExpectCases(const std::vector<Case>& cases) {
-    for (const auto& c : cases) ExpectParse(c.Title, c.Want);
-}
-
 // The 喵萌奶茶屋 parser on its own, for declines that must hold whatever other parsers do.
-bool NekoMoeRecognises(std::string_view title) {
-    static const auto parser = Orvane::Kestrin::Core::Parsers::MakeNekoMoeParser();
-    return parser->TryMatch(U(title)).second;
-}
+constexpr auto NekoMoeRecognises = RecognisedBy<Core::Parsers::MakeNekoMoeParser>;
 
 TEST(NekoMoeParser, SingleEpisodeFillsEveryField) {
     const char* title = "【喵萌奶茶屋】★10月新番★[Sample Title][05][1080p][简日双语]";
@@ -192,12 +180,8 @@ TEST(NekoMoeParser, Declines) {
 }
 
 TEST(NekoMoeParser, ResolutionThatIsNoInt32Fails) {
-    try {
-        Facade().Parse(U("[Nekomoe kissaten][Sample Title][05][99999999999p][CHS]"));
-        ADD_FAILURE() << "expected an overflow failure";
-    } catch (const OverflowError& e) {
-        EXPECT_STREQ(e.what(), "Value was either too large or too small for an Int32.");
-    }
+    ExpectFailure<OverflowError>("[Nekomoe kissaten][Sample Title][05][99999999999p][CHS]",
+                                 "Value was either too large or too small for an Int32.");
 }
 
 }  // namespace

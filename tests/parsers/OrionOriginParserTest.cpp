@@ -8,20 +8,8 @@
 namespace KestrinTest {
 namespace {
 
-struct Case {
-    std::string Title;
-    Expected Want;
-};
-
-void ExpectCases(const std::vector<Case>& cases) {
-    for (const auto& c : cases) ExpectParse(c.Title, c.Want);
-}
-
 // The 猎户发布组 parser on its own, for declines that must hold whatever other parsers do.
-bool OrionRecognises(std::string_view title) {
-    static const auto parser = Orvane::Kestrin::Core::Parsers::MakeOrionOriginParser();
-    return parser->TryMatch(U(title)).second;
-}
+constexpr auto OrionRecognises = RecognisedBy<Core::Parsers::MakeOrionOriginParser>;
 
 TEST(OrionOriginParser, ChineseTagFillsEveryField) {
     const char* title = "[猎户手抄部] Sample Title [01] [1080p] [简日内嵌]";
@@ -142,18 +130,10 @@ TEST(OrionOriginParser, EpisodeNumbersAreReadAsWholeInt32) {
 }
 
 TEST(OrionOriginParser, UnreadableResolutionFails) {
-    try {
-        Facade().Parse(U("[猎户手抄部] Sample Title [01] [１０８０p] [简日]"));
-        ADD_FAILURE() << "expected a format failure";
-    } catch (const FormatError& e) {
-        EXPECT_EQ(std::string(e.what()), "The input string '１０８０' was not in a correct format.");
-    }
-    try {
-        Facade().Parse(U("[orion origin] Sample Title [07] [99999999999p] [H265 AAC] [CHS]"));
-        ADD_FAILURE() << "expected an overflow failure";
-    } catch (const OverflowError& e) {
-        EXPECT_STREQ(e.what(), "Value was either too large or too small for an Int32.");
-    }
+    ExpectFailure<FormatError>("[猎户手抄部] Sample Title [01] [１０８０p] [简日]",
+                               "The input string '１０８０' was not in a correct format.");
+    ExpectFailure<OverflowError>("[orion origin] Sample Title [07] [99999999999p] [H265 AAC] [CHS]",
+                                 "Value was either too large or too small for an Int32.");
 }
 
 TEST(OrionOriginParser, Declines) {

@@ -8,20 +8,8 @@
 namespace KestrinTest {
 namespace {
 
-struct Case {
-    std::string Title;
-    Expected Want;
-};
-
-void ExpectCases(const std::vector<Case>& cases) {
-    for (const auto& c : cases) ExpectParse(c.Title, c.Want);
-}
-
 // The Prejudice-Studio parser on its own, for declines that must hold whatever other parsers do.
-bool PrejudiceRecognises(std::string_view title) {
-    static const auto parser = Orvane::Kestrin::Core::Parsers::MakePrejudiceStudioParser();
-    return parser->TryMatch(U(title)).second;
-}
+constexpr auto PrejudiceRecognises = RecognisedBy<Core::Parsers::MakePrejudiceStudioParser>;
 
 TEST(PrejudiceStudioParser, EpisodeFillsEveryField) {
     const char* title = "[Prejudice-Studio] Sample Title - 05 [Bilibili WEB-DL 1080P AVC 8bit AAC MKV][简繁内封]";
@@ -190,32 +178,15 @@ TEST(PrejudiceStudioParser, Batches) {
 TEST(PrejudiceStudioParser, NumbersOutsideInt32) {
     ExpectParse("[Prejudice-Studio] Sample Title - 99999999999 [Bilibili WEB-DL 1080P AVC 8bit AAC MKV][简繁内封]",
                 {.Episode = "0"});
-    struct Failing {
-        std::string Title;
-        bool Format;
-        std::string Message;
-    };
-    const std::vector<Failing> failing = {
-        {"[Prejudice-Studio] Sample Title - 05 [Bilibili WEB-DL 1080P AVC １０bit AAC MKV][简繁内封]", true,
-         "The input string '１０' was not in a correct format."},
-        {"[Prejudice-Studio] Sample Title - 05 [Bilibili WEB-DL 99999999999P AVC 8bit AAC MKV][简繁内封]", false,
-         "Value was either too large or too small for an Int32."},
-        {"[Prejudice-Studio] Sample Title [01-12][Bilibili WEB-DL 1080P AVC 99999999999bit AAC MKV][简繁内封]", false,
-         "Value was either too large or too small for an Int32."},
-    };
-    for (const auto& f : failing) {
-        SCOPED_TRACE(f.Title);
-        try {
-            Facade().Parse(U(f.Title));
-            ADD_FAILURE() << "expected a failure";
-        } catch (const FormatError& e) {
-            EXPECT_TRUE(f.Format);
-            EXPECT_EQ(std::string(e.what()), f.Message);
-        } catch (const OverflowError& e) {
-            EXPECT_FALSE(f.Format);
-            EXPECT_EQ(std::string(e.what()), f.Message);
-        }
-    }
+    ExpectFailure<FormatError>(
+        "[Prejudice-Studio] Sample Title - 05 [Bilibili WEB-DL 1080P AVC １０bit AAC MKV][简繁内封]",
+        "The input string '１０' was not in a correct format.");
+    ExpectFailure<OverflowError>(
+        "[Prejudice-Studio] Sample Title - 05 [Bilibili WEB-DL 99999999999P AVC 8bit AAC MKV][简繁内封]",
+        "Value was either too large or too small for an Int32.");
+    ExpectFailure<OverflowError>(
+        "[Prejudice-Studio] Sample Title [01-12][Bilibili WEB-DL 1080P AVC 99999999999bit AAC MKV][简繁内封]",
+        "Value was either too large or too small for an Int32.");
 }
 
 TEST(PrejudiceStudioParser, Declines) {

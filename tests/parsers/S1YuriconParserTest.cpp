@@ -8,20 +8,8 @@
 namespace KestrinTest {
 namespace {
 
-struct Case {
-    std::string Title;
-    Expected Want;
-};
-
-void ExpectCases(const std::vector<Case>& cases) {
-    for (const auto& c : cases) ExpectParse(c.Title, c.Want);
-}
-
 // The S1百综字幕组 parser on its own, for declines that must hold whatever other parsers do.
-bool S1Recognises(std::string_view title) {
-    static const auto parser = Orvane::Kestrin::Core::Parsers::MakeS1YuriconParser();
-    return parser->TryMatch(U(title)).second;
-}
+constexpr auto S1Recognises = RecognisedBy<Core::Parsers::MakeS1YuriconParser>;
 
 TEST(S1YuriconParser, EpisodeFillsEveryField) {
     const char* title = "[S1YURICON] Sample Title [01][1080p][WebRip][HEVC_AAC][chs][简日内嵌]";
@@ -157,18 +145,10 @@ TEST(S1YuriconParser, ParsersAheadTakeTheLayoutsTheyShare) {
 }
 
 TEST(S1YuriconParser, UnreadableResolutionFails) {
-    try {
-        Facade().Parse(U("[S1YURICON] Sample Title [01][１０８０p][WebRip][简日]"));
-        ADD_FAILURE() << "expected a format failure";
-    } catch (const FormatError& e) {
-        EXPECT_EQ(std::string(e.what()), "The input string '１０８０' was not in a correct format.");
-    }
-    try {
-        Facade().Parse(U("[S1YURICON] Sample Title [01-12][99999999999p][WebRip][简日]"));
-        ADD_FAILURE() << "expected an overflow failure";
-    } catch (const OverflowError& e) {
-        EXPECT_STREQ(e.what(), "Value was either too large or too small for an Int32.");
-    }
+    ExpectFailure<FormatError>("[S1YURICON] Sample Title [01][１０８０p][WebRip][简日]",
+                               "The input string '１０８０' was not in a correct format.");
+    ExpectFailure<OverflowError>("[S1YURICON] Sample Title [01-12][99999999999p][WebRip][简日]",
+                                 "Value was either too large or too small for an Int32.");
 }
 
 TEST(S1YuriconParser, UnreadableEpisodeIsAbsent) {

@@ -9,22 +9,10 @@
 namespace KestrinTest {
 namespace {
 
-struct Case {
-    std::string Title;
-    Expected Want;
-};
-
 constexpr const char* kSakuraHana = "樱桃花字幕组";
 
-void ExpectCases(const std::vector<Case>& cases) {
-    for (const auto& c : cases) ExpectParse(c.Title, c.Want);
-}
-
 // The parser on its own, for declines that must hold whatever the other parsers do.
-bool SakuraHanaRecognises(std::string_view title) {
-    static const auto parser = Orvane::Kestrin::Core::Parsers::MakeSakuraHanaParser();
-    return parser->TryMatch(U(title)).second;
-}
+constexpr auto SakuraHanaRecognises = RecognisedBy<Core::Parsers::MakeSakuraHanaParser>;
 
 TEST(SakuraHanaParser, HyphenEpisodeFillsEveryField) {
     ExpectParse("[樱桃花字幕组]Name - 05 [1080p][简繁内封]",
@@ -192,18 +180,10 @@ TEST(SakuraHanaParser, Declines) {
 }
 
 TEST(SakuraHanaParser, ResolutionThatIsNoInt32Fails) {
-    try {
-        Facade().Parse(U("[樱桃花字幕组]Name - 05 [１０８０p][简体]"));
-        ADD_FAILURE() << "expected a format failure";
-    } catch (const FormatError& e) {
-        EXPECT_EQ(std::string(e.what()), "The input string '１０８０' was not in a correct format.");
-    }
-    try {
-        Facade().Parse(U("[樱桃花字幕组]]Name[01-12][99999999999p WebRip][简体]"));
-        ADD_FAILURE() << "expected an overflow failure";
-    } catch (const OverflowError& e) {
-        EXPECT_STREQ(e.what(), "Value was either too large or too small for an Int32.");
-    }
+    ExpectFailure<FormatError>("[樱桃花字幕组]Name - 05 [１０８０p][简体]",
+                               "The input string '１０８０' was not in a correct format.");
+    ExpectFailure<OverflowError>("[樱桃花字幕组]]Name[01-12][99999999999p WebRip][简体]",
+                                 "Value was either too large or too small for an Int32.");
 }
 
 }  // namespace

@@ -9,22 +9,10 @@
 namespace KestrinTest {
 namespace {
 
-struct Case {
-    std::string Title;
-    Expected Want;
-};
-
 constexpr const char* kSakurato = "桜都字幕组";
 
-void ExpectCases(const std::vector<Case>& cases) {
-    for (const auto& c : cases) ExpectParse(c.Title, c.Want);
-}
-
 // The parser on its own, for declines that must hold whatever the other parsers do.
-bool SakuratoRecognises(std::string_view title) {
-    static const auto parser = Orvane::Kestrin::Core::Parsers::MakeSakuratoParser();
-    return parser->TryMatch(U(title)).second;
-}
+constexpr auto SakuratoRecognises = RecognisedBy<Core::Parsers::MakeSakuratoParser>;
 
 TEST(SakuratoParser, ChineseTagEpisodeFillsEveryField) {
     ExpectParse("[桜都字幕组] Name [03][1080p][简繁内封]", {.MediaType = EnumMediaType::SingleEpisode,
@@ -204,24 +192,12 @@ TEST(SakuratoParser, Declines) {
 }
 
 TEST(SakuratoParser, NumberFailures) {
-    try {
-        Facade().Parse(U("[桜都字幕组] Name [03][１０８０p][简繁内封]"));
-        ADD_FAILURE() << "expected a format failure";
-    } catch (const FormatError& e) {
-        EXPECT_EQ(std::string(e.what()), "The input string '１０８０' was not in a correct format.");
-    }
-    try {
-        Facade().Parse(U("[Sakurato] Name [05][HEVC-１０bit 1080p AAC][简繁内封]"));
-        ADD_FAILURE() << "expected a format failure";
-    } catch (const FormatError& e) {
-        EXPECT_EQ(std::string(e.what()), "The input string '１０' was not in a correct format.");
-    }
-    try {
-        Facade().Parse(U("[Sakurato] Name [05][HEVC-99999999999bit 1080p AAC][简繁内封]"));
-        ADD_FAILURE() << "expected an overflow failure";
-    } catch (const OverflowError& e) {
-        EXPECT_STREQ(e.what(), "Value was either too large or too small for an Int32.");
-    }
+    ExpectFailure<FormatError>("[桜都字幕组] Name [03][１０８０p][简繁内封]",
+                               "The input string '１０８０' was not in a correct format.");
+    ExpectFailure<FormatError>("[Sakurato] Name [05][HEVC-１０bit 1080p AAC][简繁内封]",
+                               "The input string '１０' was not in a correct format.");
+    ExpectFailure<OverflowError>("[Sakurato] Name [05][HEVC-99999999999bit 1080p AAC][简繁内封]",
+                                 "Value was either too large or too small for an Int32.");
     // Batches read the resolution strictly too.
     EXPECT_THROW(Facade().Parse(U("[桜都字幕组] Name [01-12][99999999999p][简繁内封]")), OverflowError);
 }

@@ -9,22 +9,10 @@
 namespace KestrinTest {
 namespace {
 
-struct Case {
-    std::string Title;
-    Expected Want;
-};
-
 constexpr const char* kGreenTea = "绿茶字幕组";
 
-void ExpectCases(const std::vector<Case>& cases) {
-    for (const auto& c : cases) ExpectParse(c.Title, c.Want);
-}
-
 // The parser on its own, for declines that must hold whatever the other parsers do.
-bool GreenTeaRecognises(std::string_view title) {
-    static const auto parser = Orvane::Kestrin::Core::Parsers::MakeStudioGreenTeaParser();
-    return parser->TryMatch(U(title)).second;
-}
+constexpr auto GreenTeaRecognises = RecognisedBy<Core::Parsers::MakeStudioGreenTeaParser>;
 
 TEST(StudioGreenTeaParser, ChineseTagFillsEveryField) {
     ExpectParse("[绿茶字幕组] Name [01][WebRip][HEVC_AAC][1080p][简繁内封]",
@@ -184,28 +172,15 @@ TEST(StudioGreenTeaParser, Declines) {
 }
 
 TEST(StudioGreenTeaParser, NumberFailures) {
-    try {
-        Facade().Parse(U("[Studio GreenTea] Name [01][WebRip][HEVC-１０bit 1080p AAC][ASSx2]"));
-        ADD_FAILURE() << "expected a format failure";
-    } catch (const FormatError& e) {
-        EXPECT_EQ(std::string(e.what()), "The input string '１０' was not in a correct format.");
-    }
-    try {
-        Facade().Parse(U("[Studio GreenTea] Name [01][WebRip][HEVC-99999999999bit 1080p AAC][ASSx2]"));
-        ADD_FAILURE() << "expected an overflow failure";
-    } catch (const OverflowError& e) {
-        EXPECT_STREQ(e.what(), "Value was either too large or too small for an Int32.");
-    }
+    ExpectFailure<FormatError>("[Studio GreenTea] Name [01][WebRip][HEVC-１０bit 1080p AAC][ASSx2]",
+                               "The input string '１０' was not in a correct format.");
+    ExpectFailure<OverflowError>("[Studio GreenTea] Name [01][WebRip][HEVC-99999999999bit 1080p AAC][ASSx2]",
+                                 "Value was either too large or too small for an Int32.");
     for (const char* title : {
              "[绿茶字幕组] Name [01][WebRip][１０８０p][简体]",
              "[Studio GreenTea] Name [01][WebRip][HEVC １０８０p AAC][ASSx2]",
          }) {
-        try {
-            Facade().Parse(U(title));
-            ADD_FAILURE() << "expected a format failure for " << title;
-        } catch (const FormatError& e) {
-            EXPECT_EQ(std::string(e.what()), "The input string '１０８０' was not in a correct format.");
-        }
+        ExpectFailure<FormatError>(title, "The input string '１０８０' was not in a correct format.");
     }
 }
 

@@ -8,31 +8,8 @@
 namespace KestrinTest {
 namespace {
 
-struct Case {
-    std::string Title;
-    Expected Want;
-};
-
-void ExpectCases(const std::vector<Case>& cases) {
-    for (const auto& c : cases) ExpectParse(c.Title, c.Want);
-}
-
 // The SweetSub parser on its own, for declines that must hold whatever other parsers do.
-bool SweetSubRecognises(std::string_view title) {
-    static const auto parser = Orvane::Kestrin::Core::Parsers::MakeSweetSubParser();
-    return parser->TryMatch(U(title)).second;
-}
-
-template <typename Error>
-void ExpectFailure(std::string_view title, std::string_view message) {
-    SCOPED_TRACE(std::string(title));
-    try {
-        Facade().Parse(U(title));
-        ADD_FAILURE() << "expected a failure";
-    } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), message);
-    }
-}
+constexpr auto SweetSubRecognises = RecognisedBy<Core::Parsers::MakeSweetSubParser>;
 
 TEST(SweetSubParser, TwoTitleFieldsFillEveryField) {
     const char* title = "[SweetSub][标题][Name][01][WebRip][1080P][AVC 8bit][简日双语]";

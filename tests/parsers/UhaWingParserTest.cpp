@@ -8,31 +8,8 @@
 namespace KestrinTest {
 namespace {
 
-struct Case {
-    std::string Title;
-    Expected Want;
-};
-
-void ExpectCases(const std::vector<Case>& cases) {
-    for (const auto& c : cases) ExpectParse(c.Title, c.Want);
-}
-
 // The 悠哈璃羽字幕社 parser on its own, for declines that must hold whatever other parsers do.
-bool UhaWingRecognises(std::string_view title) {
-    static const auto parser = Orvane::Kestrin::Core::Parsers::MakeUhaWingParser();
-    return parser->TryMatch(U(title)).second;
-}
-
-template <typename Error>
-void ExpectFailure(std::string_view title, std::string_view message) {
-    SCOPED_TRACE(std::string(title));
-    try {
-        Facade().Parse(U(title));
-        ADD_FAILURE() << "expected a failure";
-    } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), message);
-    }
-}
+constexpr auto UhaWingRecognises = RecognisedBy<Core::Parsers::MakeUhaWingParser>;
 
 TEST(UhaWingParser, EpisodeFillsEveryField) {
     const char* title = "[UHA-WING][Name][01][1080p][CHS]";

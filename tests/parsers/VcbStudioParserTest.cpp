@@ -8,35 +8,9 @@
 namespace KestrinTest {
 namespace {
 
-struct Case {
-    std::string Title;
-    Expected Want;
-};
-
-void ExpectCases(const std::vector<Case>& cases) {
-    for (const auto& c : cases) ExpectParse(c.Title, c.Want);
-}
-
-const Orvane::Kestrin::Core::BaseParser& VcbStudio() {
-    static const auto parser = Orvane::Kestrin::Core::Parsers::MakeVcbStudioParser();
-    return *parser;
-}
-
 // The VCB-Studio parser on its own, for declines that must hold whatever other parsers do.
-bool VcbStudioRecognises(std::string_view title) {
-    return VcbStudio().TryMatch(U(title)).second;
-}
-
-template <typename Error>
-void ExpectFailure(std::string_view title, std::string_view message) {
-    SCOPED_TRACE(std::string(title));
-    try {
-        Facade().Parse(U(title));
-        ADD_FAILURE() << "expected a failure";
-    } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), message);
-    }
-}
+constexpr auto VcbStudio = ParserAlone<Core::Parsers::MakeVcbStudioParser>;
+constexpr auto VcbStudioRecognises = RecognisedBy<Core::Parsers::MakeVcbStudioParser>;
 
 TEST(VcbStudioParser, EpisodeFileFillsEveryField) {
     const char* title = "[VCB-Studio] Name [01][Ma10p_1080p][x265_flac].mkv";

@@ -5,7 +5,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/BaseParser.h"
 #include "core/Kestrin.h"
 #include "core/Text.h"
 #include "models/ParseResult.h"
@@ -127,6 +129,45 @@ inline void ExpectParse(std::string_view title, const Expected& e) {
     auto r = Facade().Parse(U(title));
     ASSERT_NE(r, nullptr) << "no parser recognised the title";
     ExpectResult(*r, e);
+}
+
+// A title and the fields it should parse to.
+struct Case {
+    std::string Title;
+    Expected Want;
+};
+
+// Parses each case through the built-in facade and checks its result.
+inline void ExpectCases(const std::vector<Case>& cases) {
+    for (const auto& c : cases) ExpectParse(c.Title, c.Want);
+}
+
+// Parsing the title through the built-in facade throws `Error` (one of core/Errors.h) with
+// exactly `message`.
+template <typename Error>
+void ExpectFailure(std::string_view title, std::string_view message) {
+    SCOPED_TRACE(std::string(title));
+    try {
+        Facade().Parse(U(title));
+        ADD_FAILURE() << "expected a failure";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), message);
+    }
+}
+
+// The parser that a built-in factory makes (e.g. `Core::Parsers::MakeDmgParser` from
+// core/parsers/BuiltinParsers.h), outside the facade: one object per factory, built on first use.
+template <auto Make>
+const Core::BaseParser& ParserAlone() {
+    static const auto parser = Make();
+    return *parser;
+}
+
+// Whether the parser that `Make` makes recognises the title when asked on its own, whatever the
+// parsers ahead of it in the facade do with the title.
+template <auto Make>
+bool RecognisedBy(std::string_view title) {
+    return ParserAlone<Make>().TryMatch(U(title)).second;
 }
 
 // The title is recognised by no parser at all.
