@@ -103,7 +103,7 @@ std::pair<std::unique_ptr<ParseResult>, bool> BaseParser::TryMatch(std::optional
     bool matched = false;
     for (const Regex* pattern : MultiplePatterns) {
         if (auto m = pattern->Find(trimmed)) {
-            result = CreateParsedResultMultiple(*m);
+            result = CreateParsedResultMultiple(m);
             matched = true;
             break;
         }
@@ -111,7 +111,7 @@ std::pair<std::unique_ptr<ParseResult>, bool> BaseParser::TryMatch(std::optional
     if (!matched) {
         for (const Regex* pattern : SinglePatterns) {
             if (auto m = pattern->Find(trimmed)) {
-                result = CreateParsedResultSingle(*m);
+                result = CreateParsedResultSingle(m);
                 matched = true;
                 break;
             }

@@ -27,8 +27,8 @@ const Patterns::Regex& StringUtils::HeightRegex() {
 
 EnumResolution StringUtils::ResolutionStr2Enum(std::u16string_view text) {
     if (auto m = WidthHeightRegex().Find(text)) {
-        int32_t h = Numbers::ParseInt32(m->Group(u"height").Value);
-        int32_t w = Numbers::ParseInt32(m->Group(u"width").Value);
+        int32_t h = Numbers::ParseInt32(m.Group(u"height").Value);
+        int32_t w = Numbers::ParseInt32(m.Group(u"width").Value);
         if (h >= 2160) return EnumResolution::R4K;
         if (h >= 1080) return w >= 2048 ? EnumResolution::R2K : EnumResolution::R1080P;
         if (h >= 720) return EnumResolution::R720P;
@@ -36,7 +36,7 @@ EnumResolution StringUtils::ResolutionStr2Enum(std::u16string_view text) {
         return EnumResolution::Unknown;
     }
     if (auto m = HeightRegex().Find(text)) {
-        int32_t h = Numbers::ParseInt32(m->Group(u"height").Value);
+        int32_t h = Numbers::ParseInt32(m.Group(u"height").Value);
         if (h >= 1800) return EnumResolution::R4K;
         if (h >= 1260) return EnumResolution::R2K;
         if (h >= 900) return EnumResolution::R1080P;

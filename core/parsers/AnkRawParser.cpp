@@ -34,7 +34,7 @@ public:
     // The batch pattern also accepts every episode file (its lazy title can swallow the
     // episode number), so an episode file is handed to the single-episode builder here.
     std::unique_ptr<ParseResult> CreateParsedResultMultiple(const Match& match) const override {
-        if (auto episode = SinglePattern().Find(match.Subject())) return CreateParsedResultSingle(*episode);
+        if (auto episode = SinglePattern().Find(match.Subject())) return CreateParsedResultSingle(episode);
 
         auto r = std::make_unique<ParseResult>();
         r->Title.assign(GetGroupOrDefault(match, u"title", u""));

@@ -38,23 +38,20 @@ std::string EngineMessage(int code) {
 
 }  // namespace
 
-Match::Match(const Match& other)
-    : regex_(other.regex_),
-      subject_(other.subject_),
-      pairs_(other.pairs_),
-      inline_(other.inline_),
-      spill_(other.spill_) {
-    offsets_ = spill_.empty() ? inline_.data() : spill_.data();
-}
+Match::Match(const Match& other) { *this = other; }
 
 Match& Match::operator=(const Match& other) {
     if (this != &other) {
         regex_ = other.regex_;
         subject_ = other.subject_;
         pairs_ = other.pairs_;
-        inline_ = other.inline_;
         spill_ = other.spill_;
-        offsets_ = spill_.empty() ? inline_.data() : spill_.data();
+        if (spill_.empty()) {
+            std::copy(other.offsets_, other.offsets_ + 2 * pairs_, inline_.begin());
+            offsets_ = inline_.data();
+        } else {
+            offsets_ = spill_.data();
+        }
     }
     return *this;
 }
@@ -165,10 +162,9 @@ bool Regex::Run(std::u16string_view subject, size_t start, Match* out) const {
     return true;
 }
 
-std::optional<Match> Regex::Find(std::u16string_view subject, size_t start) const {
-    if (start > subject.size()) return std::nullopt;
+Match Regex::Find(std::u16string_view subject, size_t start) const {
     Match m(*this, subject);
-    if (!Run(subject, start, &m)) return std::nullopt;
+    if (start <= subject.size()) Run(subject, start, &m);
     return m;
 }
 
@@ -180,9 +176,9 @@ std::u16string Regex::ReplaceAll(std::u16string_view subject, std::u16string_vie
     std::u16string out;
     size_t copied = 0, at = 0;
     while (at <= subject.size()) {
-        std::optional<Match> m = Find(subject, at);
+        Match m = Find(subject, at);
         if (!m) break;
-        size_t b = m->Index(), e = b + m->Length();
+        size_t b = m.Index(), e = b + m.Length();
         out.append(subject.substr(copied, b - copied));
         out.append(replacement);
         copied = e;

@@ -25,10 +25,13 @@ struct Capture {
 
 class Regex;
 
-// The successful match of one pattern against one subject. It refers to the subject and
-// to the pattern, both of which must outlive it; it owns a copy of the capture offsets.
+// The result of searching one subject with one pattern: a match, or none (false when tested).
+// It refers to the subject and to the pattern, both of which must outlive it; it owns a copy
+// of the capture offsets. Only a successful match may be read.
 class Match {
 public:
+    explicit operator bool() const { return pairs_ > 0; }
+
     size_t Index() const { return offsets_[0]; }
     size_t Length() const { return offsets_[1] - offsets_[0]; }
     std::u16string_view Value() const { return subject_.substr(Index(), Length()); }
@@ -52,7 +55,7 @@ private:
     std::u16string_view subject_;
     int pairs_ = 0;
     size_t* offsets_ = inline_.data();
-    std::array<size_t, 2 * kInlinePairs> inline_{};
+    std::array<size_t, 2 * kInlinePairs> inline_;  // the first 2 * pairs_ entries are set
     std::vector<size_t> spill_;
 
 public:
@@ -75,7 +78,7 @@ public:
     const std::u16string& Source() const { return source_; }
 
     // The leftmost match at or after `start`, or none.
-    std::optional<Match> Find(std::u16string_view subject, size_t start = 0) const;
+    Match Find(std::u16string_view subject, size_t start = 0) const;
     bool IsMatch(std::u16string_view subject) const;
     // Replaces every match (left to right, non-overlapping) by the literal replacement.
     std::u16string ReplaceAll(std::u16string_view subject, std::u16string_view replacement) const;

@@ -75,30 +75,30 @@ TEST(PatternDialect, NamedGroupsReadLikeTheBuildersExpect) {
     std::u16string subject = U("Show 05 [v2] [v3]");
     auto m = r.Find(subject);
     ASSERT_TRUE(m);
-    EXPECT_EQ(S(m->Group(u"title").Value), "Show");
-    EXPECT_EQ(S(m->Group(u"version").Value), "3");  // a repeated name reports its last capture
-    EXPECT_FALSE(m->Group(u"lang").Success);        // a name the pattern lacks
-    EXPECT_TRUE(m->Group(u"lang").Value.empty());
-    EXPECT_FALSE(m->Group(u"Title").Success);  // names are case-sensitive
+    EXPECT_EQ(S(m.Group(u"title").Value), "Show");
+    EXPECT_EQ(S(m.Group(u"version").Value), "3");  // a repeated name reports its last capture
+    EXPECT_FALSE(m.Group(u"lang").Success);        // a name the pattern lacks
+    EXPECT_TRUE(m.Group(u"lang").Value.empty());
+    EXPECT_FALSE(m.Group(u"Title").Success);  // names are case-sensitive
 
     std::u16string single = U("Show 05 [v2]");
     auto m2 = r.Find(single);
     ASSERT_TRUE(m2);
-    EXPECT_EQ(S(m2->Group(u"version").Value), "2");
+    EXPECT_EQ(S(m2.Group(u"version").Value), "2");
 
     Regex alt(U("(?<x>a)|(?<x>b)"));
     std::u16string b = U("b");
-    EXPECT_EQ(S(alt.Find(b)->Group(u"x").Value), "b");
+    EXPECT_EQ(S(alt.Find(b).Group(u"x").Value), "b");
 
     Regex repeated(U("(?:(?<d>\\d),)+"));
     std::u16string digits = U("1,2,3,");
-    EXPECT_EQ(S(repeated.Find(digits)->Group(u"d").Value), "3");  // last repetition wins
+    EXPECT_EQ(S(repeated.Find(digits).Group(u"d").Value), "3");  // last repetition wins
 
     Regex optional(U("a(?<empty>x?)b(?<skipped>y)?"));
     std::u16string ab = U("ab");
     auto m3 = optional.Find(ab);
-    EXPECT_TRUE(m3->Group(u"empty").Success);  // took part with an empty capture
-    EXPECT_FALSE(m3->Group(u"skipped").Success);
+    EXPECT_TRUE(m3.Group(u"empty").Success);  // took part with an empty capture
+    EXPECT_FALSE(m3.Group(u"skipped").Success);
 }
 
 TEST(PatternDialect, LeftmostMatchAndTitleWithNulAndSurrogates) {
@@ -108,8 +108,8 @@ TEST(PatternDialect, LeftmostMatchAndTitleWithNulAndSurrogates) {
     subject += u"12 34";
     auto m = r.Find(subject);
     ASSERT_TRUE(m);
-    EXPECT_EQ(m->Index(), 3u);
-    EXPECT_EQ(S(m->Group(u"n").Value), "12");
+    EXPECT_EQ(m.Index(), 3u);
+    EXPECT_EQ(S(m.Group(u"n").Value), "12");
 
     std::u16string lone = u"x";
     lone.push_back(static_cast<char16_t>(0xD800));
@@ -157,8 +157,8 @@ TEST(PatternDialectThreads, OnePatternSharedByManyThreads) {
             for (int i = 0; i < 2000; ++i) {
                 std::u16string title = U("[Group" + std::to_string(t) + "] Show - " + std::to_string(i));
                 auto m = shared.Find(title);
-                if (!m || S(m->Group(u"episode").Value) != std::to_string(i) ||
-                    S(m->Group(u"group").Value) != "Group" + std::to_string(t))
+                if (!m || S(m.Group(u"episode").Value) != std::to_string(i) ||
+                    S(m.Group(u"group").Value) != "Group" + std::to_string(t))
                     ++failures;
             }
         });

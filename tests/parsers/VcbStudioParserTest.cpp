@@ -232,8 +232,8 @@ TEST(VcbStudioParser, ImpliedColorBitDepth) {
          }) {
         std::u16string title = U(c.Title);
         auto match = VcbStudio().SinglePatterns.at(c.Pattern)->Find(title);
-        ASSERT_TRUE(match.has_value()) << c.Title;
-        EXPECT_EQ(VcbStudio().ParseColorBitDepth(*match), c.Want) << c.Title;
+        ASSERT_TRUE(match) << c.Title;
+        EXPECT_EQ(VcbStudio().ParseColorBitDepth(match), c.Want) << c.Title;
     }
 }
 
