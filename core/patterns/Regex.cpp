@@ -90,7 +90,7 @@ Regex::Regex(std::u16string_view source) : source_(source) {
         throw KestrinError("Invalid pattern '" + Text::ToUtf8(source_) + "': " + EngineMessage(error));
     }
     // JIT is an accelerator only: where it is unavailable the interpreter gives the same matches.
-    pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE);
+    jit_ = pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE) == 0;
 
     uint32_t count = 0, nameCount = 0, entrySize = 0;
     PCRE2_SPTR table = nullptr;
@@ -138,7 +138,9 @@ bool Regex::Run(std::u16string_view subject, size_t start, Match* out) const {
     static const char16_t empty = 0;
     PCRE2_SPTR s =
         subject.empty() ? reinterpret_cast<PCRE2_SPTR>(&empty) : reinterpret_cast<PCRE2_SPTR>(subject.data());
-    int rc = pcre2_match(code_, s, subject.size(), start, 0, data, scratch.context);
+    // The JIT entry skips the interpreter's argument checks, which our calls always pass.
+    int rc = jit_ ? pcre2_jit_match(code_, s, subject.size(), start, 0, data, scratch.context)
+                  : pcre2_match(code_, s, subject.size(), start, 0, data, scratch.context);
     if (rc == PCRE2_ERROR_NOMATCH || rc == PCRE2_ERROR_PARTIAL) {
         pcre2_match_data_free(own);
         return false;

@@ -96,6 +96,7 @@ private:
 
     std::u16string source_;
     pcre2_real_code_16* code_ = nullptr;
+    bool jit_ = false;
     int captureCount_ = 0;
     std::vector<NameEntry> names_;
 };
