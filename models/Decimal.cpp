@@ -40,16 +40,16 @@ std::optional<Decimal> Decimal::Parse(std::u16string_view text) {
     (void)signSeen;
     Decimal d;
     bool anyDigit = false;
-    // Integer part: digits, with group separators allowed between them.
-    bool lastWasDigit = false;
+    // Integer part: digits; once a digit has been read, group separators may stand anywhere
+    // in it (the culture-independent form reads "1,000", "1,,000" and "1," alike).
     for (; i < n; ++i) {
         char16_t c = text[i];
         if (IsAsciiDigit(c)) {
             d.mantissa_ = d.mantissa_ * 10 + static_cast<unsigned>(c - u'0');
             if (d.mantissa_ > kMaxMantissa) return std::nullopt;
-            anyDigit = lastWasDigit = true;
-        } else if (c == u',' && lastWasDigit) {
-            lastWasDigit = false;
+            anyDigit = true;
+        } else if (c == u',' && anyDigit) {
+            continue;
         } else {
             break;
         }

@@ -262,12 +262,10 @@ private:
                 out_ += u"(?=\\n?\\z)";
                 break;
             default: {
-                if (e >= u'1' && e <= u'9') {  // numbered back-reference
-                    out_.push_back(u'\\');
-                    ++i_;
-                    while (i_ < p_.size() && p_[i_] >= u'0' && p_[i_] <= u'9') out_.push_back(p_[i_++]);
-                    return;
-                }
+                // Back-references are outside the dialect: the two engines number groups
+                // differently (named groups come after the unnamed ones in the dialect) and a
+                // back-reference would compare case-sensitively here, so \1 is refused rather
+                // than translated into something that matches other titles.
                 int simple = SimpleEscape(e);
                 if (simple < 0) Unsupported(p_, i_);
                 AppendLiteral(out_, static_cast<char32_t>(simple));
@@ -342,6 +340,10 @@ private:
                 ++i_;
                 break;
             }
+            // "-[" after the first member starts a class subtraction ([a-z-[aeiou]], [\s-[a]]),
+            // and "[:" a POSIX-like name; neither belongs to the dialect.
+            if (!first && p_[i_] == u'-' && i_ + 1 < p_.size() && p_[i_ + 1] == u'[') Unsupported(p_, i_);
+            if (p_[i_] == u'[' && i_ + 1 < p_.size() && p_[i_ + 1] == u':') Unsupported(p_, i_);
             first = false;
             char32_t lo;
             if (!ClassAtom(lo, escapeText)) {

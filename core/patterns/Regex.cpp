@@ -38,7 +38,9 @@ std::string EngineMessage(int code) {
 
 }  // namespace
 
-Match::Match(const Match& other) { *this = other; }
+Match::Match(const Match& other) {
+    *this = other;
+}
 
 Match& Match::operator=(const Match& other) {
     if (this != &other) {
@@ -66,13 +68,24 @@ Capture Match::GroupAt(int number) const {
 Capture Match::Group(std::u16string_view name) const {
     const std::vector<int>* numbers = regex_->GroupNumbers(name);
     if (numbers == nullptr) return {};
-    // A name used more than once reports the capture made last; in the library's patterns
-    // that is the highest-numbered group of the name that took part.
-    for (auto it = numbers->rbegin(); it != numbers->rend(); ++it) {
-        Capture c = GroupAt(*it);
-        if (c.Success) return c;
+    // A name used more than once reports the capture made last. The engine numbers each use of
+    // the name separately and keeps, per use, the capture of its last pass; a capture is made
+    // where its group closes, and the match only moves forward, so the capture made last is
+    // the one that ends furthest right. Of captures that end at the same place the later use
+    // in the pattern counts. (Under a repetition a lower-numbered use can be the last one:
+    // (?:(?<a>x)|(?<a>y))+ on "yx" reports "x".)
+    Capture best{};
+    size_t bestEnd = 0;
+    for (int number : *numbers) {
+        Capture c = GroupAt(number);
+        if (!c.Success) continue;
+        size_t end = offsets_[2 * number + 1];
+        if (!best.Success || end >= bestEnd) {
+            best = c;
+            bestEnd = end;
+        }
     }
-    return {};
+    return best;
 }
 
 Regex::Regex(std::u16string_view source) : source_(source) {

@@ -39,7 +39,9 @@ public:
     // The capture of a named group. A name the pattern lacks gives a group that did not
     // take part; a name used several times gives its last capture.
     Capture Group(std::u16string_view name) const;
-    // The capture of a group by number (0 is the whole match).
+    // The capture of a group by the engine's number: 0 is the whole match, then every capturing
+    // group in the order of its opening parenthesis, each use of a repeated name on its own.
+    // This is not the dialect's numbering (unnamed groups before named ones); read groups by name.
     Capture GroupAt(int number) const;
 
     const Regex& Pattern() const { return *regex_; }

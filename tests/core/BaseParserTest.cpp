@@ -298,3 +298,34 @@ TEST(BaseTransferParser, BuildersDifferFromTheSharedOnes) {
         ExpectResult(*r, c.expected);
     }
 }
+
+TEST(BaseParser, EachBuilderReportsTheResolutionFailureBeforeTheColourDepthOne) {
+    const std::string single = R"(^s (?<resolution>\S+) (?<rate>\S+)$)";
+    const std::string multiple = R"(^m (?<resolution>\S+) (?<rate>\S+)$)";
+    ProbeParser shared({single}, {multiple});
+    TransferProbe transfer(single, multiple);  // overrides ParseColorBitDepth, which its builders skip
+    struct Case {
+        const char* title;
+        const char* failing;  // the text named by the failure
+    };
+    const std::vector<Case> cases = {
+        {"s \uFF11\uFF10\uFF18\uFF10p \uFF18", "\uFF11\uFF10\uFF18\uFF10"},
+        {"m \uFF11\uFF10\uFF18\uFF10p \uFF18", "\uFF11\uFF10\uFF18\uFF10"},
+        {"s \uFF11\uFF19\uFF12\uFF10x\uFF11\uFF10\uFF18\uFF10 \uFF18", "\uFF11\uFF10\uFF18\uFF10"},  // height first
+        {"s 1080p \uFF18", "\uFF18"},
+        {"m 1080p \uFF18", "\uFF18"},
+    };
+    for (const BaseParser* parser :
+         {static_cast<const BaseParser*>(&shared), static_cast<const BaseParser*>(&transfer)}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.title) + " / " + S(parser->GroupName()));
+            try {
+                parser->TryMatch(U(c.title));
+                ADD_FAILURE() << "expected a number-format failure";
+            } catch (const FormatError& e) {
+                EXPECT_EQ(std::string(e.what()),
+                          std::string("The input string '") + c.failing + "' was not in a correct format.");
+            }
+        }
+    }
+}

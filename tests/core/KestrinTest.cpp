@@ -190,3 +190,31 @@ TEST(KestrinThreads, ConcurrentParsesOnOneFacadeAndAcrossModes) {
     for (auto& th : threads) th.join();
     EXPECT_EQ(failures.load(), 0);
 }
+
+TEST(KestrinThreads, FirstFacadesBuiltOnSeveralThreadsShareOneCompleteList) {
+    // Run on its own (as ctest does), this is the process's first construction: every thread
+    // must wait for the one that builds the list, then see all of it.
+    constexpr int kThreads = 8;
+    std::atomic<int> ready{0};
+    std::vector<const Core::BaseParser*> firsts(kThreads);
+    std::vector<size_t> sizes(kThreads);
+    std::vector<std::string> groups(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            ++ready;
+            while (ready.load() < kThreads) std::this_thread::yield();
+            Kestrin facade;
+            firsts[t] = facade.Parsers().front().get();
+            sizes[t] = facade.Parsers().size();
+            auto r = facade.Parse(U("[ANi] Show - 01 [1080P][Baha][WEB-DL][AAC AVC][CHT].mp4"));
+            groups[t] = r ? S(r->Group) : "-";
+        });
+    }
+    for (auto& th : threads) th.join();
+    for (int t = 0; t < kThreads; ++t) {
+        EXPECT_EQ(firsts[t], Kestrin::DefaultParsers().front().get());
+        EXPECT_EQ(sizes[t], 26u);
+        EXPECT_EQ(groups[t], "ANi");
+    }
+}

@@ -10,11 +10,30 @@ using Orvane::Kestrin::Utils::StringUtils;
 
 TEST(Decimal, KeepsTheDigitsAsWritten) {
     const std::vector<std::pair<const char*, const char*>> cases = {
-        {"12", "12"},       {"12.5", "12.5"}, {"12.50", "12.50"},
-        {"0.5", "0.5"},     {"0.00", "0.00"}, {"01", "1"},
-        {"007.10", "7.10"}, {" 5 ", "5"},     {"-3", "-3"},
-        {"3-", "-3"},       {"+4", "4"},      {"1,000", "1000"},
-        {"-0", "0"},        {".5", "0.5"},    {"79228162514264337593543950335", "79228162514264337593543950335"},
+        {"12", "12"},
+        {"12.5", "12.5"},
+        {"12.50", "12.50"},
+        {"0.5", "0.5"},
+        {"0.00", "0.00"},
+        {"01", "1"},
+        {"007.10", "7.10"},
+        {" 5 ", "5"},
+        {"-3", "-3"},
+        {"3-", "-3"},
+        {"+4", "4"},
+        {"1,000", "1000"},
+        {"-0", "0"},
+        {".5", "0.5"},
+        {"79228162514264337593543950335", "79228162514264337593543950335"},
+        // Group separators may stand anywhere in the integer part after its first digit; a
+        // trailing sign may be set off by white space.
+        {"1,,000", "1000"},
+        {"1,", "1"},
+        {"1,.50", "1.50"},
+        {"5 -", "-5"},
+        {"5.0- ", "-5.0"},
+        {"\t+5 ", "5"},
+        {"5.", "5"},
     };
     for (const auto& [text, written] : cases) {
         auto d = Decimal::Parse(U(text));
@@ -25,8 +44,9 @@ TEST(Decimal, KeepsTheDigitsAsWritten) {
 }
 
 TEST(Decimal, RejectsWhatIsNoNumber) {
-    for (const char* text : {"", " ", "abc", "1.2.3", "\uFF11", "\u0661", "12a", "1e5", "--1", "-",
-                             "79228162514264337593543950336", "0.00000000000000000000000000001"}) {
+    for (const char* text :
+         {"", " ", "abc", "1.2.3", "\uFF11", "\u0661", "12a", "1e5", "--1", "-", "79228162514264337593543950336",
+          "0.00000000000000000000000000001", ",5", "- 5", "+5-", "1.5,0", "1 000", "."}) {
         EXPECT_FALSE(Decimal::Parse(U(text))) << text;
     }
 }
@@ -36,7 +56,10 @@ TEST(Numbers, LenientIntegers) {
     EXPECT_EQ(Numbers::TryParseInt32(u" -7\t"), -7);
     EXPECT_EQ(Numbers::TryParseInt32(u"+2147483647"), 2147483647);
     EXPECT_EQ(Numbers::TryParseInt32(u"-2147483648"), INT32_MIN);
-    for (const char16_t* text : {u"", u"12.5", u"2147483648", u"\uFF11", u"1 2", u"\u30001"})
+    EXPECT_EQ(Numbers::TryParseInt32(u"\v\f\r\n 0000000000042 \t"), 42);
+    // Only tab to carriage return and the space surround a number; the sign leads and touches it.
+    for (const char16_t* text : {u"", u"12.5", u"2147483648", u"\uFF11", u"1 2", u"\u30001", u"\u00A05", u"5\u0085",
+                                 u"- 5", u"5-", u"+-5", u"1,000"})
         EXPECT_FALSE(Numbers::TryParseInt32(text)) << S(text);
 }
 
@@ -54,6 +77,9 @@ TEST(Numbers, StrictIntegersFailWithTheirMessages) {
     } catch (const OverflowError& e) {
         EXPECT_STREQ(e.what(), "Value was either too large or too small for an Int32.");
     }
+    // A text that is no number at all is a format failure even when its digits overflow.
+    EXPECT_THROW(Numbers::ParseInt32(u"99999999999x"), FormatError);
+    EXPECT_THROW(Numbers::ParseInt32(u"-2147483649"), OverflowError);
 }
 
 TEST(StringUtils, ResolutionClasses) {

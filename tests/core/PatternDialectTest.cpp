@@ -94,6 +94,15 @@ TEST(PatternDialect, NamedGroupsReadLikeTheBuildersExpect) {
     std::u16string digits = U("1,2,3,");
     EXPECT_EQ(S(repeated.Find(digits).Group(u"d").Value), "3");  // last repetition wins
 
+    // A name used in two alternatives under a repetition reports the alternative that matched
+    // last, whichever of the two uses it is.
+    Regex alternating(U("(?:(?<x>a\\d)|(?<x>b\\d))+"));
+    for (const auto& [subject, last] : std::vector<std::pair<const char*, const char*>>{
+             {"b1a2", "a2"}, {"a1b2", "b2"}, {"a1b2a3", "a3"}, {"b1b2", "b2"}, {"a1", "a1"}}) {
+        std::u16string text = U(subject);
+        EXPECT_EQ(S(alternating.Find(text).Group(u"x").Value), last) << subject;
+    }
+
     Regex optional(U("a(?<empty>x?)b(?<skipped>y)?"));
     std::u16string ab = U("ab");
     auto m3 = optional.Find(ab);
@@ -126,7 +135,11 @@ TEST(PatternDialect, ReplaceAllIsLiteralAndNonOverlapping) {
 }
 
 TEST(PatternDialect, ConstructsOutsideTheDialectAreRejected) {
-    for (const char* p : {"(?i)x", "[a-[b]]", "\\q", "(?<a-b>x)", "[abc"}) {
+    // Back-references would count groups differently and compare case-sensitively, and class
+    // subtraction or POSIX-like names inside a class are no part of the dialect: all refused
+    // rather than translated into a pattern that matches other titles.
+    for (const char* p : {"(?i)x", "[a-[b]]", "\\q", "(?<a-b>x)", "[abc", "(a)\\1", "(?<n>a)(b)\\2", "[a-z-[aeiou]]",
+                          "[\\s-[a]]", "[[:alpha:]]"}) {
         EXPECT_THROW(Regex r(U(p)), KestrinError) << p;
     }
 }

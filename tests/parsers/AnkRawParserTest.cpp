@@ -96,6 +96,9 @@ TEST(AnkRawParser, EpisodeFilesTakeTheSingleEpisodePath) {
           .Source = "BDRip"}},
         {"[UHA-WINGS&ANK-Raws] Example Show 03 (BDrip 1920x1080 HEVC-YUV420P10 FLAC DTS-HDMA).mkv",
          {.MediaType = EnumMediaType::SingleEpisode, .Episode = "3", .Group = "悠哈璃羽字幕社&ANK-Raws"}},
+        // An episode file is always a single episode: 剧场版 in the series title does not make it a film.
+        {"[ANK-Raws] 剧场版 Example Show 01 (BDrip 1920x1080 HEVC-YUV420P10 FLAC DTS-HDMA).mkv",
+         {.MediaType = EnumMediaType::SingleEpisode, .Title = "剧场版 Example Show", .Episode = "1"}},
         // Without ".mkv" the title does not name an episode file and is read as a batch.
         {"[ANK-Raws] Example Show 01 (BDrip 1920x1080 HEVC-YUV420P10 FLAC DTS-HDMA)",
          {.MediaType = EnumMediaType::MultipleEpisode, .Title = "Example Show 01", .Episode = "-"}},

@@ -1,6 +1,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Errors.h"
 #include "support/TestSupport.h"
 
 using namespace KestrinTest;
@@ -43,6 +44,9 @@ TEST(BeanSubParser, EpisodeVariants) {
         // A co-group with an alias rule is rewritten inside the tag.
         {"【豌豆字幕组&DMG】[示例标题][07][v1][简繁内封][1080P][MKV]",
          {.Group = "豌豆字幕组&动漫国字幕组", .Language = EnumLanguage::ScTc, .SubtitleType = EnumSubtitleType::Muxed}},
+        // The kind of release is read by the shared rule: 剧场版 in the series title makes a film.
+        {"【豌豆字幕组】[剧场版 示例标题][01][v1][简体][1080P][MP4]",
+         {.MediaType = EnumMediaType::Movie, .Title = "剧场版 示例标题", .Episode = "1"}},
     });
 }
 
@@ -108,6 +112,12 @@ TEST(BeanSubParser, DeclinesOtherShapes) {
          }) {
         ExpectNotGroup(title, "豌豆字幕组");
     }
+}
+
+TEST(BeanSubParser, ResolutionDigitsMustBeAscii) {
+    ExpectFailure<FormatError>("【豌豆字幕组】★剧场版[示例标题][简繁日][１０８０P][MKV]",
+                               "The input string '１０８０' was not in a correct format.");
+    EXPECT_THROW(Facade().Parse(U("[BeanSub][Example Title][movie][CHS][99999999999p][x264]")), OverflowError);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/Errors.h"
 #include "support/TestSupport.h"
 
 using namespace KestrinTest;
@@ -52,6 +53,9 @@ TEST(ComicatParser, NameFields) {
     // Of two Latin-only fields the first is taken as the Chinese name.
     ExpectTitles("[漫猫字幕组][Example][Example Title][03][1080P][MP4][简日双语]",
                  {{"Example", "zh-Hans"}, {"Example Title", "en"}});
+    // A field with kana can only be the Japanese name; no Chinese name is reported then.
+    ExpectTitles("[漫猫字幕组][サンプルタイトル][Example Title][03][1080P][MP4][简日双语]",
+                 {{"サンプルタイトル", "ja"}, {"Example Title", "en"}});
     // The Chinese name runs across two fields so that "TV" can be the English name.
     ExpectTitles("[漫猫字幕组][示例标题][Example Title][TV][03][1080P][MP4][简日双语]",
                  {{"示例标题][Example Title", "zh-Hans"}, {"TV", "en"}});
@@ -147,6 +151,14 @@ TEST(ComicatParser, DeclinesOtherShapes) {
          }) {
         ExpectNotGroup(title, "漫猫字幕组");
     }
+}
+
+TEST(ComicatParser, ResolutionDigitsMustBeAscii) {
+    // The episode builder reads the resolution as captured; its number failures reach the caller.
+    ExpectFailure<FormatError>("[漫猫字幕组][Example Title][03][１０８０P][MP4][简体]",
+                               "The input string '１０８０' was not in a correct format.");
+    ExpectFailure<FormatError>("[Comicat][Example Title][03][１０８０P][GB][MP4]",
+                               "The input string '１０８０' was not in a correct format.");
 }
 
 }  // namespace

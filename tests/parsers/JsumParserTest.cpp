@@ -99,6 +99,11 @@ TEST(JsumParser, NearMissesOfTheExclusionListAreKept) {
          {.Title = "Short Anime #3", .Episode = "0", .Group = "jsum"}},
         {"[Some Series][NCED Ver.2][BDRIP][1080P][H264_FLAC].mkv",
          {.Title = "NCED Ver.2", .Episode = "0", .Group = "jsum"}},
+        // A character video needs a name before "Ver."; the logo field allows one space only.
+        {"[Some Series][Character PV Ver.][BDRIP][1080P][H265_FLAC].mkv",
+         {.Title = "Character PV Ver.", .Episode = "0", .Group = "jsum"}},
+        {"[Some Series][Producer  Logo][BDRIP][1080P][H264_FLAC].mkv",
+         {.Title = "Producer  Logo", .Episode = "0", .Group = "jsum"}},
     });
 }
 

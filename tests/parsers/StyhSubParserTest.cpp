@@ -193,7 +193,7 @@ TEST(StyhSubParser, Declines) {
              "[霜庭云花Sub&森之屋动画组][Name][06][1080P][AVC][繁日内嵌][WebRip]",
          }) {
         EXPECT_FALSE(StyhSubRecognises(title)) << title;
-        ExpectNotGroup(title, "霜庭云花");
+        ExpectNoResult(title);
     }
 }
 

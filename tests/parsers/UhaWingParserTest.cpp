@@ -195,7 +195,8 @@ TEST(UhaWingParser, Declines) {
              "[UHA-Wing Sub][Name][01][1080p][CHS]",
          }) {
         EXPECT_FALSE(UhaWingRecognises(title)) << title;
-        ExpectNotGroup(title, "悠哈璃羽字幕社");
+        // No other parser reads these layouts either.
+        ExpectNoResult(title);
     }
 }
 

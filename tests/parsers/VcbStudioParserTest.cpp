@@ -35,7 +35,10 @@ TEST(VcbStudioParser, EpisodeFileFillsEveryField) {
 
 TEST(VcbStudioParser, EpisodeFiles) {
     ExpectCases({
+        // A fractional episode keeps the digits it was written with.
         {"[VCB-Studio] Name [12.5][Ma10p_1080p][x265_flac].mkv", {.Episode = "12.5"}},
+        {"[VCB-Studio] Name [12.50][Ma10p_1080p][x265_flac].mkv", {.Episode = "12.50"}},
+        {"[VCB-Studio] Name [0005][Ma10p_1080p][x265_flac].mkv", {.Episode = "5"}},
         // The profile names the codec.
         {"[VCB-Studio] Name [01][Hi10p_720p][x264_flac].mkv",
          {.Resolution = EnumResolution::R720P, .VideoCodec = "AVC"}},
