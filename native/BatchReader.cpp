@@ -1,5 +1,8 @@
 #include "native/BatchReader.h"
 
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
+
 #include <cstdint>
 
 #include "core/Text.h"
@@ -79,54 +82,17 @@ std::string Fill(std::string_view format, std::string_view value) {
     return out;
 }
 
-// The length of the well-formed UTF-8 sequence at s[0..n), or 0 when it is ill-formed.
-size_t WellFormedSequence(const uint8_t* s, size_t n) {
-    const uint8_t b0 = s[0];
-    size_t length;
-    uint8_t low = 0x80, high = 0xBF;  // range of the second byte
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        length = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        length = 3;
-        if (b0 == 0xE0) low = 0xA0;
-        if (b0 == 0xED) high = 0x9F;  // no encoded surrogates
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        length = 4;
-        if (b0 == 0xF0) low = 0x90;
-        if (b0 == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-    } else {
-        return 0;
-    }
-    if (n < length || s[1] < low || s[1] > high) return 0;
-    for (size_t k = 2; k < length; ++k)
-        if (s[k] < 0x80 || s[k] > 0xBF) return 0;
-    return length;
-}
-
-// Appends the code point of a well-formed sequence of 2 to 4 bytes as UTF-16.
-void AppendSequence(std::u16string& out, const uint8_t* s, size_t length) {
-    uint32_t cp = s[0] & (0x7F >> length);
-    for (size_t k = 1; k < length; ++k) cp = (cp << 6) | (s[k] & 0x3F);
-    if (cp <= 0xFFFF) {
-        out.push_back(static_cast<char16_t>(cp));
-    } else {
-        cp -= 0x10000;
-        out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-        out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    }
-}
-
 bool HasLoneSurrogate(std::u16string_view text) {
     for (size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF) {
-            if (i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        if (U16_IS_LEAD(c)) {
+            if (i + 1 < text.size() && U16_IS_TRAIL(text[i + 1])) {
                 ++i;
                 continue;
             }
             return true;
         }
-        if (c >= 0xDC00 && c <= 0xDFFF) return true;
+        if (U16_IS_TRAIL(c)) return true;
     }
     return false;
 }
@@ -384,14 +350,24 @@ private:
                 i = end;
                 continue;
             }
-            const size_t length = WellFormedSequence(bytes_ + i, size_ - i);
-            if (length == 0) {
+            // A multi-byte character; an ill-formed sequence is skipped (its bytes are never a
+            // quotation mark, a backslash or a control byte) and makes the string unconvertible.
+            int64_t next = static_cast<int64_t>(i);
+            UChar32 cp;
+            U8_NEXT(bytes_, next, static_cast<int64_t>(size_), cp);
+            i = static_cast<size_t>(next);
+            if (cp < 0) {
                 wellFormed = false;
-                ++i;
                 continue;
             }
-            if (text) AppendSequence(*text, bytes_ + i, length);
-            i += length;
+            if (text) {
+                if (U_IS_BMP(cp)) {
+                    text->push_back(static_cast<char16_t>(cp));
+                } else {
+                    text->push_back(U16_LEAD(cp));
+                    text->push_back(U16_TRAIL(cp));
+                }
+            }
         }
         pos_ = i;
         if (text && wellFormed && HasLoneSurrogate(*text)) wellFormed = false;

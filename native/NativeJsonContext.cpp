@@ -1,5 +1,7 @@
 #include "native/NativeJsonContext.h"
 
+#include <unicode/utf16.h>
+
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -28,13 +30,6 @@ constexpr std::array<char, 128> MakeAsciiTable() {
     return table;
 }
 constexpr std::array<char, 128> kAscii = MakeAsciiTable();
-
-bool IsHighSurrogate(char16_t c) {
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-bool IsLowSurrogate(char16_t c) {
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
 
 void AppendInt(std::string& out, int64_t value) {
     char buffer[24];
@@ -106,11 +101,11 @@ void NativeJsonContext::WriteString(std::string& out, std::u16string_view text) 
                 put('\\');
                 put(how);
             }
-        } else if (IsHighSurrogate(c) && i + 1 < n && IsLowSurrogate(text[i + 1])) {
+        } else if (U16_IS_LEAD(c) && i + 1 < n && U16_IS_TRAIL(text[i + 1])) {
             putEscape(c);
             putEscape(text[++i]);
         } else {
-            putEscape(IsHighSurrogate(c) || IsLowSurrogate(c) ? u'\uFFFD' : c);
+            putEscape(U16_IS_SURROGATE(c) ? u'\uFFFD' : c);
         }
     }
     put('"');
