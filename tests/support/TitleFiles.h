@@ -1,0 +1,45 @@
+#pragma once
+
+// Reading title files: one UTF-8 title per line; blank lines and lines that begin with '#'
+// are skipped. Shared by the tests and the benchmarks.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/Text.h"
+
+namespace Orvane::Kestrin::TitleFiles {
+
+inline std::vector<std::u16string> ReadFile(const std::filesystem::path& file) {
+    std::vector<std::u16string> titles;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line[0] != '#') titles.push_back(Text::FromUtf8(line));
+    }
+    return titles;
+}
+
+// The .txt files of a folder in name order, each with its titles.
+inline std::vector<std::pair<std::filesystem::path, std::vector<std::u16string>>> ReadFolderByFile(
+    const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".txt") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    std::vector<std::pair<std::filesystem::path, std::vector<std::u16string>>> out;
+    for (const auto& file : files) out.emplace_back(file, ReadFile(file));
+    return out;
+}
+
+// Every title of the .txt files of a folder, files in name order.
+inline std::vector<std::u16string> ReadFolder(const std::filesystem::path& folder) {
+    std::vector<std::u16string> titles;
+    for (auto& [file, lines] : ReadFolderByFile(folder)) titles.insert(titles.end(), lines.begin(), lines.end());
+    return titles;
+}
+
+}  // namespace Orvane::Kestrin::TitleFiles
