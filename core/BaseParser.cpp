@@ -12,6 +12,37 @@ namespace Orvane::Kestrin::Core {
 using Models::Decimal;
 using Utils::StringUtils;
 
+namespace {
+
+// The base group-alias rules, compiled once per process and shared by every parser: the
+// patterns are immutable, so one object serves all parsers and threads.
+const std::vector<std::pair<std::shared_ptr<const Regex>, std::u16string_view>>& BaseAliasRules() {
+    static const auto rules = [] {
+        static constexpr std::pair<std::u16string_view, std::u16string_view> kAliases[] = {
+            {u"(?:Sakurato|[樱桜]都字幕[組组])", u"桜都字幕组"},
+            {u"(?:喵萌Production|Nekomoe\\skissaten)", u"喵萌奶茶屋"},
+            {u"STYHSub", u"霜庭云花"},
+            {u"(?:DMG|動漫國字幕組)", u"动漫国字幕组"},
+            {u"(?:动漫国&)", u"动漫国字幕组&"},
+            {u"FLsnow", u"雪飘工作室"},
+            {u"Haruhana", u"拨雪寻春"},
+            {u"KitaujiSub", u"北宇治字幕组"},
+            {u"MingY&", u"MingYSub&"},
+            {u"Billion\\sMeta\\sLab", u"亿次研同好会"},
+            {u"(?:悠哈璃羽字幕[社组]|UHA-Wing(?:S)?)", u"悠哈璃羽字幕社"},
+            {u"Comicat", u"漫猫字幕组"},
+            {u"BeanSub", u"豌豆字幕组"},
+            {u"S1(?:YURICON|百综字幕组)", u"S1百综字幕组"},
+        };
+        std::vector<std::pair<std::shared_ptr<const Regex>, std::u16string_view>> out;
+        for (const auto& [pattern, name] : kAliases) out.emplace_back(std::make_shared<const Regex>(pattern), name);
+        return out;
+    }();
+    return rules;
+}
+
+}  // namespace
+
 BaseParser::BaseParser() {
     LanguageMap.Set(u"简繁日", EnumLanguage::JpScTc);
     LanguageMap.Set(u"Chs&Cht&Jpn", EnumLanguage::JpScTc);
@@ -39,23 +70,7 @@ BaseParser::BaseParser() {
     SubtitleTypeMap.Set(u"内封", EnumSubtitleType::Muxed);
     SubtitleTypeMap.Set(u"外挂", EnumSubtitleType::External);
 
-    static constexpr std::pair<std::u16string_view, std::u16string_view> kAliases[] = {
-        {u"(?:Sakurato|[樱桜]都字幕[組组])", u"桜都字幕组"},
-        {u"(?:喵萌Production|Nekomoe\\skissaten)", u"喵萌奶茶屋"},
-        {u"STYHSub", u"霜庭云花"},
-        {u"(?:DMG|動漫國字幕組)", u"动漫国字幕组"},
-        {u"(?:动漫国&)", u"动漫国字幕组&"},
-        {u"FLsnow", u"雪飘工作室"},
-        {u"Haruhana", u"拨雪寻春"},
-        {u"KitaujiSub", u"北宇治字幕组"},
-        {u"MingY&", u"MingYSub&"},
-        {u"Billion\\sMeta\\sLab", u"亿次研同好会"},
-        {u"(?:悠哈璃羽字幕[社组]|UHA-Wing(?:S)?)", u"悠哈璃羽字幕社"},
-        {u"Comicat", u"漫猫字幕组"},
-        {u"BeanSub", u"豌豆字幕组"},
-        {u"S1(?:YURICON|百综字幕组)", u"S1百综字幕组"},
-    };
-    for (const auto& [pattern, name] : kAliases) AddGroupName(std::make_shared<const Regex>(pattern), name);
+    for (const auto& [pattern, name] : BaseAliasRules()) AddGroupName(pattern, name);
     InitMap();
 }
 
@@ -120,14 +135,15 @@ std::pair<std::unique_ptr<ParseResult>, bool> BaseParser::TryMatch(std::optional
     if (!matched) return {nullptr, false};
     if (!result) throw InvalidOperationError("A result builder of the group parser returned no result.");
 
-    if (!result->Group.empty()) result->Group = ReplaceWithRegexList(result->Group, GroupNameRules);
+    if (!result->Group.empty())
+        for (const auto& rule : GroupNameRules) rule.Pattern->ReplaceAllIn(result->Group, rule.Replacement);
     result->OriginTitle.assign(trimmed);
     return {std::move(result), true};
 }
 
 std::u16string BaseParser::ReplaceWithRegexList(std::u16string_view text, const std::vector<GroupNameRule>& rules) {
     std::u16string current(text);
-    for (const auto& rule : rules) current = rule.Pattern->ReplaceAll(current, rule.Replacement);
+    for (const auto& rule : rules) rule.Pattern->ReplaceAllIn(current, rule.Replacement);
     return current;
 }
 

@@ -207,4 +207,10 @@ std::u16string Regex::ReplaceAll(std::u16string_view subject, std::u16string_vie
     return out;
 }
 
+bool Regex::ReplaceAllIn(std::u16string& text, std::u16string_view replacement) const {
+    if (!Run(text, 0, nullptr)) return false;
+    text = ReplaceAll(text, replacement);
+    return true;
+}
+
 }  // namespace Orvane::Kestrin::Patterns

@@ -83,6 +83,8 @@ public:
     bool IsMatch(std::u16string_view subject) const;
     // Replaces every match (left to right, non-overlapping) by the literal replacement.
     std::u16string ReplaceAll(std::u16string_view subject, std::u16string_view replacement) const;
+    // The same in place; the text is rebuilt only when a match is found. True when it changed.
+    bool ReplaceAllIn(std::u16string& text, std::u16string_view replacement) const;
 
     int CaptureCount() const { return captureCount_; }
     // Group numbers for a name, ascending; empty when the pattern lacks the name.
