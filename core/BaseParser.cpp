@@ -4,8 +4,10 @@
 
 #include "core/Errors.h"
 #include "core/Numbers.h"
+#include "core/ParserDispatch.h"
 #include "core/StringUtils.h"
 #include "core/Text.h"
+#include "core/patterns/Utilities.h"
 
 namespace Orvane::Kestrin::Core {
 
@@ -109,34 +111,64 @@ void BaseParser::InitMap() {
 
 std::pair<std::unique_ptr<ParseResult>, bool> BaseParser::TryMatch(std::optional<std::u16string_view> title) const {
     if (!title || Text::IsBlank(*title)) return {nullptr, false};
-    std::u16string_view trimmed = Text::Trim(*title);
+    Patterns::Session session;
+    return TryMatchTrimmed(Text::Trim(*title), session, nullptr);
+}
 
-    for (const Regex* pattern : ExcludePatterns)
-        if (pattern->IsMatch(trimmed)) return {nullptr, false};
+std::pair<std::unique_ptr<ParseResult>, bool> BaseParser::TryMatchTrimmed(std::u16string_view trimmed,
+                                                                          Patterns::Session& session,
+                                                                          const PatternFilter* filter) const {
+    auto mayMatch = [&](const std::vector<Patterns::Prefilter::Gate>* gates, size_t k) {
+        return filter == nullptr || filter->Search.MayMatch((*gates)[k], filter->TitleHits);
+    };
+    const ParserGates* gates = filter != nullptr ? &filter->Gates : nullptr;
+    // A parser none of whose patterns can match declines at once: its exclusion list and
+    // builders only act on a match.
+    if (filter != nullptr) {
+        bool any = false;
+        for (size_t k = 0; k < MultiplePatterns.size() && !any; ++k) any = mayMatch(&gates->Multiple, k);
+        for (size_t k = 0; k < SinglePatterns.size() && !any; ++k) any = mayMatch(&gates->Single, k);
+        if (!any) return {nullptr, false};
+    }
+
+    for (size_t k = 0; k < ExcludePatterns.size(); ++k)
+        if (mayMatch(gates ? &gates->Exclude : nullptr, k) && ExcludePatterns[k]->IsMatch(trimmed, session))
+            return {nullptr, false};
 
     std::unique_ptr<ParseResult> result;
     bool matched = false;
-    for (const Regex* pattern : MultiplePatterns) {
-        if (auto m = pattern->Find(trimmed)) {
+    for (size_t k = 0; k < MultiplePatterns.size() && !matched; ++k) {
+        if (!mayMatch(gates ? &gates->Multiple : nullptr, k)) continue;
+        if (auto m = MultiplePatterns[k]->Find(trimmed, session)) {
             result = CreateParsedResultMultiple(m);
             matched = true;
-            break;
         }
     }
-    if (!matched) {
-        for (const Regex* pattern : SinglePatterns) {
-            if (auto m = pattern->Find(trimmed)) {
-                result = CreateParsedResultSingle(m);
-                matched = true;
-                break;
-            }
+    for (size_t k = 0; k < SinglePatterns.size() && !matched; ++k) {
+        if (!mayMatch(gates ? &gates->Single : nullptr, k)) continue;
+        if (auto m = SinglePatterns[k]->Find(trimmed, session)) {
+            result = CreateParsedResultSingle(m);
+            matched = true;
         }
     }
     if (!matched) return {nullptr, false};
     if (!result) throw InvalidOperationError("A result builder of the group parser returned no result.");
 
-    if (!result->Group.empty())
-        for (const auto& rule : GroupNameRules) rule.Pattern->ReplaceAllIn(result->Group, rule.Replacement);
+    if (!result->Group.empty()) {
+        // The alias rules run in order on the group text; with a filter, only those whose
+        // required texts occur in the current text run, and the text is searched again after
+        // each rewrite.
+        Patterns::Prefilter::Hits hits;
+        if (filter != nullptr) filter->Search.Scan(result->Group, hits);
+        for (size_t k = 0; k < GroupNameRules.size(); ++k) {
+            if (filter != nullptr && !filter->Search.MayMatch(gates->Aliases[k], hits)) continue;
+            const auto& rule = GroupNameRules[k];
+            if (rule.Pattern->ReplaceAllIn(result->Group, rule.Replacement, session) && filter != nullptr) {
+                hits = {};
+                filter->Search.Scan(result->Group, hits);
+            }
+        }
+    }
     result->OriginTitle.assign(trimmed);
     return {std::move(result), true};
 }

@@ -22,6 +22,8 @@ using Models::Enums::EnumSubtitleType;
 using Patterns::Match;
 using Patterns::Regex;
 
+struct PatternFilter;
+
 // A map that keeps its keys in the order first inserted; setting an existing key changes
 // its value and keeps its place. Keys compare code unit by code unit.
 template <typename Value>
@@ -71,7 +73,13 @@ public:
     virtual std::u16string ParseVideoCodec(const Match& match) const;
 
     // Recognises a title: (result, true), or (null, false) when the parser declines it.
-    std::pair<std::unique_ptr<ParseResult>, bool> TryMatch(std::optional<std::u16string_view> title) const;
+    [[nodiscard]] std::pair<std::unique_ptr<ParseResult>, bool> TryMatch(
+        std::optional<std::u16string_view> title) const;
+    // The same for a title already trimmed (and not blank), within a parse's session. With a
+    // filter, the patterns it rules out are not run, which changes no answer.
+    [[nodiscard]] std::pair<std::unique_ptr<ParseResult>, bool> TryMatchTrimmed(std::u16string_view trimmed,
+                                                                              Patterns::Session& session,
+                                                                              const PatternFilter* filter) const;
 
     // Applies the rules in order; each replaces every match of its pattern in the current text.
     static std::u16string ReplaceWithRegexList(std::u16string_view text, const std::vector<GroupNameRule>& rules);

@@ -4,6 +4,8 @@
 
 #include "core/Errors.h"
 #include "core/StringUtils.h"
+#include "core/Text.h"
+#include "core/patterns/Utilities.h"
 #include "core/parsers/BuiltinParsers.h"
 
 namespace Orvane::Kestrin {
@@ -23,27 +25,46 @@ Kestrin::Kestrin(const Configure& configure) {
         if (!parser) throw ArgumentError("Value cannot be null. (Parameter 'parser')");
         _parsers.push_back(parser);
     }
+    dispatch_ = Core::ParserDispatch::For(_parsers, DefaultParsers());
 }
 
 std::unique_ptr<ParseResult> Kestrin::Parse(std::optional<std::u16string_view> title) const {
-    for (const auto& parser : _parsers) {
-        auto [result, ok] = parser->TryMatch(title);
-        if (!ok) continue;
-        switch (_options->ChineseConvert) {
-            case EnumChineseConvert::None:
-                break;
-            case EnumChineseConvert::ToSimplified:
-                result->Title = Utils::StringUtils::ConvertToSimplified(result->Title);
-                break;
-            case EnumChineseConvert::ToTraditional:
-                result->Title = Utils::StringUtils::ConvertToTraditional(result->Title);
-                break;
-            default:
-                throw ArgumentOutOfRangeError("Specified argument was out of the range of valid values.");
-        }
-        return std::move(result);
+    if (!title || Text::IsBlank(*title)) return nullptr;
+    std::u16string_view trimmed = Text::Trim(*title);
+    Patterns::Session session;
+    Patterns::Prefilter::Hits hits;
+    const Patterns::Prefilter& search = dispatch_->Search();
+    search.Scan(trimmed, hits);
+    for (size_t k = 0; k < _parsers.size(); ++k) {
+        Core::PatternFilter filter{search, hits, dispatch_->Gates(k)};
+        auto [result, ok] = _parsers[k]->TryMatchTrimmed(trimmed, session, &filter);
+        if (ok) return Convert(std::move(result));
     }
     return nullptr;
+}
+
+std::unique_ptr<ParseResult> Kestrin::ParseExhaustive(std::optional<std::u16string_view> title) const {
+    for (const auto& parser : _parsers) {
+        auto [result, ok] = parser->TryMatch(title);
+        if (ok) return Convert(std::move(result));
+    }
+    return nullptr;
+}
+
+std::unique_ptr<ParseResult> Kestrin::Convert(std::unique_ptr<ParseResult> result) const {
+    switch (_options->ChineseConvert) {
+        case EnumChineseConvert::None:
+            break;
+        case EnumChineseConvert::ToSimplified:
+            result->Title = Utils::StringUtils::ConvertToSimplified(result->Title);
+            break;
+        case EnumChineseConvert::ToTraditional:
+            result->Title = Utils::StringUtils::ConvertToTraditional(result->Title);
+            break;
+        default:
+            throw ArgumentOutOfRangeError("Specified argument was out of the range of valid values.");
+    }
+    return result;
 }
 
 Kestrin::BatchSequence Kestrin::ParseBatch(std::span<const std::optional<std::u16string>> titles) const {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/BaseParser.h"
+#include "core/ParserDispatch.h"
 #include "core/ParserOptions.h"
 #include "models/ParseResult.h"
 
@@ -28,8 +29,12 @@ public:
 
     explicit Kestrin(const Configure& configure = nullptr);
 
-    // The first parser's answer with the conversion mode applied, or null.
-    std::unique_ptr<ParseResult> Parse(std::optional<std::u16string_view> title) const;
+    // The first parser's answer with the conversion mode applied, or null. The title is
+    // searched once for the texts the patterns require, and only patterns that can match run.
+    [[nodiscard]] std::unique_ptr<ParseResult> Parse(std::optional<std::u16string_view> title) const;
+    // The same answer found without skipping any pattern: every parser's TryMatch in turn.
+    // Slower; it exists to check that the skipping changes nothing.
+    [[nodiscard]] std::unique_ptr<ParseResult> ParseExhaustive(std::optional<std::u16string_view> title) const;
 
     // A sequence that parses the titles one after another as it is walked and yields the
     // present results in order. Walking it again parses the titles again.
@@ -41,16 +46,19 @@ public:
     std::vector<std::u16string> GetTransferParserList() const;
     std::vector<std::u16string> GetCompressionParserList() const;
 
-    // The facade's options object; the conversion mode is read from it at every parse.
+    // The facade's options object; the conversion mode is read from it at every parse, so
+    // changing it while another thread parses with this facade is a data race.
     ParserOptions& Options() { return *_options; }
     const ParserOptions& Options() const { return *_options; }
     const ParserList& Parsers() const { return _parsers; }
 
 private:
     std::vector<std::u16string> NamesOf(std::optional<Core::EnumGroupType> type) const;
+    std::unique_ptr<ParseResult> Convert(std::unique_ptr<ParseResult> result) const;
 
     ParserList _parsers;
     std::unique_ptr<ParserOptions> _options;
+    std::shared_ptr<const Core::ParserDispatch> dispatch_;
 };
 
 class Kestrin::BatchSequence {

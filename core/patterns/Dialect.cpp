@@ -1,14 +1,22 @@
-// Translation of the library's pattern dialect into PCRE2 syntax.
+// Translation of the library's pattern dialect into PCRE2 syntax, and what the translation
+// learns of a pattern on the way: the texts that every match must contain, and how its
+// capturing groups nest.
 //
 // Patterns are compiled for PCRE2's 16-bit library in code-unit mode (no UTF), so a title is
 // matched unit by unit exactly as it is stored, lone surrogates included. Case-insensitive
-// matching is done here rather than by the engine: every ASCII letter becomes the set of its
-// two cases (k and K also take U+212A KELVIN SIGN), which is precisely the dialect's rule and
-// keeps PCRE2's wider case folding (U+017F for s, for instance) out.
+// matching is done here rather than by the engine: every cased letter becomes the set of its
+// simple case equivalents (CaseEquivalents), which is precisely the dialect's rule and keeps
+// PCRE2's own case folding rules out.
+#include <unicode/uchar.h>
+#include <unicode/uniset.h>
+
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/Errors.h"
 #include "core/Text.h"
+#include "core/patterns/Dialect.h"
 #include "core/patterns/Regex.h"
 
 namespace Orvane::Kestrin::Patterns {
@@ -39,6 +47,20 @@ bool IsAsciiLetter(char32_t c) {
 char32_t OtherCase(char32_t c) {
     return (c >= U'a' && c <= U'z') ? c - 32 : c + 32;
 }
+constexpr char32_t kLongS = 0x017F;
+
+// Characters that keep the ASCII rule: an ASCII letter matches its two cases, k and K also the
+// Kelvin sign, and the long s only itself. No other character joins these sets.
+bool KeepsAsciiRule(char32_t c) {
+    return IsAsciiLetter(c) || c == kKelvin || c == kLongS;
+}
+
+// The simple case mappings of a character that may join its case set.
+void AddMappings(char32_t c, std::vector<char32_t>& out) {
+    for (UChar32 v : {u_tolower(static_cast<UChar32>(c)), u_toupper(static_cast<UChar32>(c)),
+                      u_totitle(static_cast<UChar32>(c)), u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT)})
+        if (v <= 0xFFFF && !KeepsAsciiRule(static_cast<char32_t>(v))) out.push_back(static_cast<char32_t>(v));
+}
 
 [[noreturn]] void Unsupported(std::u16string_view text, size_t at) {
     throw KestrinError("Pattern construct not supported at offset " + std::to_string(at) + ": " + Text::ToUtf8(text));
@@ -58,54 +80,210 @@ void AppendCodePoint(std::u16string& out, char32_t c) {
 
 // Class members that accept `c` under case-insensitive matching.
 void AppendCaseMembers(std::u16string& out, char32_t c) {
-    AppendCodePoint(out, c);
-    if (IsAsciiLetter(c)) {
-        AppendCodePoint(out, OtherCase(c));
-        if (c == U'k' || c == U'K') AppendCodePoint(out, kKelvin);
-    } else if (c == kKelvin) {
-        AppendCodePoint(out, U'k');
-        AppendCodePoint(out, U'K');
-    }
+    for (char16_t m : CaseEquivalents(static_cast<char16_t>(c))) AppendCodePoint(out, m);
 }
 
 void AppendLiteral(std::u16string& out, char32_t c) {
-    if (IsAsciiLetter(c) || c == kKelvin) {
-        out += u"[";
-        AppendCaseMembers(out, c);
-        out += u"]";
-    } else {
+    std::vector<char16_t> members = CaseEquivalents(static_cast<char16_t>(c));
+    if (members.size() == 1) {
         AppendCodePoint(out, c);
+        return;
     }
+    out += u"[";
+    for (char16_t m : members) AppendCodePoint(out, m);
+    out += u"]";
 }
 
-// Range members lo-hi and the other cases of the ASCII letters inside it.
+// Range members lo-hi and the characters outside it that are case equivalents of one inside.
 void AppendRangeMembers(std::u16string& out, char32_t lo, char32_t hi) {
     AppendCodePoint(out, lo);
     out += u"-";
     AppendCodePoint(out, hi);
-    auto addOverlap = [&](char32_t a, char32_t z) {
-        char32_t from = std::max(lo, a), to = std::min(hi, z);
-        if (from > to) return;
-        AppendCodePoint(out, OtherCase(from));
-        out += u"-";
-        AppendCodePoint(out, OtherCase(to));
-    };
-    addOverlap(U'a', U'z');
-    addOverlap(U'A', U'Z');
-    if ((lo <= U'k' && U'k' <= hi) || (lo <= U'K' && U'K' <= hi)) AppendCodePoint(out, kKelvin);
-    if (lo <= kKelvin && kKelvin <= hi) {
-        AppendCodePoint(out, U'k');
-        AppendCodePoint(out, U'K');
+    icu::UnicodeSet closure(static_cast<UChar32>(lo), static_cast<UChar32>(hi));
+    closure.closeOver(USET_CASE_INSENSITIVE);
+    if (lo <= U'z' && hi >= U'A') closure.add(kKelvin);
+    for (int32_t r = 0; r < closure.getRangeCount(); ++r) {
+        for (UChar32 x = closure.getRangeStart(r); x <= closure.getRangeEnd(r) && x <= 0xFFFF; ++x) {
+            if (static_cast<char32_t>(x) >= lo && static_cast<char32_t>(x) <= hi) continue;
+            for (char16_t m : CaseEquivalents(static_cast<char16_t>(x))) {
+                if (m >= lo && m <= hi) {
+                    AppendCodePoint(out, static_cast<char32_t>(x));
+                    break;
+                }
+            }
+        }
     }
+}
+
+// What the analysis knows of a piece of pattern: the texts it can match, when they are few
+// (`exact`), and choices of texts of which every match contains at least one (`factors`).
+// Texts are written in case keys (CaseKey), so that they compare as the dialect matches.
+using Factor = std::vector<std::u16string>;
+struct Info {
+    bool exact = true;
+    std::vector<std::u16string> set{std::u16string()};
+    std::vector<Factor> factors;
+};
+
+constexpr size_t kMaxSet = 64;
+constexpr size_t kMaxText = 64;
+constexpr size_t kKeptFactors = 3;
+
+Info AnyInfo() {
+    Info i;
+    i.exact = false;
+    i.set.clear();
+    return i;
+}
+
+bool HasEmpty(const std::vector<std::u16string>& set) {
+    return std::find(set.begin(), set.end(), std::u16string()) != set.end();
+}
+
+void Dedupe(std::vector<std::u16string>& set) {
+    std::sort(set.begin(), set.end());
+    set.erase(std::unique(set.begin(), set.end()), set.end());
+}
+
+bool Product(const std::vector<std::u16string>& a, const std::vector<std::u16string>& b,
+             std::vector<std::u16string>& out) {
+    if (a.size() * b.size() > kMaxSet) return false;
+    out.clear();
+    for (const auto& x : a)
+        for (const auto& y : b) {
+            if (x.size() + y.size() > kMaxText) return false;
+            out.push_back(x + y);
+        }
+    Dedupe(out);
+    return true;
+}
+
+// How selective a text is when searched for: a CJK character is rarer than a Latin letter or
+// digit, which is rarer than punctuation such as brackets, found in nearly every title.
+double Weight(const std::u16string& text) {
+    double w = 0;
+    for (char16_t c : text) {
+        if (c >= 0x80)
+            w += 2;
+        else if ((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'))
+            w += 1;
+        else
+            w += 0.5;
+    }
+    return w;
+}
+double Score(const Factor& f) {
+    double s = 1e9;
+    for (const auto& t : f) s = std::min(s, Weight(t));
+    return f.empty() ? 0 : s;
+}
+
+// The factors of a piece, with its exact texts as one more factor when no text is empty.
+std::vector<Factor> AllFactors(const Info& i) {
+    std::vector<Factor> out = i.factors;
+    if (i.exact && !HasEmpty(i.set)) out.push_back(i.set);
+    return out;
+}
+
+const Factor* BestFactor(const std::vector<Factor>& factors) {
+    const Factor* best = nullptr;
+    for (const auto& f : factors)
+        if (best == nullptr || Score(f) > Score(*best)) best = &f;
+    return best;
+}
+
+Info Concat(const std::vector<Info>& items) {
+    Info r;
+    std::vector<std::u16string> run{std::u16string()}, next;
+    auto flush = [&] {
+        if (!HasEmpty(run)) r.factors.push_back(run);
+    };
+    for (const auto& it : items) {
+        if (it.exact) {
+            if (Product(run, it.set, next)) {
+                run.swap(next);
+                continue;
+            }
+            flush();
+            r.exact = false;
+            run = it.set;
+            continue;
+        }
+        flush();
+        run = {std::u16string()};
+        r.exact = false;
+        r.factors.insert(r.factors.end(), it.factors.begin(), it.factors.end());
+    }
+    flush();
+    if (r.exact)
+        r.set = run;
+    else
+        r.set.clear();
+    return r;
+}
+
+Info Alternation(const std::vector<Info>& alts) {
+    if (alts.size() == 1) return alts.front();
+    bool allExact = std::all_of(alts.begin(), alts.end(), [](const Info& i) { return i.exact; });
+    if (allExact) {
+        Info r;
+        r.set.clear();
+        for (const auto& a : alts) r.set.insert(r.set.end(), a.set.begin(), a.set.end());
+        Dedupe(r.set);
+        if (r.set.size() <= kMaxSet) {
+            if (!HasEmpty(r.set)) r.factors.push_back(r.set);
+            return r;
+        }
+    }
+    Info r = AnyInfo();
+    Factor joined;
+    for (const auto& a : alts) {
+        std::vector<Factor> candidates = AllFactors(a);
+        const Factor* best = BestFactor(candidates);
+        if (best == nullptr) return r;
+        joined.insert(joined.end(), best->begin(), best->end());
+    }
+    Dedupe(joined);
+    r.factors.push_back(std::move(joined));
+    return r;
+}
+
+Info Repeat(const Info& item, size_t min, size_t max) {
+    if (min == 0) {
+        if (item.exact && max == 1) {
+            Info r = item;
+            r.set.emplace_back();
+            Dedupe(r.set);
+            r.factors.clear();
+            return r;
+        }
+        return AnyInfo();
+    }
+    Info r = AnyInfo();
+    r.factors = AllFactors(item);
+    if (item.exact && min == max && min <= 4) {
+        std::vector<std::u16string> set{std::u16string()}, next;
+        bool ok = true;
+        for (size_t k = 0; k < min && ok; ++k) {
+            ok = Product(set, item.set, next);
+            set.swap(next);
+        }
+        if (ok) {
+            r.exact = true;
+            r.set = set;
+        }
+    }
+    return r;
 }
 
 class Translator {
 public:
-    explicit Translator(std::u16string_view text) : p_(text) {}
+    explicit Translator(std::u16string_view text) : p_(text) { frames_.emplace_back(); }
 
-    std::u16string Run() {
+    Translation Run() {
         while (i_ < p_.size()) {
             char16_t c = p_[i_];
+            bool quantifier = false;
             switch (c) {
                 case u'\\':
                     Escape();
@@ -116,34 +294,114 @@ public:
                 case u']':
                     out_ += u"\\]";
                     ++i_;
+                    Atom(CharInfo(u']'));
                     break;
                 case u'(':
                     Group();
                     break;
                 case u'{':
-                    Braces();
+                    quantifier = Braces();
                     break;
-                case u'.':
                 case u'|':
+                    out_.push_back(c);
+                    ++i_;
+                    frames_.back().alts.push_back(std::move(frames_.back().cur));
+                    frames_.back().cur.clear();
+                    break;
                 case u')':
+                    out_.push_back(c);
+                    ++i_;
+                    CloseGroup();
+                    break;
                 case u'*':
                 case u'+':
                 case u'?':
+                    out_.push_back(c);
+                    ++i_;
+                    // After a quantifier, ? makes it lazy and + possessive; neither changes
+                    // what the repeated piece must contain.
+                    if (!afterQuantifier_) Quantify(c == u'+' ? 1 : 0, c == u'?' ? 1 : SIZE_MAX);
+                    quantifier = !afterQuantifier_;
+                    break;
+                case u'.':
+                    out_.push_back(c);
+                    ++i_;
+                    Atom(AnyInfo());
+                    break;
                 case u'^':
                 case u'$':
                     out_.push_back(c);
                     ++i_;
+                    Atom(Info{});
                     break;
                 default:
                     AppendLiteral(out_, c);
                     ++i_;
+                    Atom(CharInfo(c));
                     break;
             }
+            afterQuantifier_ = quantifier;
         }
-        return std::move(out_);
+        while (frames_.size() > 1) CloseGroup();  // unbalanced: the engine refuses the pattern
+        Frame& top = frames_.back();
+        top.alts.push_back(std::move(top.cur));
+        std::vector<Info> alts;
+        for (const auto& seq : top.alts) alts.push_back(Concat(seq));
+        Info whole = Alternation(alts);
+
+        Translation t;
+        t.Pcre = std::move(out_);
+        std::vector<Factor> factors = AllFactors(whole);
+        for (auto& f : factors) Dedupe(f);
+        std::stable_sort(factors.begin(), factors.end(),
+                         [](const Factor& a, const Factor& b) { return Score(a) > Score(b); });
+        for (auto& f : factors) {
+            if (t.Required.size() == kKeptFactors || Score(f) < 3) break;
+            if (std::find(t.Required.begin(), t.Required.end(), f) == t.Required.end()) t.Required.push_back(f);
+        }
+        t.EnclosingGroup = std::move(enclosing_);
+        return t;
     }
 
 private:
+    struct Frame {
+        std::vector<std::vector<Info>> alts;
+        std::vector<Info> cur;
+        bool zeroWidth = false;
+        bool capture = false;
+    };
+
+    static Info CharInfo(char32_t c) {
+        Info i;
+        i.set = {std::u16string(1, CaseKey(static_cast<char16_t>(c)))};
+        return i;
+    }
+    void Atom(Info info) { frames_.back().cur.push_back(std::move(info)); }
+    void Quantify(size_t min, size_t max) {
+        auto& cur = frames_.back().cur;
+        if (!cur.empty()) cur.back() = Repeat(cur.back(), min, max);
+    }
+    void OpenGroup(bool zeroWidth, bool capture) {
+        Frame f;
+        f.zeroWidth = zeroWidth;
+        f.capture = capture;
+        if (capture) {
+            enclosing_.push_back(openCaptures_.empty() ? 0 : openCaptures_.back());
+            openCaptures_.push_back(static_cast<int>(enclosing_.size()) - 1);
+        }
+        frames_.push_back(std::move(f));
+    }
+    void CloseGroup() {
+        if (frames_.size() < 2) return;  // a stray ')': the engine refuses the pattern
+        Frame f = std::move(frames_.back());
+        frames_.pop_back();
+        if (f.capture && !openCaptures_.empty()) openCaptures_.pop_back();
+        f.alts.push_back(std::move(f.cur));
+        std::vector<Info> alts;
+        for (const auto& seq : f.alts) alts.push_back(Concat(seq));
+        Atom(f.zeroWidth ? Info{} : Alternation(alts));
+    }
+
     // \uXXXX and \xHH give a code unit; returns false when the escape is not one of them.
     bool NumericEscape(char32_t& value) {
         char16_t kind = p_[i_ + 1];
@@ -198,8 +456,10 @@ private:
         char32_t value;
         if (NumericEscape(value)) {
             AppendLiteral(out_, value);
+            Atom(CharInfo(value));
             return;
         }
+        Info info = AnyInfo();
         switch (e) {
             case u's':
                 out_ += u"[";
@@ -237,6 +497,7 @@ private:
                 out_ += u")(?=";
                 out_ += kBoundaryWordClass;
                 out_ += u"))";
+                info = Info{};
                 break;
             case u'B':
                 out_ += u"(?:(?<=";
@@ -248,18 +509,22 @@ private:
                 out_ += u")(?!";
                 out_ += kBoundaryWordClass;
                 out_ += u"))";
+                info = Info{};
                 break;
             case u'p':
             case u'P':
                 CopyProperty();
+                Atom(AnyInfo());
                 return;
             case u'A':
             case u'z':
             case u'G':
                 out_.append(p_.substr(i_, 2));
+                info = Info{};
                 break;
             case u'Z':
                 out_ += u"(?=\\n?\\z)";
+                info = Info{};
                 break;
             default: {
                 // Back-references are outside the dialect: the two engines number groups
@@ -269,10 +534,12 @@ private:
                 int simple = SimpleEscape(e);
                 if (simple < 0) Unsupported(p_, i_);
                 AppendLiteral(out_, static_cast<char32_t>(simple));
+                info = CharInfo(static_cast<char32_t>(simple));
                 break;
             }
         }
         i_ += 2;
+        Atom(std::move(info));
     }
 
     // One class member: a code point, or (when `escapeText` is set) a class escape.
@@ -328,10 +595,15 @@ private:
     void Class() {
         ++i_;  // [
         out_ += u"[";
+        bool negated = false;
         if (i_ < p_.size() && p_[i_] == u'^') {
             out_ += u"^";
             ++i_;
+            negated = true;
         }
+        // A class of a few single characters is, for the analysis, a choice of texts.
+        bool few = !negated;
+        std::vector<std::u16string> members;
         bool first = true;
         std::u16string escapeText;
         while (true) {
@@ -348,6 +620,7 @@ private:
             char32_t lo;
             if (!ClassAtom(lo, escapeText)) {
                 out_ += escapeText;
+                few = false;
                 continue;
             }
             // A range lo-hi, unless the hyphen ends the class.
@@ -357,22 +630,36 @@ private:
                 char32_t hi;
                 if (!ClassAtom(hi, escapeText) || hi < lo) Unsupported(p_, i_);
                 AppendRangeMembers(out_, lo, hi);
+                few = false;
             } else {
                 AppendCaseMembers(out_, lo);
+                members.push_back(std::u16string(1, CaseKey(static_cast<char16_t>(lo))));
             }
         }
         out_ += u"]";
+        Dedupe(members);
+        if (few && !members.empty() && members.size() <= 8) {
+            Info i;
+            i.set = std::move(members);
+            Atom(std::move(i));
+        } else {
+            Atom(AnyInfo());
+        }
     }
 
     void Group() {
         out_ += u"(";
         ++i_;
-        if (i_ >= p_.size() || p_[i_] != u'?') return;
+        if (i_ >= p_.size() || p_[i_] != u'?') {
+            OpenGroup(false, true);
+            return;
+        }
         // Group headers are copied verbatim so that group names keep their letters.
         char16_t k = i_ + 1 < p_.size() ? p_[i_ + 1] : 0;
         if (k == u':' || k == u'=' || k == u'!' || k == u'>') {
             out_.append(p_.substr(i_, 2));
             i_ += 2;
+            OpenGroup(k == u'=' || k == u'!', false);
             return;
         }
         if (k == u'<' || k == u'\'') {
@@ -380,6 +667,7 @@ private:
             if (k == u'<' && (n == u'=' || n == u'!')) {
                 out_.append(p_.substr(i_, 3));
                 i_ += 3;
+                OpenGroup(true, false);
                 return;
             }
             char16_t close = k == u'<' ? u'>' : u'\'';
@@ -391,42 +679,106 @@ private:
             out_ += name;
             out_ += u">";
             i_ = end + 1;
+            OpenGroup(false, true);
             return;
         }
         Unsupported(p_, i_);  // inline options, conditionals and the like
     }
 
-    void Braces() {
-        // A counted repetition {n}, {n,} or {n,m}; any other brace is a literal.
+    // A counted repetition {n}, {n,} or {n,m} (true); any other brace is a literal.
+    bool Braces() {
         size_t j = i_ + 1;
-        auto digits = [&] {
+        auto number = [&](size_t& value) {
             size_t s = j;
-            while (j < p_.size() && p_[j] >= u'0' && p_[j] <= u'9') ++j;
+            value = 0;
+            while (j < p_.size() && p_[j] >= u'0' && p_[j] <= u'9') {
+                value = std::min<size_t>(value * 10 + (p_[j] - u'0'), 1'000'000);
+                ++j;
+            }
             return j > s;
         };
-        bool ok = digits();
+        size_t min = 0, max = 0;
+        bool ok = number(min);
+        max = min;
         if (ok && j < p_.size() && p_[j] == u',') {
             ++j;
-            digits();
+            if (!number(max)) max = SIZE_MAX;
         }
         if (ok && j < p_.size() && p_[j] == u'}') {
             out_.append(p_.substr(i_, j + 1 - i_));
             i_ = j + 1;
-            return;
+            Quantify(min, max);
+            return true;
         }
         AppendLiteral(out_, u'{');
         ++i_;
+        Atom(CharInfo(u'{'));
+        return false;
     }
 
     std::u16string_view p_;
     size_t i_ = 0;
     std::u16string out_;
+    std::vector<Frame> frames_;
+    bool afterQuantifier_ = false;
+    std::vector<int> enclosing_{0};  // group 0, the whole match, has no enclosing group
+    std::vector<int> openCaptures_;
 };
 
 }  // namespace
 
-std::u16string TranslatePattern(std::u16string_view dialect) {
+std::vector<char16_t> CaseEquivalents(char16_t c) {
+    if (IsAsciiLetter(c) || c == kKelvin) {
+        char16_t lower = c == kKelvin ? u'k' : static_cast<char16_t>(c >= u'a' ? c : c + 32);
+        if (lower == u'k') return {u'K', u'k', static_cast<char16_t>(kKelvin)};
+        return {static_cast<char16_t>(lower - 32), lower};
+    }
+    if (c == kLongS || (c >= 0xD800 && c <= 0xDFFF) || !u_hasBinaryProperty(c, UCHAR_CASED)) return {c};
+    // The closure of the character under the simple case mappings, in both directions: the
+    // candidates come from ICU's case closure, and one joins when it maps into the set or a
+    // member maps onto it.
+    std::vector<char32_t> set{c}, mapped;
+    for (bool grown = true; grown;) {
+        grown = false;
+        icu::UnicodeSet candidates;
+        for (char32_t m : set) candidates.add(static_cast<UChar32>(m));
+        candidates.closeOver(USET_CASE_INSENSITIVE);
+        for (int32_t r = 0; r < candidates.getRangeCount(); ++r) {
+            for (UChar32 x = candidates.getRangeStart(r); x <= candidates.getRangeEnd(r) && x <= 0xFFFF; ++x) {
+                char32_t cx = static_cast<char32_t>(x);
+                if (KeepsAsciiRule(cx) || std::find(set.begin(), set.end(), cx) != set.end()) continue;
+                mapped.clear();
+                AddMappings(cx, mapped);
+                bool joins = std::any_of(mapped.begin(), mapped.end(),
+                                         [&](char32_t v) { return std::find(set.begin(), set.end(), v) != set.end(); });
+                for (size_t k = 0; k < set.size() && !joins; ++k) {
+                    mapped.clear();
+                    AddMappings(set[k], mapped);
+                    joins = std::find(mapped.begin(), mapped.end(), cx) != mapped.end();
+                }
+                if (joins) {
+                    set.push_back(cx);
+                    grown = true;
+                }
+            }
+        }
+    }
+    std::vector<char16_t> out(set.begin(), set.end());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+char16_t CaseKey(char16_t c) {
+    if (c < 0x80) return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+    return CaseEquivalents(c).front();
+}
+
+Translation Translate(std::u16string_view dialect) {
     return Translator(dialect).Run();
+}
+
+std::u16string TranslatePattern(std::u16string_view dialect) {
+    return Translator(dialect).Run().Pcre;
 }
 
 }  // namespace Orvane::Kestrin::Patterns

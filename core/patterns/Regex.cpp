@@ -8,6 +8,7 @@
 
 #include "core/Errors.h"
 #include "core/Text.h"
+#include "core/patterns/Dialect.h"
 #include "core/patterns/Utilities.h"
 
 namespace Orvane::Kestrin::Patterns {
@@ -71,25 +72,31 @@ Capture Match::Group(std::u16string_view name) const {
     // A name used more than once reports the capture made last. The engine numbers each use of
     // the name separately and keeps, per use, the capture of its last pass; a capture is made
     // where its group closes, and the match only moves forward, so the capture made last is
-    // the one that ends furthest right. Of captures that end at the same place the later use
-    // in the pattern counts. (Under a repetition a lower-numbered use can be the last one:
-    // (?:(?<a>x)|(?<a>y))+ on "yx" reports "x".)
+    // the one that ends furthest right. Of captures that end at the same place, a use that
+    // encloses the other closed after it ((?<a>x(?<a>y)) on "xy" gives "xy"); otherwise the
+    // later use in the pattern counts. (Under a repetition a lower-numbered use can be the
+    // last one: (?:(?<a>x)|(?<a>y))+ on "yx" reports "x".)
     Capture best{};
     size_t bestEnd = 0;
+    int bestNumber = 0;
     for (int number : *numbers) {
         Capture c = GroupAt(number);
         if (!c.Success) continue;
         size_t end = offsets_[2 * number + 1];
-        if (!best.Success || end >= bestEnd) {
+        if (!best.Success || end > bestEnd || (end == bestEnd && !regex_->Encloses(bestNumber, number))) {
             best = c;
             bestEnd = end;
+            bestNumber = number;
         }
     }
     return best;
 }
 
 Regex::Regex(std::u16string_view source) : source_(source) {
-    std::u16string translated = TranslatePattern(source_);
+    Translation translation = Translate(source_);
+    const std::u16string& translated = translation.Pcre;
+    required_ = std::move(translation.Required);
+    enclosing_ = std::move(translation.EnclosingGroup);
     pcre2_compile_context* cc = pcre2_compile_context_create(nullptr);
     if (cc == nullptr) throw std::bad_alloc();
     pcre2_set_newline(cc, PCRE2_NEWLINE_LF);
@@ -131,14 +138,22 @@ Regex::~Regex() {
     pcre2_code_free(code_);
 }
 
+bool Regex::Encloses(int outer, int inner) const {
+    for (int g = inner; g > 0 && static_cast<size_t>(g) < enclosing_.size();) {
+        g = enclosing_[static_cast<size_t>(g)];
+        if (g == outer) return true;
+    }
+    return false;
+}
+
 const std::vector<int>* Regex::GroupNumbers(std::u16string_view name) const {
     for (const auto& e : names_)
         if (e.name == name) return &e.numbers;
     return nullptr;
 }
 
-bool Regex::Run(std::u16string_view subject, size_t start, Match* out) const {
-    Utilities::Scratch& scratch = Utilities::ThreadScratch();
+bool Regex::Run(std::u16string_view subject, size_t start, Match* out, Session& session) const {
+    Utilities::Scratch& scratch = session.scratch;
     pcre2_match_data* data = scratch.data;
     pcre2_match_data* own = nullptr;
     uint32_t pairs = static_cast<uint32_t>(captureCount_) + 1;
@@ -178,20 +193,36 @@ bool Regex::Run(std::u16string_view subject, size_t start, Match* out) const {
 }
 
 Match Regex::Find(std::u16string_view subject, size_t start) const {
-    Match m(*this, subject);
-    if (start <= subject.size()) Run(subject, start, &m);
-    return m;
+    Session session;
+    return Find(subject, session, start);
 }
 
 bool Regex::IsMatch(std::u16string_view subject) const {
-    return Run(subject, 0, nullptr);
+    Session session;
+    return IsMatch(subject, session);
+}
+
+Match Regex::Find(std::u16string_view subject, Session& session, size_t start) const {
+    Match m(*this, subject);
+    if (start <= subject.size()) Run(subject, start, &m, session);
+    return m;
+}
+
+bool Regex::IsMatch(std::u16string_view subject, Session& session) const {
+    return Run(subject, 0, nullptr, session);
 }
 
 std::u16string Regex::ReplaceAll(std::u16string_view subject, std::u16string_view replacement) const {
+    Session session;
+    return ReplaceAll(subject, replacement, session);
+}
+
+std::u16string Regex::ReplaceAll(std::u16string_view subject, std::u16string_view replacement,
+                                 Session& session) const {
     std::u16string out;
     size_t copied = 0, at = 0;
     while (at <= subject.size()) {
-        Match m = Find(subject, at);
+        Match m = Find(subject, session, at);
         if (!m) break;
         size_t b = m.Index(), e = b + m.Length();
         out.append(subject.substr(copied, b - copied));
@@ -208,8 +239,13 @@ std::u16string Regex::ReplaceAll(std::u16string_view subject, std::u16string_vie
 }
 
 bool Regex::ReplaceAllIn(std::u16string& text, std::u16string_view replacement) const {
-    if (!Run(text, 0, nullptr)) return false;
-    text = ReplaceAll(text, replacement);
+    Session session;
+    return ReplaceAllIn(text, replacement, session);
+}
+
+bool Regex::ReplaceAllIn(std::u16string& text, std::u16string_view replacement, Session& session) const {
+    if (!Run(text, 0, nullptr, session)) return false;
+    text = ReplaceAll(text, replacement, session);
     return true;
 }
 

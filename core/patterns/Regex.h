@@ -23,6 +23,7 @@ struct Capture {
 };
 
 class Regex;
+struct Session;
 
 // The result of searching one subject with one pattern: a match, or none (false when tested).
 // It refers to the subject and to the pattern, both of which must outlive it; it owns a copy
@@ -79,14 +80,22 @@ public:
     const std::u16string& Source() const { return source_; }
 
     // The leftmost match at or after `start`, or none.
-    Match Find(std::u16string_view subject, size_t start = 0) const;
-    bool IsMatch(std::u16string_view subject) const;
+    [[nodiscard]] Match Find(std::u16string_view subject, size_t start = 0) const;
+    [[nodiscard]] bool IsMatch(std::u16string_view subject) const;
+    // The same within a parse's session (its engine state fetched once for all its patterns).
+    [[nodiscard]] Match Find(std::u16string_view subject, Session& session, size_t start = 0) const;
+    [[nodiscard]] bool IsMatch(std::u16string_view subject, Session& session) const;
     // Replaces every match (left to right, non-overlapping) by the literal replacement.
     std::u16string ReplaceAll(std::u16string_view subject, std::u16string_view replacement) const;
     // The same in place; the text is rebuilt only when a match is found. True when it changed.
     bool ReplaceAllIn(std::u16string& text, std::u16string_view replacement) const;
+    bool ReplaceAllIn(std::u16string& text, std::u16string_view replacement, Session& session) const;
 
     int CaptureCount() const { return captureCount_; }
+    // Texts that every match contains, as choices of texts in case keys (see Translation).
+    const std::vector<std::vector<std::u16string>>& RequiredTexts() const { return required_; }
+    // Whether capturing group `outer` encloses group `inner` (engine numbers).
+    bool Encloses(int outer, int inner) const;
     // Group numbers for a name, ascending; empty when the pattern lacks the name.
     const std::vector<int>* GroupNumbers(std::u16string_view name) const;
 
@@ -95,13 +104,16 @@ private:
         std::u16string name;
         std::vector<int> numbers;
     };
-    bool Run(std::u16string_view subject, size_t start, Match* out) const;
+    bool Run(std::u16string_view subject, size_t start, Match* out, Session& session) const;
+    std::u16string ReplaceAll(std::u16string_view subject, std::u16string_view replacement, Session& session) const;
 
     std::u16string source_;
     pcre2_real_code_16* code_ = nullptr;
     bool jit_ = false;
     int captureCount_ = 0;
     std::vector<NameEntry> names_;
+    std::vector<std::vector<std::u16string>> required_;
+    std::vector<int> enclosing_;
 };
 
 }  // namespace Orvane::Kestrin::Patterns

@@ -31,4 +31,11 @@ struct Utilities {
     static Scratch& ThreadScratch();
 };
 
+// The engine state of one parse on one thread: fetched once per parse and handed to every
+// pattern the parse runs.
+struct Session {
+    Session() : scratch(Utilities::ThreadScratch()) {}
+    Utilities::Scratch& scratch;
+};
+
 }  // namespace Orvane::Kestrin::Patterns

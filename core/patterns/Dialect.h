@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Orvane::Kestrin::Patterns {
+
+// A pattern text of the library's dialect, translated for PCRE2, with what the translation
+// learns of it.
+struct Translation {
+    // The PCRE2 text that matches the same titles (see TranslatePattern).
+    std::u16string Pcre;
+    // Texts that every match contains: each entry is a choice of texts, at least one of which
+    // occurs in every match. Texts are written in case keys (CaseKey). Only choices selective
+    // enough to be worth a search are kept, the most selective first; empty when there is none.
+    std::vector<std::vector<std::u16string>> Required;
+    // For each capturing group by the engine's number, the nearest capturing group that
+    // encloses it (0 when none); entry 0 stands for the whole match.
+    std::vector<int> EnclosingGroup;
+};
+
+Translation Translate(std::u16string_view dialect);
+
+// Every code unit that `c` matches under the dialect's case-insensitive matching, `c` included,
+// in ascending order. A cased letter matches its simple case equivalents (é and É; σ, Σ and ς);
+// an ASCII letter matches only its two cases, k and K also the Kelvin sign U+212A, and the long
+// s U+017F matches only itself. The relation is symmetric and transitive.
+std::vector<char16_t> CaseEquivalents(char16_t c);
+// The smallest of CaseEquivalents(c): two code units match each other caselessly exactly when
+// their keys are equal.
+char16_t CaseKey(char16_t c);
+
+}  // namespace Orvane::Kestrin::Patterns

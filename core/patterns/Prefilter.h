@@ -1,0 +1,62 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Orvane::Kestrin::Patterns {
+
+class Regex;
+
+// Skips patterns that cannot match a title. Every pattern knows texts that each of its
+// matches contains (Regex::RequiredTexts); the prefilter finds, in one pass over the title,
+// which of the texts of all its patterns occur, and a pattern one of whose required choices
+// is absent is not run. It changes no result, only how many patterns run.
+//
+// Texts are compared as the dialect matches them: a title's code unit and a text's character
+// are equal when their case keys are (Dialect.h), so a k spelled with the Kelvin sign is found
+// like k. The search is an Aho-Corasick automaton over case-key classes, built once.
+class Prefilter {
+public:
+    // Which choices occur in a text. Choices beyond the capacity are never tested: the patterns
+    // that need them are always run.
+    static constexpr size_t Capacity = 512;
+    struct Hits {
+        std::array<uint64_t, Capacity / 64> bits{};
+        bool Has(uint32_t choice) const { return (bits[choice >> 6] >> (choice & 63)) & 1; }
+    };
+    // A pattern's gate: the choices that must all occur for it to be able to match.
+    using Gate = uint32_t;
+
+    // Registers a pattern and returns its gate. Call before Build.
+    Gate Add(const Regex& pattern);
+    void Build();
+
+    // Marks the choices whose texts occur in `text`.
+    void Scan(std::u16string_view text, Hits& hits) const;
+    // Whether the pattern behind the gate can match a text with these hits.
+    bool MayMatch(Gate gate, const Hits& hits) const {
+        for (uint32_t k = gateStart_[gate]; k < gateStart_[gate + 1]; ++k)
+            if (!hits.Has(gateChoices_[k])) return false;
+        return true;
+    }
+
+private:
+    uint32_t AddChoice(const std::vector<std::u16string>& texts);
+
+    std::vector<std::vector<std::u16string>> choices_;
+    std::vector<uint32_t> gateStart_{0};  // gate g needs gateChoices_[gateStart_[g] .. gateStart_[g+1])
+    std::vector<uint32_t> gateChoices_;
+
+    // The automaton: the class of each code unit (0 for units in no text), the transition of
+    // every state on every class, and the choices each state completes.
+    std::vector<uint16_t> classOf_;
+    uint32_t classes_ = 1;
+    std::vector<uint32_t> next_;
+    std::vector<uint32_t> outStart_;  // state s completes outChoices_[outStart_[s] .. outStart_[s+1])
+    std::vector<uint16_t> outChoices_;
+};
+
+}  // namespace Orvane::Kestrin::Patterns
