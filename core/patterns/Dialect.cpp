@@ -44,9 +44,6 @@ int HexValue(char16_t c) {
 bool IsAsciiLetter(char32_t c) {
     return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
 }
-char32_t OtherCase(char32_t c) {
-    return (c >= U'a' && c <= U'z') ? c - 32 : c + 32;
-}
 constexpr char32_t kLongS = 0x017F;
 
 // Characters that keep the ASCII rule: an ASCII letter matches its two cases, k and K also the
@@ -143,6 +140,20 @@ bool HasEmpty(const std::vector<std::u16string>& set) {
 void Dedupe(std::vector<std::u16string>& set) {
     std::sort(set.begin(), set.end());
     set.erase(std::unique(set.begin(), set.end()), set.end());
+}
+
+// Drops the texts of a choice that contain another of its texts: finding the shorter one is
+// the same test.
+void Minimise(Factor& f) {
+    Dedupe(f);
+    Factor kept;
+    for (const auto& t : f) {
+        bool redundant = std::any_of(f.begin(), f.end(), [&](const std::u16string& other) {
+            return other.size() < t.size() && t.find(other) != std::u16string::npos;
+        });
+        if (!redundant) kept.push_back(t);
+    }
+    f.swap(kept);
 }
 
 bool Product(const std::vector<std::u16string>& a, const std::vector<std::u16string>& b,
@@ -352,7 +363,7 @@ public:
         Translation t;
         t.Pcre = std::move(out_);
         std::vector<Factor> factors = AllFactors(whole);
-        for (auto& f : factors) Dedupe(f);
+        for (auto& f : factors) Minimise(f);
         std::stable_sort(factors.begin(), factors.end(),
                          [](const Factor& a, const Factor& b) { return Score(a) > Score(b); });
         for (auto& f : factors) {

@@ -1,0 +1,206 @@
+// The facade skips patterns whose required texts a title lacks; these tests hold that the
+// skipping changes no answer, by comparing with the exhaustive path that runs every pattern.
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/Errors.h"
+#include "core/patterns/Dialect.h"
+#include "core/patterns/Prefilter.h"
+#include "core/patterns/Regex.h"
+#include "support/TestSupport.h"
+#include "support/TitleFiles.h"
+
+using namespace KestrinTest;
+using Orvane::Kestrin::Patterns::Prefilter;
+using Orvane::Kestrin::Patterns::Regex;
+
+namespace {
+
+// Every field of an answer, or the failure it gave, as one comparable text.
+template <typename ParseFn>
+std::string Answer(ParseFn&& parse) {
+    try {
+        auto r = parse();
+        if (!r) return "null";
+        std::string out;
+        auto add = [&](const std::string& field) {
+            out += field;
+            out += '|';
+        };
+        add(std::to_string(static_cast<int>(r->MediaType)));
+        add(S(r->OriginTitle));
+        add(S(r->Title));
+        add(r->Episode ? r->Episode->ToString() : "-");
+        add(std::to_string(r->Version));
+        add(r->StartEpisode ? std::to_string(*r->StartEpisode) : "-");
+        add(r->EndEpisode ? std::to_string(*r->EndEpisode) : "-");
+        add(S(r->Group));
+        add(std::to_string(static_cast<int>(r->GroupType)));
+        add(std::to_string(static_cast<int>(r->Language)));
+        add(std::to_string(static_cast<int>(r->SubtitleType)));
+        add(std::to_string(static_cast<int>(r->Resolution)));
+        add(S(r->Source));
+        add(S(r->WebSource));
+        add(S(r->VideoCodec));
+        add(S(r->AudioCodec));
+        add(std::to_string(r->ColorBitDepth));
+        if (r->Titles)
+            for (const auto& t : *r->Titles) {
+                add(S(t.Value));
+                add(S(t.Language));
+            }
+        return out;
+    } catch (const std::exception& e) {
+        return std::string("error: ") + e.what();
+    }
+}
+
+void ExpectSameAnswer(const Kestrin& facade, const std::u16string& title) {
+    EXPECT_EQ(Answer([&] { return facade.Parse(title); }), Answer([&] { return facade.ParseExhaustive(title); }))
+        << S(title);
+}
+
+std::vector<std::u16string> CorpusAndSamples() {
+    std::vector<std::u16string> titles = TitleFiles::ReadFolder(KESTRIN_SAMPLE_TITLES);
+    if (std::filesystem::exists(KESTRIN_CORPUS)) {
+        auto corpus = TitleFiles::ReadFile(KESTRIN_CORPUS);
+        titles.insert(titles.end(), corpus.begin(), corpus.end());
+    }
+    return titles;
+}
+
+// Titles that nearly match: the letter case changed, k spelled with the Kelvin sign, brackets
+// swapped for their full-width and lenticular forms, and truncations.
+std::vector<std::u16string> NearMisses(const std::u16string& title, std::mt19937& rng) {
+    std::vector<std::u16string> out;
+    std::u16string upper = title, lower = title, kelvin = title, brackets = title, lenticular = title;
+    for (auto& c : upper)
+        if (c >= u'a' && c <= u'z') c -= 32;
+    for (auto& c : lower)
+        if (c >= u'A' && c <= u'Z') c += 32;
+    for (auto& c : kelvin)
+        if (c == u'k' || c == u'K') c = u'\u212A';
+    for (auto& c : brackets) c = c == u'[' ? u'\uFF3B' : c == u']' ? u'\uFF3D' : c;
+    for (auto& c : lenticular) c = c == u'[' ? u'\u3010' : c == u']' ? u'\u3011' : c == u'\u3010' ? u'[' : c;
+    out = {upper, lower, kelvin, brackets, lenticular};
+    if (!title.empty()) {
+        out.push_back(title.substr(0, rng() % title.size()));
+        out.push_back(title.substr(rng() % title.size()));
+        std::u16string cut = title;
+        cut.erase(rng() % cut.size(), 1 + rng() % 4);
+        out.push_back(cut);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(Dispatch, SkippingChangesNoAnswerOverTheCorpus) {
+    auto titles = CorpusAndSamples();
+    ASSERT_FALSE(titles.empty());
+    for (const auto& t : titles) ExpectSameAnswer(Facade(), t);
+}
+
+TEST(Dispatch, SkippingChangesNoAnswerOnNearMisses) {
+    auto titles = CorpusAndSamples();
+    std::mt19937 rng(1214);
+    const Kestrin traditional([](ParserOptions& o) { o.ChineseConvert = EnumChineseConvert::ToTraditional; });
+    for (const auto& t : titles)
+        for (const auto& variant : NearMisses(t, rng)) {
+            ExpectSameAnswer(Facade(), variant);
+            if (rng() % 16 == 0) ExpectSameAnswer(traditional, variant);
+        }
+}
+
+TEST(Dispatch, CustomParsersAreFilteredByTheirOwnPatterns) {
+    // A parser built from pattern texts gets the same skipping as the built-in ones.
+    class Custom final : public Core::BaseParser {
+    public:
+        Custom() {
+            SinglePatterns = {&pattern_};
+            InitMap();
+        }
+        std::u16string_view GroupName() const override { return u"Custom"; }
+        Core::EnumGroupType GroupType() const override { return Core::EnumGroupType::Translation; }
+
+    private:
+        Regex pattern_{u"\\[Évasion\\s?Sub\\](?<title>[^\\[\\]]+)\\[(?<episode>\\d+)\\]"};
+    };
+    auto custom = std::make_shared<const Custom>();
+    const Kestrin facade([&](ParserOptions& o) { o.CustomParsers->push_back(custom); });
+    for (const char* title : {"[Évasion Sub] Show [03]", "[éVASION sub] Show [03]", "[Evasion Sub] Show [03]",
+                              "[\u212Aomicat] x", "Show [03]"})
+        ExpectSameAnswer(facade, U(title));
+    EXPECT_NE(facade.Parse(U("[ÉVASIONSUB] Show [03]")), nullptr);
+    EXPECT_EQ(facade.Parse(U("[Evasion Sub] Show [03]")), nullptr);
+}
+
+TEST(RequiredTexts, DerivedFromThePatternInCaseKeys) {
+    struct Case {
+        const char* pattern;
+        std::vector<std::vector<std::string>> required;
+    };
+    const std::vector<Case> cases = {
+        {"\\[ANi]x", {{"[ANI]X"}}},
+        {"(?:悠哈璃羽字幕[社组]|UHA-Wing(?:S)?)", {{"UHA-WING", "悠哈璃羽字幕社", "悠哈璃羽字幕组"}}},
+        {"【(?<group>(?:[^\\[\\]]+&)?豌豆字幕组(?:&[^\\[\\]]+)?)】", {{"豌豆字幕组"}}},
+        {"(?<title>.+?)\\[(?<episode>\\d+)]", {}},           // only brackets and digits: not worth a search
+        {"mkv|mp4", {{"MKV", "MP4"}}},                        // every alternative contributes
+        {"mkv|.+", {}},                                       // an alternative without a text
+        {"(?:abc)?def", {{"DEF"}}},                           // an optional piece is not required
+        {"(?:abc){2}", {{"ABCABC"}}},                         // a counted repeat is spelled out
+        {"(?!xyz)abc", {{"ABC"}}},                            // a lookahead consumes nothing
+    };
+    for (const auto& c : cases) {
+        Regex r(U(c.pattern));
+        std::vector<std::vector<std::string>> got;
+        for (const auto& choice : r.RequiredTexts()) {
+            got.emplace_back();
+            for (const auto& text : choice) got.back().push_back(S(text));
+        }
+        EXPECT_EQ(got, c.required) << c.pattern;
+    }
+    // Texts are written in case keys, so every case form of a pattern requires the same texts.
+    Regex mixed(u"Σίγμα"), upper(u"ΣΊΓΜΑ"), lower(u"σίγμα"), latin(u"ÉCLAIR"), latinLower(u"éclair");
+    EXPECT_FALSE(mixed.RequiredTexts().empty());
+    EXPECT_EQ(mixed.RequiredTexts(), upper.RequiredTexts());
+    EXPECT_EQ(mixed.RequiredTexts(), lower.RequiredTexts());
+    EXPECT_EQ(latin.RequiredTexts(), latinLower.RequiredTexts());
+}
+
+TEST(RequiredTexts, TheSearchFindsEveryCaseEquivalent) {
+    Prefilter search;
+    Regex kelvin(u"Kirara"), sigma(u"σοφία"), lenticular(u"【喵萌"), longS(u"Subs");
+    auto gk = search.Add(kelvin), gs = search.Add(sigma), gl = search.Add(lenticular), gls = search.Add(longS);
+    search.Build();
+    struct Case {
+        std::u16string text;
+        Prefilter::Gate gate;
+        bool found;
+    };
+    const std::vector<Case> cases = {
+        {u"[\u212Airara Fantasia]", gk, true},  // Kelvin sign for K
+        {u"[kIRARA]", gk, true},
+        {u"[Kirar]", gk, false},
+        {u"ΣΟΦΊΑ", gs, true},
+        {u"ςοφία", gs, true},  // final sigma is a case form of sigma
+        {u"[喵萌", gl, false},  // brackets have no case
+        {u"x【喵萌奶茶屋】", gl, true},
+        {u"\u017Fubs", gls, false},  // the long s is not s in this dialect
+        {u"SUBS", gls, true},
+    };
+    const std::vector<std::pair<Prefilter::Gate, const Regex*>> patterns = {
+        {gk, &kelvin}, {gs, &sigma}, {gl, &lenticular}, {gls, &longS}};
+    for (const auto& c : cases) {
+        Prefilter::Hits hits;
+        search.Scan(c.text, hits);
+        EXPECT_EQ(search.MayMatch(c.gate, hits), c.found) << S(c.text);
+        // The search never rules out a text that a pattern matches.
+        for (const auto& [gate, pattern] : patterns)
+            if (pattern->IsMatch(c.text)) {
+                EXPECT_TRUE(search.MayMatch(gate, hits)) << S(c.text);
+            }
+    }
+}
