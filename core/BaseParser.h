@@ -72,11 +72,13 @@ public:
     virtual int32_t ParseColorBitDepth(const Match& match) const;
     virtual std::u16string ParseVideoCodec(const Match& match) const;
 
-    // Recognises a title: (result, true), or (null, false) when the parser declines it.
+    // Recognises a title: (result, true), or (null, false) when the parser declines it. A title
+    // longer than the parser reads fails with TitleTooLongError.
     [[nodiscard]] std::pair<std::unique_ptr<ParseResult>, bool> TryMatch(
         std::optional<std::u16string_view> title) const;
-    // The same for a title already trimmed (and not blank), within a parse's session. With a
-    // filter, the patterns it rules out are not run, which changes no answer.
+    // The same for a title already trimmed (not blank, and checked against the longest title
+    // read), within a parse's session. With a filter, the patterns it rules out are not run,
+    // which changes no answer.
     [[nodiscard]] std::pair<std::unique_ptr<ParseResult>, bool> TryMatchTrimmed(std::u16string_view trimmed,
                                                                               Patterns::Session& session,
                                                                               const PatternFilter* filter) const;

@@ -48,4 +48,10 @@ public:
     using KestrinError::KestrinError;
 };
 
+// A title longer than the parser reads (MaxTitleLength), refused before any pattern runs.
+class TitleTooLongError : public KestrinError {
+public:
+    using KestrinError::KestrinError;
+};
+
 }  // namespace Orvane::Kestrin

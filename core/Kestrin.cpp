@@ -31,6 +31,7 @@ Kestrin::Kestrin(const Configure& configure) {
 std::unique_ptr<ParseResult> Kestrin::Parse(std::optional<std::u16string_view> title) const {
     if (!title || Text::IsBlank(*title)) return nullptr;
     std::u16string_view trimmed = Text::Trim(*title);
+    Patterns::Utilities::CheckTitleLength(trimmed.size());
     Patterns::Session session;
     Patterns::Prefilter::Hits hits;
     const Patterns::Prefilter& search = dispatch_->Search();

@@ -5,6 +5,8 @@
 
 #include <new>
 
+#include "core/Errors.h"
+
 namespace Orvane::Kestrin::Patterns {
 namespace {
 
@@ -37,6 +39,12 @@ struct ThreadState {
 };
 
 }  // namespace
+
+void Utilities::CheckTitleLength(size_t length) {
+    if (length > MaxTitleLength)
+        throw TitleTooLongError("The title is too long: " + std::to_string(length) + " characters, at most " +
+                                std::to_string(MaxTitleLength) + " are read.");
+}
 
 Utilities::Scratch& Utilities::ThreadScratch() {
     thread_local ThreadState state;

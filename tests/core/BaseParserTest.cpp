@@ -207,7 +207,7 @@ TEST(BaseParser, SingleEpisodeBuilderWorkedExample) {
                                .VideoCodec = "H264"});
     // A rate that is not a number in ASCII digits fails the parse with its message.
     try {
-        p.TryMatch(U("[Show][1][CHS][720p][x264][aac][\uFF11\uFF10]"));
+        (void)p.TryMatch(U("[Show][1][CHS][720p][x264][aac][\uFF11\uFF10]"));
         FAIL();
     } catch (const FormatError& e) {
         EXPECT_STREQ(e.what(), "The input string '\uFF11\uFF10' was not in a correct format.");
@@ -320,7 +320,7 @@ TEST(BaseParser, EachBuilderReportsTheResolutionFailureBeforeTheColourDepthOne) 
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.title) + " / " + S(parser->GroupName()));
             try {
-                parser->TryMatch(U(c.title));
+                (void)parser->TryMatch(U(c.title));
                 ADD_FAILURE() << "expected a number-format failure";
             } catch (const FormatError& e) {
                 EXPECT_EQ(std::string(e.what()),

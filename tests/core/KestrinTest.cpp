@@ -129,7 +129,7 @@ TEST(Kestrin, ConversionModes) {
 
     Kestrin bad = CustomOnly({parser}, static_cast<EnumChineseConvert>(7));
     try {
-        bad.Parse(U("T Show 5"));
+        (void)bad.Parse(U("T Show 5"));
         FAIL();
     } catch (const ArgumentOutOfRangeError& e) {
         EXPECT_STREQ(e.what(), "Specified argument was out of the range of valid values.");

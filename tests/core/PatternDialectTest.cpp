@@ -150,7 +150,7 @@ TEST(PatternDialect, PathologicalTitleFailsInsteadOfHanging) {
     subject += u"x1";
     auto start = std::chrono::steady_clock::now();
     try {
-        r.Find(subject);
+        (void)r.Find(subject);
         FAIL() << "expected the engine limit";
     } catch (const PatternMatchError& e) {
         EXPECT_NE(std::string(e.what()).find("limit"), std::string::npos);

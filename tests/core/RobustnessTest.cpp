@@ -6,6 +6,8 @@
 #include <random>
 
 #include "core/Errors.h"
+#include "core/patterns/Utilities.h"
+#include "support/TitleFiles.h"
 #include "support/TestSupport.h"
 
 using namespace KestrinTest;
@@ -27,7 +29,7 @@ std::vector<std::u16string> SampleTitles() {
 void ParseBounded(const std::u16string& title) {
     auto start = std::chrono::steady_clock::now();
     try {
-        Facade().Parse(title);
+        (void)Facade().Parse(title);
     } catch (const KestrinError&) {
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << S(title.substr(0, 80));
@@ -91,6 +93,81 @@ TEST(Robustness, LongBracketHeavyTitles) {
     ParseBounded(std::u16string(1 << 20, u'['));  // a megabyte of one character
 }
 
+// Every field but the titles, or the failure, as one comparable text.
+std::string Shape(const std::unique_ptr<ParseResult>& r) {
+    if (!r) return "null";
+    std::string out;
+    for (int v : {static_cast<int>(r->MediaType), r->Version, r->StartEpisode.value_or(-9), r->EndEpisode.value_or(-9),
+                  static_cast<int>(r->GroupType), static_cast<int>(r->Language), static_cast<int>(r->SubtitleType),
+                  static_cast<int>(r->Resolution), r->ColorBitDepth}) {
+        out += std::to_string(v);
+        out += '|';
+    }
+    for (const std::u16string* text : {&r->Group, &r->Source, &r->WebSource, &r->VideoCodec, &r->AudioCodec}) {
+        out += S(*text);
+        out += '|';
+    }
+    out += r->Episode ? r->Episode->ToString() : "-";
+    return out;
+}
+
+TEST(Robustness, TitlesPaddedToTheLongestReadKeepTheirAnswers) {
+    // A real title whose series title is padded with ordinary words up to the longest title
+    // read must give the same answer as without the padding: the bounds on a parse's work
+    // never cut a legitimate title short.
+    auto titles = SampleTitles();
+    if (std::filesystem::exists(KESTRIN_CORPUS)) {
+        auto corpus = Orvane::Kestrin::TitleFiles::ReadFile(KESTRIN_CORPUS);
+        titles.insert(titles.end(), corpus.begin(), corpus.end());
+    }
+    const std::u16string words = u" lorem ipsum dolor sit amet consectetur adipiscing elit";
+    size_t padded = 0;
+    for (const auto& t : titles) {
+        std::unique_ptr<ParseResult> plain;
+        try {
+            plain = Facade().Parse(t);
+        } catch (const KestrinError&) {
+            continue;
+        }
+        if (!plain || plain->Title.empty()) continue;
+        std::u16string trimmed(Text::Trim(t));
+        size_t at = trimmed.find(plain->Title);
+        if (at == std::u16string::npos) continue;
+        size_t space = plain->Title.find(u' ');
+        at += space == std::u16string::npos ? plain->Title.size() : space;
+        std::u16string padding;
+        while (trimmed.size() + padding.size() < Patterns::Utilities::MaxTitleLength) padding += words;
+        padding.resize(Patterns::Utilities::MaxTitleLength - trimmed.size());
+        if (padding.back() == u' ') padding.back() = u'x';
+        std::u16string long_ = trimmed.substr(0, at) + padding + trimmed.substr(at);
+        ASSERT_EQ(long_.size(), Patterns::Utilities::MaxTitleLength);
+        try {
+            EXPECT_EQ(Shape(Facade().Parse(long_)), Shape(plain)) << S(t);
+            ++padded;
+        } catch (const KestrinError& e) {
+            ADD_FAILURE() << e.what() << " for " << S(t);
+        }
+    }
+    EXPECT_GT(padded, 100u);
+}
+
+TEST(Robustness, TitlesBeyondTheLongestReadAreRefusedByName) {
+    std::u16string title = u"[ANi] Show - 01 [1080P][Baha][WEB-DL][AAC AVC][CHT].mp4";
+    title.insert(6, Patterns::Utilities::MaxTitleLength - title.size(), u'x');
+    EXPECT_NO_THROW((void)Facade().Parse(title));
+    std::u16string spaced = u"  ";
+    spaced.append(title).push_back(u'\u3000');
+    EXPECT_NO_THROW((void)Facade().Parse(spaced));  // surrounding white space is not read
+    title.insert(title.begin() + 6, u'x');
+    try {
+        (void)Facade().Parse(title);
+        ADD_FAILURE() << "no error";
+    } catch (const TitleTooLongError& e) {
+        EXPECT_STREQ(e.what(), "The title is too long: 4097 characters, at most 4096 are read.");
+    }
+    EXPECT_THROW((void)Kestrin::DefaultParsers()[1]->TryMatch(title), TitleTooLongError);
+}
+
 TEST(Robustness, RealisticLongTitlesStayWithinTheEngineLimits) {
     // A legitimate title under 2 KB must never trip the match limits: pad the series title of
     // each sample and expect the same kind of answer as without the padding.
@@ -99,7 +176,7 @@ TEST(Robustness, RealisticLongTitlesStayWithinTheEngineLimits) {
         if (close == std::u16string::npos) continue;
         std::u16string padded = t.substr(0, close + 1) + std::u16string(1500, u'x') + t.substr(close + 1);
         try {
-            Facade().Parse(padded);
+            (void)Facade().Parse(padded);
         } catch (const PatternMatchError& e) {
             ADD_FAILURE() << e.what() << " for " << S(padded.substr(0, 60));
         } catch (const KestrinError&) {

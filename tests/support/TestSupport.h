@@ -148,7 +148,7 @@ template <typename Error>
 void ExpectFailure(std::string_view title, std::string_view message) {
     SCOPED_TRACE(std::string(title));
     try {
-        Facade().Parse(U(title));
+        (void)Facade().Parse(U(title));
         ADD_FAILURE() << "expected a failure";
     } catch (const Error& e) {
         EXPECT_EQ(std::string(e.what()), message);
