@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts, which run from the checkout's root.
 
 # Deletes the build directory $1, which must lie inside the checkout's build/ folder once
