@@ -8,9 +8,7 @@ namespace {
 
 enum class IntStatus { Ok, Format, Overflow };
 
-bool IsAsciiSpace(char16_t c) {
-    return c == u' ' || (c >= u'\t' && c <= u'\r');
-}
+using Text::IsAsciiSpace;
 
 IntStatus Read(std::u16string_view text, int32_t& value) {
     size_t i = 0, n = text.size();

@@ -11,6 +11,23 @@ bool IsWhiteSpace(char16_t c);
 bool IsBlank(std::u16string_view text);
 std::u16string_view Trim(std::u16string_view text);
 
+// The ASCII white space that number texts may carry around them: space, tab, line feed,
+// vertical tab, form feed and carriage return.
+constexpr bool IsAsciiSpace(char16_t c) {
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+
+// The value of an ASCII hexadecimal digit of either case; -1 for any other character.
+constexpr int HexValue(char32_t c) {
+    if (c >= U'0' && c <= U'9') return static_cast<int>(c - U'0');
+    if (c >= U'a' && c <= U'f') return static_cast<int>(c - U'a') + 10;
+    if (c >= U'A' && c <= U'F') return static_cast<int>(c - U'A') + 10;
+    return -1;
+}
+
+// Upper-case hexadecimal digits, indexed by their value.
+inline constexpr char kHexDigits[] = "0123456789ABCDEF";
+
 // Culture-independent simple case mappings, one code point at a time (surrogate pairs
 // are mapped as one code point; lone surrogates stay).
 std::u16string ToLower(std::u16string_view text);

@@ -1,13 +1,14 @@
 #include "models/Decimal.h"
 
+#include "core/Text.h"
+
 namespace Orvane::Kestrin::Models {
 namespace {
 
 constexpr unsigned __int128 kMaxMantissa = (static_cast<unsigned __int128>(1) << 96) - 1;
 
-bool IsAsciiSpace(char16_t c) {
-    return c == u' ' || (c >= u'\t' && c <= u'\r');
-}
+using Text::IsAsciiSpace;
+
 bool IsAsciiDigit(char16_t c) {
     return c >= u'0' && c <= u'9';
 }
@@ -26,18 +27,15 @@ std::optional<Decimal> Decimal::Parse(std::u16string_view text) {
     size_t i = 0, n = text.size();
     while (i < n && IsAsciiSpace(text[i])) ++i;
     while (n > i && IsAsciiSpace(text[n - 1])) --n;
-    bool negative = false, signSeen = false;
+    bool negative = false;
     if (i < n && (text[i] == u'-' || text[i] == u'+')) {
         negative = text[i] == u'-';
-        signSeen = true;
         ++i;
     } else if (n > i && (text[n - 1] == u'-' || text[n - 1] == u'+')) {
         negative = text[n - 1] == u'-';
-        signSeen = true;
         --n;
         while (n > i && IsAsciiSpace(text[n - 1])) --n;
     }
-    (void)signSeen;
     Decimal d;
     bool anyDigit = false;
     // Integer part: digits; once a digit has been read, group separators may stand anywhere

@@ -59,18 +59,12 @@ bool IsNumberDelimiter(uint8_t b) {
     return b == ',' || b == '}' || b == ']' || b == '/' || IsWhiteSpace(b);
 }
 
-int HexValue(uint8_t b) {
-    if (b >= '0' && b <= '9') return b - '0';
-    if (b >= 'a' && b <= 'f') return b - 'a' + 10;
-    if (b >= 'A' && b <= 'F') return b - 'A' + 10;
-    return -1;
-}
+using Text::HexValue;
 
 // A byte as the messages quote it: itself when printable ASCII, else 0x and two hex digits.
 std::string QuoteByte(uint8_t b) {
     if (b >= 0x20 && b <= 0x7E) return std::string(1, static_cast<char>(b));
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    return std::string{'0', 'x', kHex[b >> 4], kHex[b & 0xF]};
+    return std::string{'0', 'x', Text::kHexDigits[b >> 4], Text::kHexDigits[b & 0xF]};
 }
 
 std::string Fill(std::string_view format, std::string_view value) {

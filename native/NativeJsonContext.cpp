@@ -6,13 +6,15 @@
 #include <charconv>
 #include <cstdint>
 
+#include "core/Text.h"
+
 namespace Orvane::Kestrin::Native {
 namespace {
 
 using Models::LocalizedTitle;
 using Models::ParseResult;
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
+using Text::kHexDigits;
 
 // How an ASCII code unit is written: 0 as itself, 1 as \u with four digits, any other value
 // as a backslash followed by that character.

@@ -33,13 +33,9 @@ constexpr std::u16string_view kBoundaryWordClass = u"[\\p{L}\\p{Mn}\\p{Nd}\\p{Pc
 
 constexpr char32_t kKelvin = 0x212A;
 
+using Text::HexValue;
 bool IsHex(char16_t c) {
-    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-}
-int HexValue(char16_t c) {
-    if (c <= u'9') return c - u'0';
-    if (c >= u'a') return c - u'a' + 10;
-    return c - u'A' + 10;
+    return HexValue(c) >= 0;
 }
 bool IsAsciiLetter(char32_t c) {
     return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');

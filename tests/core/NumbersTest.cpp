@@ -1,5 +1,5 @@
-// Number reading: episode decimals that keep their scale, lenient and strict integers, and the
-// resolution classes.
+// Number reading: episode decimals that keep their scale, lenient and strict integers, hex
+// digits and the resolution classes.
 #include "core/Errors.h"
 #include "core/Numbers.h"
 #include "core/StringUtils.h"
@@ -80,6 +80,15 @@ TEST(Numbers, StrictIntegersFailWithTheirMessages) {
     // A text that is no number at all is a format failure even when its digits overflow.
     EXPECT_THROW(Numbers::ParseInt32(u"99999999999x"), FormatError);
     EXPECT_THROW(Numbers::ParseInt32(u"-2147483649"), OverflowError);
+}
+
+TEST(Text, HexDigitValues) {
+    const std::u32string digits = U"0123456789abcdefABCDEF";
+    for (size_t i = 0; i < digits.size(); ++i)
+        EXPECT_EQ(Text::HexValue(digits[i]), static_cast<int>(i < 16 ? i : i - 6)) << i;
+    // Neighbours of the digit ranges, and wider characters whose low byte is a digit.
+    for (char32_t c : std::u32string(U"/:`g@G \u0141\uFF21\uFF10\U00010030"))
+        EXPECT_EQ(Text::HexValue(c), -1) << static_cast<uint32_t>(c);
 }
 
 TEST(StringUtils, ResolutionClasses) {

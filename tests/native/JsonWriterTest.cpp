@@ -165,7 +165,9 @@ TEST(JsonWriter, ArraysAndErrors) {
     results.back()->Title = u"second";
     out.clear();
     context.ParseResultArraySerializeHandler(out, results);
-    EXPECT_EQ(out, "[" + Write(results[0].get()) + ",null," + Write(results[2].get()) + "]");
+    // Starts from a std::string rather than `"[" + Write(...)`: GCC 12 at -O3 reports a false
+    // -Wrestrict inside std::string's insert-at-front for the latter.
+    EXPECT_EQ(out, std::string("[") + Write(results[0].get()) + ",null," + Write(results[2].get()) + "]");
 
     out.clear();
     context.ErrorDtoSerializeHandler(out, ErrorDto{u"Handle is not initialized."});
