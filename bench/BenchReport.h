@@ -23,15 +23,17 @@ inline void ReportPerTitle(benchmark::State& state, size_t titles, size_t recogn
 }
 
 // Console output as usual; in addition the per-title time of every benchmark that reports
-// one is kept under the benchmark's function name (the median when repetitions are asked for).
+// one is kept under the benchmark's function name. With --benchmark_repetitions the fastest
+// repetition is kept: on a loaded machine other work only ever adds to a run's time.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
             const auto counter = run.counters.find("per_title");
-            if (counter != run.counters.end()) perTitle_[run.run_name.function_name] = counter->second.value;
+            if (counter == run.counters.end()) continue;
+            const auto [kept, added] = perTitle_.emplace(run.run_name.function_name, counter->second.value);
+            if (!added && counter->second.value < kept->second) kept->second = counter->second.value;
         }
         ConsoleReporter::ReportRuns(runs);
     }

@@ -12,6 +12,9 @@
 // are caught and counted. Besides, titles made only of `【` and only of `[` of --huge code
 // units (a million by default) are timed.
 //
+// --shapes and --groups select by the names that --list prints (the huge titles are the shapes
+// only-open-lenticular and only-open-square); an empty --lengths= leaves only the huge titles.
+//
 // By default each parse runs in a child process forked from the ready facade, so that a parse
 // that exceeds --timeout (default 30 s) is stopped and reported as a timeout while the run goes
 // on. Every measurement is printed as it completes; a summary of the worst times follows.
@@ -322,7 +325,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const auto value = [&](std::string_view name) -> std::optional<std::string> {
-            if (arg.size() > name.size() + 1 && arg.compare(0, name.size(), name) == 0 && arg[name.size()] == '=')
+            if (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 && arg[name.size()] == '=')
                 return arg.substr(name.size() + 1);
             return std::nullopt;
         };
