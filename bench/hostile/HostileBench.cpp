@@ -260,7 +260,7 @@ bool Selected(const std::vector<std::string>& filter, const std::string& name) {
 
 void PrintSummary(const std::vector<Row>& rows, const std::vector<size_t>& lengths) {
     std::printf("\n==== Worst time per length (Kestrin::Parse) ====\n");
-    std::printf("%8s %12s  %-18s %-20s %-8s %7s %7s %9s\n", "length", "worst ms", "shape", "group", "reply", "titles",
+    std::printf("%8s %12s  %-20s %-20s %-8s %7s %7s %9s\n", "length", "worst ms", "shape", "group", "reply", "titles",
                 "errors", "timeouts");
     std::map<size_t, const Row*> worst;
     for (const Row& row : rows) {
@@ -275,7 +275,7 @@ void PrintSummary(const std::vector<Row>& rows, const std::vector<size_t>& lengt
             errors += row.m.outcome == Outcome::Error || row.m.outcome == Outcome::Failure;
             timeouts += row.m.outcome == Outcome::Timeout;
         }
-        std::printf("%8zu %12.3f  %-18s %-20s %-8s %7zu %7zu %9zu\n", length, w->m.ms, w->shape.c_str(),
+        std::printf("%8zu %12.3f  %-20s %-20s %-8s %7zu %7zu %9zu\n", length, w->m.ms, w->shape.c_str(),
                     w->group.c_str(), OutcomeName(w->m.outcome), count, errors, timeouts);
     }
     if (worst.count(16000) && worst.count(65536) && worst[16000]->m.ms > 0)
@@ -283,14 +283,14 @@ void PrintSummary(const std::vector<Row>& rows, const std::vector<size_t>& lengt
                     worst[65536]->m.outcome == Outcome::Timeout ? " (at least: a timeout)" : "");
 
     std::printf("\n==== Worst time per shape (ms; T = timeout, E = an error reply among them) ====\n");
-    std::printf("%-18s", "shape");
+    std::printf("%-20s", "shape");
     for (size_t length : lengths) std::printf(" %14zu", length);
     std::printf("\n");
     std::vector<std::string> shapes;
     for (const Row& row : rows)
         if (std::find(shapes.begin(), shapes.end(), row.shape) == shapes.end()) shapes.push_back(row.shape);
     for (const std::string& shape : shapes) {
-        std::printf("%-18s", shape.c_str());
+        std::printf("%-20s", shape.c_str());
         for (size_t length : lengths) {
             const Row* w = nullptr;
             bool error = false;
@@ -361,7 +361,7 @@ int main(int argc, char** argv) {
 
     if (list) {
         std::printf("shapes:\n");
-        for (const Shape& shape : Shapes()) std::printf("  %-18s %s\n", shape.name, shape.description);
+        for (const Shape& shape : Shapes()) std::printf("  %-20s %s\n", shape.name, shape.description);
         std::printf("groups (first title, tag, words):\n");
         for (const GroupTitle& g : groups)
             std::printf("  %-20s %s | %s | %s\n", g.stem.c_str(), Text::ToUtf8(g.title).c_str(),
@@ -386,19 +386,19 @@ int main(int argc, char** argv) {
     std::vector<Row> rows;
     const auto record = [&](size_t length, const std::string& shape, const std::string& group, const Measurement& m) {
         rows.push_back({length, shape, group, m});
-        std::printf("%8zu %-18s %-20s %12.3f ms %-8s %s\n", length, shape.c_str(), group.c_str(), m.ms,
+        std::printf("%8zu %-20s %-20s %12.3f ms %-8s %s\n", length, shape.c_str(), group.c_str(), m.ms,
                     OutcomeName(m.outcome), m.message);
         std::fflush(stdout);
     };
 
-    std::printf("%8s %-18s %-20s %15s %-8s\n", "length", "shape", "group", "time", "reply");
+    std::printf("%8s %-20s %-20s %15s %-8s\n", "length", "shape", "group", "time", "reply");
     for (size_t length : lengths) {
         for (const Shape& shape : Shapes()) {
             if (!Selected(shapeFilter, shape.name)) continue;
             for (const GroupTitle& group : groups) {
                 const auto title = Hostile(group, shape, offset, length);
                 if (!title) {
-                    std::printf("%8zu %-18s %-20s (the real title is already this long)\n", length, shape.name,
+                    std::printf("%8zu %-20s %-20s (the real title is already this long)\n", length, shape.name,
                                 group.stem.c_str());
                     continue;
                 }
