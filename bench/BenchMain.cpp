@@ -85,6 +85,14 @@ std::optional<double> StartupChild() {
     return std::strtod(output.c_str(), nullptr);
 }
 
+struct MemoryFigures {
+    long calls = 0;
+    long rssBeforeKb = -1;
+    long rssAfterKb = -1;
+    long peakKb = -1;
+};
+
+#ifdef KESTRIN_HAVE_NATIVE
 // A resident-memory figure of this process from /proc/self/status (VmRSS, VmHWM), in kB.
 long StatusKb(std::string_view key) {
     std::ifstream in("/proc/self/status");
@@ -95,14 +103,6 @@ long StatusKb(std::string_view key) {
     return -1;
 }
 
-struct MemoryFigures {
-    long calls = 0;
-    long rssBeforeKb = -1;
-    long rssAfterKb = -1;
-    long peakKb = -1;
-};
-
-#ifdef KESTRIN_HAVE_NATIVE
 // Resident memory before and after `calls` Kes_Parse calls that cycle through the corpus.
 MemoryFigures MeasureMemory(long calls) {
     MemoryFigures figures;
