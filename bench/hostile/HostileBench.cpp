@@ -8,7 +8,7 @@
 // is inserted a few characters after the group tag (after the first closing bracket) until the
 // title holds exactly the asked number of UTF-16 code units; the "own-words" shape instead
 // repeats the title's own words where they stand. Each title is parsed with Kestrin::Parse and
-// timed (the fastest of up to five runs while they stay under 100 ms in all); library errors
+// timed (CPU time, the fastest of up to five runs while they stay under 100 ms); library errors
 // are caught and counted. Besides, titles made only of `【` and only of `[` of --huge code
 // units (a million by default) are timed.
 //
@@ -165,20 +165,29 @@ const char* OutcomeName(Outcome outcome) {
 }
 
 struct Measurement {
-    double ms = 0;
+    double ms = 0;    // CPU time of the parsing thread: what the parse itself costs
+    double wall = 0;  // elapsed time of the same run
     Outcome outcome = Outcome::Null;
     char message[160] = {};
 };
 
+double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 // Parses the title, repeated while the runs so far took less than 100 ms (five runs at
 // most); the fastest run is kept, as the parse itself is deterministic and a loaded machine
-// only adds to it.
+// only adds to it. Times are CPU times of the parsing thread, so that other work on the
+// machine inflates them as little as possible; the elapsed time of the kept run goes along.
 Measurement ParseTimed(const Kestrin& facade, const std::u16string& title) {
     Measurement m;
     double total = 0;
     m.ms = -1;
     for (int run = 0; run < 5 && total < 100; ++run) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ThreadCpuMs();
         try {
             m.outcome = facade.Parse(title) ? Outcome::Result : Outcome::Null;
         } catch (const KestrinError& error) {
@@ -188,9 +197,13 @@ Measurement ParseTimed(const Kestrin& facade, const std::u16string& title) {
             m.outcome = Outcome::Failure;
             std::snprintf(m.message, sizeof m.message, "%s", error.what());
         }
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        total += ms;
-        if (m.ms < 0 || ms < m.ms) m.ms = ms;
+        const double cpu = ThreadCpuMs() - cpuStart;
+        const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        total += wall;
+        if (m.ms < 0 || cpu < m.ms) {
+            m.ms = cpu;
+            m.wall = wall;
+        }
     }
     return m;
 }
@@ -220,7 +233,7 @@ Measurement ParseInChild(const Kestrin& facade, const std::u16string& title, dou
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
         close(ends[0]);
-        m.ms = timeout * 1000;
+        m.ms = m.wall = timeout * 1000;
         m.outcome = Outcome::Timeout;
         return m;
     }
@@ -259,7 +272,7 @@ bool Selected(const std::vector<std::string>& filter, const std::string& name) {
 }
 
 void PrintSummary(const std::vector<Row>& rows, const std::vector<size_t>& lengths) {
-    std::printf("\n==== Worst time per length (Kestrin::Parse) ====\n");
+    std::printf("\n==== Worst time per length (Kestrin::Parse, CPU time; a timeout counts its elapsed time) ====\n");
     std::printf("%8s %12s  %-20s %-20s %-8s %7s %7s %9s\n", "length", "worst ms", "shape", "group", "reply", "titles",
                 "errors", "timeouts");
     std::map<size_t, const Row*> worst;
@@ -386,12 +399,12 @@ int main(int argc, char** argv) {
     std::vector<Row> rows;
     const auto record = [&](size_t length, const std::string& shape, const std::string& group, const Measurement& m) {
         rows.push_back({length, shape, group, m});
-        std::printf("%8zu %-20s %-20s %12.3f ms %-8s %s\n", length, shape.c_str(), group.c_str(), m.ms,
-                    OutcomeName(m.outcome), m.message);
+        std::printf("%8zu %-20s %-20s %12.3f ms %12.3f ms %-8s %s\n", length, shape.c_str(), group.c_str(), m.ms,
+                    m.wall, OutcomeName(m.outcome), m.message);
         std::fflush(stdout);
     };
 
-    std::printf("%8s %-20s %-20s %15s %-8s\n", "length", "shape", "group", "time", "reply");
+    std::printf("%8s %-20s %-20s %15s %15s %-8s\n", "length", "shape", "group", "cpu time", "elapsed", "reply");
     for (size_t length : lengths) {
         for (const Shape& shape : Shapes()) {
             if (!Selected(shapeFilter, shape.name)) continue;
