@@ -1,42 +1,45 @@
+// Cost of the parsing core: the facade's Parse over the corpus and over its recognised and
+// unrecognised titles, and the cost of running only the parser that wins each title.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "bench/BenchReport.h"
+#include "bench/BenchTitles.h"
 #include "core/Kestrin.h"
-#include "core/Text.h"
 #include "core/parsers/BuiltinParsers.h"
 
 using Orvane::Kestrin::Kestrin;
+using Orvane::Kestrin::Bench::Classified;
+using Orvane::Kestrin::Bench::CorpusByWinner;
+using Orvane::Kestrin::Bench::CorpusTitles;
+using Orvane::Kestrin::Bench::ReportPerTitle;
 
 namespace {
 
-// Sample titles of the groups, one per line, from every file under the bench data folder.
-const std::vector<std::u16string>& SampleTitles() {
-    static const std::vector<std::u16string> titles = [] {
-        std::vector<std::u16string> out;
-        std::vector<std::filesystem::path> files;
-        for (const auto& entry : std::filesystem::directory_iterator(KESTRIN_BENCH_DATA))
-            if (entry.path().extension() == ".txt") files.push_back(entry.path());
-        std::sort(files.begin(), files.end());
-        for (const auto& file : files) {
-            std::ifstream in(file);
-            std::string line;
-            while (std::getline(in, line))
-                if (!line.empty() && line[0] != '#') out.push_back(Orvane::Kestrin::Text::FromUtf8(line));
+// Parses every title of the list once per iteration.
+template <typename Titles>
+void ParseAll(benchmark::State& state, const Titles& titles) {
+    const Kestrin facade;
+    if (titles.empty()) {
+        state.SkipWithError("no titles");
+        return;
+    }
+    size_t recognised = 0;
+    for (const auto& title : titles) recognised += facade.Parse(title) != nullptr;
+    for (auto _ : state) {
+        for (const auto& title : titles) {
+            auto result = facade.Parse(title);
+            benchmark::DoNotOptimize(result);
         }
-        return out;
-    }();
-    return titles;
+    }
+    ReportPerTitle(state, titles.size(), recognised);
 }
 
 // Later facades share the built-in parsers; building the parser objects again still compiles
-// each parser's own alias rules.
+// each parser's own patterns.
 void BM_BuildParserObjects(benchmark::State& state) {
     for (auto _ : state) {
         auto parsers = Orvane::Kestrin::Core::Parsers::CreateBuiltinParsers();
@@ -45,39 +48,44 @@ void BM_BuildParserObjects(benchmark::State& state) {
 }
 
 void BM_KestrinParse(benchmark::State& state) {
-    const Kestrin facade;
-    const auto& titles = SampleTitles();
-    if (titles.empty()) {
-        state.SkipWithError("no sample titles");
+    const Classified& corpus = CorpusByWinner();
+    if (corpus.failing) {
+        state.SkipWithError("a corpus title fails to parse");
         return;
     }
-    size_t recognised = 0;
+    ParseAll(state, CorpusTitles().titles);
+}
+
+void BM_KestrinParseRecognised(benchmark::State& state) {
+    ParseAll(state, CorpusByWinner().recognised);
+}
+
+void BM_KestrinParseUnrecognised(benchmark::State& state) {
+    ParseAll(state, CorpusByWinner().unrecognised);
+}
+
+// Only the winning parser's TryMatch on each recognised title: what a parse would cost if
+// the facade knew the winner in advance.
+void BM_WinnerTryMatch(benchmark::State& state) {
+    const Classified& corpus = CorpusByWinner();
+    if (corpus.recognised.empty()) {
+        state.SkipWithError("no recognised titles");
+        return;
+    }
+    const auto& parsers = Kestrin::DefaultParsers();
     for (auto _ : state) {
-        for (const auto& title : titles) {
-            auto r = facade.Parse(title);
-            recognised += r != nullptr;
-            benchmark::DoNotOptimize(r);
+        for (size_t i = 0; i < corpus.recognised.size(); ++i) {
+            auto result = parsers[corpus.winner[i]]->TryMatch(corpus.recognised[i]);
+            benchmark::DoNotOptimize(result);
         }
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * titles.size()));
-    state.counters["titles"] = static_cast<double>(titles.size());
-    state.counters["recognised"] = static_cast<double>(recognised) / static_cast<double>(state.iterations());
+    ReportPerTitle(state, corpus.recognised.size(), corpus.recognised.size());
 }
 
 }  // namespace
 
 BENCHMARK(BM_BuildParserObjects)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KestrinParse)->Unit(benchmark::kMillisecond);
-int main(int argc, char** argv) {
-    // The first facade of the process builds the built-in parsers and compiles and
-    // JIT-compiles every pattern; it can only be timed once per process.
-    auto start = std::chrono::steady_clock::now();
-    { const Kestrin first; }
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::printf("first facade construction (start-up): %.2f ms\n", ms);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK(BM_KestrinParseRecognised)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KestrinParseUnrecognised)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WinnerTryMatch)->Unit(benchmark::kMillisecond);

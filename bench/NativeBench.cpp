@@ -3,42 +3,23 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/BenchReport.h"
+#include "bench/BenchTitles.h"
 #include "kestrin/kestrin.h"
+
+using Orvane::Kestrin::Bench::CorpusTitles;
+using Orvane::Kestrin::Bench::ReportPerTitle;
 
 namespace {
 
-// The sample titles of every .txt file under the bench data folder, as UTF-8 lines.
-const std::vector<std::string>& NativeSampleTitles() {
-    static const std::vector<std::string> titles = [] {
-        std::vector<std::string> out;
-        std::vector<std::filesystem::path> files;
-        for (const auto& entry : std::filesystem::directory_iterator(KESTRIN_BENCH_DATA))
-            if (entry.path().extension() == ".txt") files.push_back(entry.path());
-        std::sort(files.begin(), files.end());
-        for (const auto& file : files) {
-            std::ifstream in(file);
-            std::string line;
-            while (std::getline(in, line)) {
-                if (!line.empty() && line.back() == '\r') line.pop_back();
-                if (!line.empty() && line[0] != '#') out.push_back(line);
-            }
-        }
-        return out;
-    }();
-    return titles;
-}
-
-// The same titles as the JSON array that Kes_ParseBatch reads.
-std::string SampleBatchJson() {
+// The titles as the JSON array that Kes_ParseBatch reads.
+std::string BatchJson(const std::vector<std::string>& titles) {
     std::string json = "[";
-    for (const auto& title : NativeSampleTitles()) {
+    for (const auto& title : titles) {
         if (json.size() > 1) json += ',';
         json += '"';
         for (unsigned char c : title) {
@@ -58,26 +39,17 @@ std::string SampleBatchJson() {
     return json + "]";
 }
 
-void ReportPerTitle(benchmark::State& state, size_t titles, size_t recognised) {
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * titles));
-    state.counters["titles"] = static_cast<double>(titles);
-    state.counters["recognised"] = static_cast<double>(recognised);
-    // Seconds per title (shown with the time unit's scaling by the benchmark library).
-    state.counters["per_title"] = benchmark::Counter(
-        static_cast<double>(titles), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
 void BM_NativeParse(benchmark::State& state) {
-    const auto& titles = NativeSampleTitles();
+    const auto& titles = CorpusTitles().utf8;
     if (titles.empty()) {
-        state.SkipWithError("no sample titles");
+        state.SkipWithError("no titles");
         return;
     }
     void* handle = Kes_Init(0);
     size_t recognised = 0;
     for (const auto& title : titles) {
         char* reply = Kes_Parse(handle, title.c_str());
-        recognised += reply[0] == '{';
+        recognised += reply[0] == '{' && reply[1] == '"' && reply[2] == 'M';
         Kes_Free(reply);
     }
     for (auto _ : state) {
@@ -92,12 +64,12 @@ void BM_NativeParse(benchmark::State& state) {
 }
 
 void BM_NativeParseBatch(benchmark::State& state) {
-    const auto& titles = NativeSampleTitles();
+    const auto& titles = CorpusTitles().utf8;
     if (titles.empty()) {
-        state.SkipWithError("no sample titles");
+        state.SkipWithError("no titles");
         return;
     }
-    const std::string json = SampleBatchJson();
+    const std::string json = BatchJson(titles);
     void* handle = Kes_Init(0);
     char* first = Kes_ParseBatch(handle, json.c_str());
     const std::string firstReply(first);
@@ -122,7 +94,7 @@ void BM_NativeParseBatch(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_NativeParse)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_NativeParseBatch)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NativeParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NativeParseBatch)->Unit(benchmark::kMillisecond);
 
 #endif  // KESTRIN_HAVE_NATIVE

@@ -3,7 +3,6 @@
 // Kes_Destroy and Kes_Free report nothing.
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 #include <optional>
 #include <string>
@@ -17,6 +16,7 @@
 #include "native/BatchReader.h"
 #include "native/HandleTable.h"
 #include "native/NativeJsonContext.h"
+#include "native/ReplyBuffer.h"
 
 namespace Orvane::Kestrin::Native {
 namespace {
@@ -26,11 +26,12 @@ constexpr std::string_view kNullReference = "Object reference not set to an inst
 constexpr std::string_view kOutOfMemory = "Insufficient memory to continue the execution of the program.";
 constexpr std::string_view kUnknownFailure = "An unexpected failure occurred.";
 
-// Room for a typical reply (a result with escaped CJK texts), so that writing one rarely
-// has to grow its output; a batch reserves about the typical size of a result per result.
-constexpr size_t kReplyReserve = 1024;
+// Room for a typical reply (a result with escaped CJK texts: 500 bytes, rarely beyond 700), so
+// that writing one rarely has to grow its block; a batch reserves about the typical size of a
+// result per result.
+constexpr size_t kReplyReserve = 768;
 constexpr size_t kBatchResultReserve = 640;
-// Titles beyond this many grow the output as they come (most large batches are mostly unrecognised).
+// Titles beyond this many grow the block as they come (most large batches are mostly unrecognised).
 constexpr size_t kBatchReserveCap = 4096;
 
 // A failure of the C interface's own argument checks.
@@ -51,38 +52,31 @@ void StartUp() noexcept {
     (void)started;
 }
 
-// Copies a reply text into a block from the C heap, followed by one NUL byte.
-char* CopyReply(const std::string& json) {
-    auto* block = static_cast<char*>(std::malloc(json.size() + 1));
-    if (!block) throw std::bad_alloc();
-    std::memcpy(block, json.data(), json.size());
-    block[json.size()] = '\0';
-    return block;
-}
-
 // The error reply for a message (UTF-8). If even that cannot be built the process ends.
 char* ErrorReply(std::string_view message) noexcept {
     try {
         ErrorDto dto;
         dto.error = Text::FromUtf8(message);
-        std::string json;
-        NativeJsonContext::Default().ErrorDtoSerializeHandler(json, dto);
-        return CopyReply(json);
+        ReplyBuffer out;
+        // Room for the object and the message with every character escaped.
+        out.Reserve(dto.error->size() * 6 + 12);
+        NativeJsonContext::Default().ErrorDtoSerializeHandler(out, dto);
+        return out.Release();
     } catch (...) {
         std::abort();
     }
 }
 
-// Runs the steps of a replying function: `write` appends the reply to the call's output.
-// Whatever fails on the way becomes the error reply in place of the reply.
+// Runs the steps of a replying function: `write` writes the reply into its block, which is
+// then returned as it is. Whatever fails on the way becomes the error reply in place of the
+// reply; the partly written block goes away.
 template <typename Write>
 char* Reply(Write&& write) noexcept {
     StartUp();
     try {
-        std::string json;
-        json.reserve(kReplyReserve);
-        write(json);
-        return CopyReply(json);
+        ReplyBuffer out;
+        write(out);
+        return out.Release();
     } catch (const std::bad_alloc&) {
         return ErrorReply(kOutOfMemory);
     } catch (const std::exception& failure) {
@@ -115,10 +109,13 @@ EnumChineseConvert ConversionMode(int32_t mode) {
 using ListQuery = std::vector<std::u16string> (Kestrin::*)() const;
 
 char* ListReply(void* handle, ListQuery query) {
-    return Reply([&](std::string& out) {
+    return Reply([&](ReplyBuffer& out) {
         HandleTable::Lease lease;
         const Kestrin& facade = Resolve(handle, lease);
         const std::vector<std::u16string> names = (facade.*query)();
+        size_t bound = 2;  // every name quoted and escaped, with its comma
+        for (const auto& name : names) bound += name.size() * 6 + 3;
+        out.Reserve(bound);
         NativeJsonContext::Default().StringArraySerializeHandler(out, names);
     });
 }
@@ -155,18 +152,19 @@ KES_API void Kes_Destroy(void* handle) {
 }
 
 KES_API char* Kes_Parse(void* handle, const char* title) {
-    return Reply([&](std::string& out) {
+    return Reply([&](ReplyBuffer& out) {
         std::optional<std::u16string> text;
         if (title) text = Text::FromUtf8(std::string_view(title));
         HandleTable::Lease lease;
         const Kestrin& facade = Resolve(handle, lease);
         const auto result = facade.Parse(text ? std::optional<std::u16string_view>(*text) : std::nullopt);
+        out.Reserve(result ? kReplyReserve : 4);  // the block of a null reply holds just that
         NativeJsonContext::Default().ParseResultSerializeHandler(out, result.get());
     });
 }
 
 KES_API char* Kes_ParseBatch(void* handle, const char* titlesJson) {
-    return Reply([&](std::string& out) {
+    return Reply([&](ReplyBuffer& out) {
         if (!titlesJson) throw InterfaceError(kNullReference);
         const std::vector<std::optional<std::u16string>> titles = ReadTitleArray(std::string_view(titlesJson));
         HandleTable::Lease lease;
@@ -174,7 +172,7 @@ KES_API char* Kes_ParseBatch(void* handle, const char* titlesJson) {
         // The titles are parsed one after another as the reply is written; each result is
         // written and released before the next title is parsed. A failure on any title
         // discards the whole output.
-        out.reserve(std::min(titles.size(), kBatchReserveCap) * kBatchResultReserve + 2);
+        out.Reserve(std::min(titles.size(), kBatchReserveCap) * kBatchResultReserve + 2);
         NativeJsonContext::Default().ParseResultArraySerializeHandler(out, facade.ParseBatch(titles));
     });
 }

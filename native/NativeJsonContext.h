@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "models/ParseResult.h"
+#include "native/ReplyBuffer.h"
 
 namespace Orvane::Kestrin::Native {
 
@@ -17,20 +18,22 @@ struct ErrorDto {
 };
 
 // The JSON encoder of every reply. It writes compact JSON in one pass straight into the
-// caller's UTF-8 output, with no intermediate document. Every character outside printable
-// ASCII, and the eight printable characters " & ' + < > \ `, is written as an escape, so a
-// reply is 7-bit ASCII throughout. Property names are encoded once per process (when
-// Default() is first used) and copied into each reply as they are.
+// reply's block (a ReplyBuffer), with no intermediate document. Every character outside
+// printable ASCII, and the eight printable characters " & ' + < > \ `, is written as an
+// escape, so a reply is 7-bit ASCII throughout. Property names are encoded once per process
+// (when Default() is first used) and copied into each reply as they are. The writers that
+// take a std::string append the same text to it.
 class NativeJsonContext {
 public:
     static const NativeJsonContext& Default();
 
     // One result, or the literal null for none (the reply of a single parse).
+    void ParseResultSerializeHandler(ReplyBuffer& out, const Models::ParseResult* value) const;
     void ParseResultSerializeHandler(std::string& out, const Models::ParseResult* value) const;
     // An array of results (the reply of a batch parse): any sequence of result pointers,
     // also the facade's lazy batch sequence, which is written while it parses the titles.
-    template <typename Results>
-    void ParseResultArraySerializeHandler(std::string& out, Results&& values) const {
+    template <typename Out, typename Results>
+    void ParseResultArraySerializeHandler(Out& out, Results&& values) const {
         out.push_back('[');
         bool first = true;
         for (auto&& value : values) {
@@ -41,15 +44,18 @@ public:
         out.push_back(']');
     }
     // An array of texts (the group-name lists).
+    void StringArraySerializeHandler(ReplyBuffer& out, std::span<const std::u16string> values) const;
     void StringArraySerializeHandler(std::string& out, std::span<const std::u16string> values) const;
+    void ErrorDtoSerializeHandler(ReplyBuffer& out, const ErrorDto& value) const;
     void ErrorDtoSerializeHandler(std::string& out, const ErrorDto& value) const;
 
     // The pieces the handlers above are made of; a batch reply streams its results with them.
-    void ListLocalizedTitleSerializeHandler(std::string& out, const std::vector<Models::LocalizedTitle>& values) const;
-    void LocalizedTitleSerializeHandler(std::string& out, const Models::LocalizedTitle& value) const;
-    void WriteParseResultObject(std::string& out, const Models::ParseResult& value) const;
+    void ListLocalizedTitleSerializeHandler(ReplyBuffer& out, const std::vector<Models::LocalizedTitle>& values) const;
+    void LocalizedTitleSerializeHandler(ReplyBuffer& out, const Models::LocalizedTitle& value) const;
+    void WriteParseResultObject(ReplyBuffer& out, const Models::ParseResult& value) const;
 
     // A quoted JSON string for UTF-16 text: lone surrogates become \uFFFD.
+    static void WriteString(ReplyBuffer& out, std::u16string_view text);
     static void WriteString(std::string& out, std::u16string_view text);
 
 private:
@@ -80,9 +86,9 @@ private:
     };
 
     // Appends a property name with its quotes and colon, preceded by a comma unless first.
-    void Property(std::string& out, Name name, bool first = false) const;
+    void Property(ReplyBuffer& out, Name name, bool first = false) const;
 
-    // Each name encoded as "Name": (quotes and colon included).
+    // Each name encoded as ,"Name": (with the comma that precedes every name but the first).
     std::string names_[kNameCount];
 };
 

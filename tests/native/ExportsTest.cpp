@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <climits>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -158,6 +159,33 @@ TEST(NativeExports, BatchRepliesAreAllOrNothing) {
               R"({"error":"Insufficient memory to continue the execution of the program."})");
     // Escapes in the batch text reach the parser as the characters they denote.
     EXPECT_EQ(Take(Kes_ParseBatch(h, R"(["[Probe] \u0041 - \u0031"])")), "[" + a + "]");
+    Kes_Destroy(h);
+}
+
+// Replies are written straight into their blocks: a batch whose reply is many times the room
+// reserved for it, and single replies far beyond a typical result, come out whole.
+TEST(NativeExports, LongRepliesGrowTheirBlocks) {
+    void* h = ProbeHandle();
+    std::string series;
+    for (int i = 0; i < 400; ++i) series += "\xE5\x96\xB5&";  // 喵& : every character escaped
+    std::string batch = "[";
+    std::string expected = "[";
+    for (int i = 0; i < 1000; ++i) {
+        const std::string title = "[Probe] " + series + std::to_string(i) + " - " + std::to_string(i);
+        const std::string single = Take(Kes_Parse(h, title.c_str()));
+        ASSERT_EQ(single.rfind(R"({"MediaType")", 0), 0u);
+        ASSERT_EQ(single.size(), std::strlen(single.c_str()));
+        if (i) {
+            batch += ',';
+            expected += ',';
+        }
+        batch += '"' + title + '"';
+        expected += single;
+    }
+    batch += ']';
+    expected += ']';
+    EXPECT_GT(expected.size(), 5'000'000u);
+    EXPECT_EQ(Take(Kes_ParseBatch(h, batch.c_str())), expected);
     Kes_Destroy(h);
 }
 

@@ -1,0 +1,51 @@
+#pragma once
+
+// Per-title figures of the speed benchmarks, and the reporter that keeps them for the
+// summary printed at the end of the run.
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Orvane::Kestrin::Bench {
+
+// Counters of a benchmark that handles `titles` titles per iteration, `recognised` of which
+// give a result. per_title is the CPU time per title, in seconds.
+inline void ReportPerTitle(benchmark::State& state, size_t titles, size_t recognised) {
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(titles));
+    state.counters["titles"] = static_cast<double>(titles);
+    state.counters["recognised"] = static_cast<double>(recognised);
+    state.counters["per_title"] = benchmark::Counter(
+        static_cast<double>(titles), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// Console output as usual; in addition the per-title time of every benchmark that reports
+// one is kept under the benchmark's function name. With --benchmark_repetitions the fastest
+// repetition is kept: on a loaded machine other work only ever adds to a run's time.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+            const auto counter = run.counters.find("per_title");
+            if (counter == run.counters.end()) continue;
+            const auto [kept, added] = perTitle_.emplace(run.run_name.function_name, counter->second.value);
+            if (!added && counter->second.value < kept->second) kept->second = counter->second.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // Seconds per title of a benchmark, or a negative value when it did not run.
+    double PerTitle(const std::string& name) const {
+        const auto found = perTitle_.find(name);
+        return found == perTitle_.end() ? -1.0 : found->second;
+    }
+
+private:
+    std::map<std::string, double> perTitle_;
+};
+
+}  // namespace Orvane::Kestrin::Bench

@@ -1,0 +1,432 @@
+// Worst-case cost of one parse: long hostile titles built from one real title of each group.
+//
+//   kestrin_bench_hostile [--lengths=1000,16000,65536] [--shapes=NAME,...] [--groups=STEM,...]
+//                         [--offset=N] [--timeout=SECONDS] [--huge=UNITS] [--no-huge] [--no-fork]
+//                         [--list]
+//
+// For each group (the first title of bench/data/<group>.txt) and each shape, text of that shape
+// is inserted a few characters after the group tag (after the first closing bracket) until the
+// title holds exactly the asked number of UTF-16 code units; the "own-words" shape instead
+// repeats the title's own words where they stand. Each title is parsed with Kestrin::Parse and
+// timed (CPU time, the fastest of up to five runs while they stay under 100 ms); library errors
+// are caught and counted. Besides, titles made only of `【` and only of `[` of --huge code
+// units (a million by default) are timed.
+//
+// --shapes and --groups select by the names that --list prints (the huge titles are the shapes
+// only-open-lenticular and only-open-square); an empty --lengths= leaves only the huge titles.
+//
+// By default each parse runs in a child process forked from the ready facade, so that a parse
+// that exceeds --timeout (default 30 s) is stopped and reported as a timeout while the run goes
+// on. Every measurement is printed as it completes; a summary of the worst times follows.
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/Errors.h"
+#include "core/Kestrin.h"
+#include "core/Text.h"
+#include "support/TitleFiles.h"
+
+namespace {
+
+using Orvane::Kestrin::Kestrin;
+using Orvane::Kestrin::KestrinError;
+namespace Text = Orvane::Kestrin::Text;
+
+// One real title of a group, with the places the shapes are inserted at.
+struct GroupTitle {
+    std::string stem;  // the data file's name without extension
+    std::u16string title;
+    std::u16string tag;    // from the start to the first closing bracket, inclusive
+    std::u16string words;  // the first run of ordinary words after the tag
+    size_t wordsAt = 0;    // where those words start
+};
+
+struct Shape {
+    const char* name;
+    const char* description;
+    std::function<std::u16string(const GroupTitle&)> unit;  // the text repeated to fill the title
+    bool atWords = false;                                   // inserted where the words start
+};
+
+bool IsBracket(char16_t c) {
+    return c == u'[' || c == u']' || c == u'\u3010' || c == u'\u3011' || c == u'(' || c == u')';
+}
+
+GroupTitle Describe(std::string stem, std::u16string title) {
+    GroupTitle group{std::move(stem), std::move(title), {}, {}, 0};
+    const std::u16string& t = group.title;
+    const size_t close = t.find_first_of(u"]\u3011");
+    const size_t tagEnd = close == std::u16string::npos ? 0 : close + 1;
+    group.tag = t.substr(0, tagEnd);
+    // The words: the first segment between brackets after the tag that looks like a series
+    // title (three code units or more, with white space or a non-ASCII character, no season
+    // marker), up to an episode separator " - "; else the tag's own text (titles without a
+    // group tag start with the series title).
+    size_t at = tagEnd;
+    while (at < t.size()) {
+        size_t end = at;
+        while (end < t.size() && !IsBracket(t[end])) ++end;
+        std::u16string_view segment = Text::Trim(std::u16string_view(t).substr(at, end - at));
+        segment = segment.substr(0, segment.find(u" - "));
+        const bool wordy =
+            std::any_of(segment.begin(), segment.end(), [](char16_t c) { return c >= 0x80 || Text::IsWhiteSpace(c); });
+        if (segment.size() >= 3 && wordy && segment.find(u"\u65B0\u756A") == std::u16string_view::npos) {
+            group.words = std::u16string(segment);
+            group.wordsAt = static_cast<size_t>(segment.data() - t.data());
+            break;
+        }
+        at = end + 1;
+    }
+    if (group.words.empty() && group.tag.size() > 2) {
+        group.words = group.tag.substr(1, group.tag.size() - 2);
+        group.wordsAt = 1;
+    }
+    if (group.words.empty()) {
+        group.words = u"words";
+        group.wordsAt = std::min(tagEnd + 1, t.size());
+    }
+    return group;
+}
+
+std::u16string Unclosed(const GroupTitle& group) {
+    return group.tag.empty() ? std::u16string() : group.tag.substr(0, group.tag.size() - 1);
+}
+
+const std::vector<Shape>& Shapes() {
+    static const std::vector<Shape> shapes = {
+        {"open-lenticular", "a run of \u3010", [](const GroupTitle&) { return std::u16string(u"\u3010"); }},
+        {"open-square", "a run of [", [](const GroupTitle&) { return std::u16string(u"["); }},
+        {"close-square", "a run of ]", [](const GroupTitle&) { return std::u16string(u"]"); }},
+        {"close-lenticular", "a run of \u3011", [](const GroupTitle&) { return std::u16string(u"\u3011"); }},
+        {"open-paren", "a run of (", [](const GroupTitle&) { return std::u16string(u"("); }},
+        {"lenticular-x", "\u3010x\u3011 repeated", [](const GroupTitle&) { return std::u16string(u"\u3010x\u3011"); }},
+        {"empty-square", "[] repeated", [](const GroupTitle&) { return std::u16string(u"[]"); }},
+        {"unclosed-tag-amp", "the group tag without its closing bracket, then &, repeated",
+         [](const GroupTitle& g) { return Unclosed(g) + u"&"; }},
+        {"tag-repeated", "the group tag repeated", [](const GroupTitle& g) { return g.tag; }},
+        {"digits", "a run of digits", [](const GroupTitle&) { return std::u16string(u"0123456789"); }},
+        {"white-space", "a run of spaces", [](const GroupTitle&) { return std::u16string(u" "); }},
+        {"ampersands", "a run of &", [](const GroupTitle&) { return std::u16string(u"&"); }},
+        {"own-words", "the title's own words repeated where they stand",
+         [](const GroupTitle& g) { return g.words + u" "; }, true},
+    };
+    return shapes;
+}
+
+// The title of `length` code units: the real title with the shape's text inserted.
+std::optional<std::u16string> Hostile(const GroupTitle& group, const Shape& shape, size_t offset, size_t length) {
+    const std::u16string& t = group.title;
+    if (t.size() >= length) return std::nullopt;
+    size_t at = shape.atWords ? group.wordsAt : std::min(group.tag.size() + offset, t.size());
+    if (at > 0 && at < t.size() && (t[at] & 0xFC00) == 0xDC00) ++at;  // never split a surrogate pair
+    std::u16string unit = shape.unit(group);
+    if (unit.empty()) unit = u" ";
+    std::u16string padding;
+    padding.reserve(length - t.size());
+    while (padding.size() < length - t.size()) padding += unit;
+    padding.resize(length - t.size());
+    if ((padding.back() & 0xFC00) == 0xD800) padding.back() = u' ';
+    return t.substr(0, at) + padding + t.substr(at);
+}
+
+enum class Outcome { Result, Null, Error, Failure, Timeout, Crash };
+
+const char* OutcomeName(Outcome outcome) {
+    switch (outcome) {
+        case Outcome::Result:
+            return "result";
+        case Outcome::Null:
+            return "null";
+        case Outcome::Error:
+            return "error";
+        case Outcome::Failure:
+            return "failure";
+        case Outcome::Timeout:
+            return "timeout";
+        case Outcome::Crash:
+            return "crash";
+    }
+    return "?";
+}
+
+struct Measurement {
+    double ms = 0;    // CPU time of the parsing thread: what the parse itself costs
+    double wall = 0;  // elapsed time of the same run
+    Outcome outcome = Outcome::Null;
+    char message[160] = {};
+};
+
+double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// Parses the title, repeated while the runs so far took less than 100 ms (five runs at
+// most); the fastest run is kept, as the parse itself is deterministic and a loaded machine
+// only adds to it. Times are CPU times of the parsing thread, so that other work on the
+// machine inflates them as little as possible; the elapsed time of the kept run goes along.
+Measurement ParseTimed(const Kestrin& facade, const std::u16string& title) {
+    Measurement m;
+    double total = 0;
+    m.ms = -1;
+    for (int run = 0; run < 5 && total < 100; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ThreadCpuMs();
+        try {
+            m.outcome = facade.Parse(title) ? Outcome::Result : Outcome::Null;
+        } catch (const KestrinError& error) {
+            m.outcome = Outcome::Error;
+            std::snprintf(m.message, sizeof m.message, "%s", error.what());
+        } catch (const std::exception& error) {
+            m.outcome = Outcome::Failure;
+            std::snprintf(m.message, sizeof m.message, "%s", error.what());
+        }
+        const double cpu = ThreadCpuMs() - cpuStart;
+        const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        total += wall;
+        if (m.ms < 0 || cpu < m.ms) {
+            m.ms = cpu;
+            m.wall = wall;
+        }
+    }
+    return m;
+}
+
+// The same in a forked child, stopped after `timeout` seconds.
+Measurement ParseInChild(const Kestrin& facade, const std::u16string& title, double timeout) {
+    Measurement m;
+    int ends[2];
+    if (pipe(ends) != 0) return ParseTimed(facade, title);
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child < 0) {
+        close(ends[0]);
+        close(ends[1]);
+        return ParseTimed(facade, title);
+    }
+    if (child == 0) {
+        close(ends[0]);
+        const Measurement result = ParseTimed(facade, title);
+        const ssize_t written = write(ends[1], &result, sizeof result);
+        _exit(written == static_cast<ssize_t>(sizeof result) ? 0 : 1);
+    }
+    close(ends[1]);
+    pollfd waiting{ends[0], POLLIN, 0};
+    const int ready = poll(&waiting, 1, static_cast<int>(timeout * 1000));
+    if (ready <= 0) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        close(ends[0]);
+        m.ms = m.wall = timeout * 1000;
+        m.outcome = Outcome::Timeout;
+        return m;
+    }
+    const ssize_t got = read(ends[0], &m, sizeof m);
+    close(ends[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (got != static_cast<ssize_t>(sizeof m)) {
+        m = Measurement{};
+        m.outcome = Outcome::Crash;
+        std::snprintf(m.message, sizeof m.message, "child status %d", status);
+    }
+    return m;
+}
+
+struct Row {
+    size_t length;
+    std::string shape;
+    std::string group;
+    Measurement m;
+};
+
+std::vector<std::string> SplitList(const std::string& text) {
+    std::vector<std::string> items;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t comma = std::min(text.find(',', start), text.size());
+        if (comma > start) items.push_back(text.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return items;
+}
+
+bool Selected(const std::vector<std::string>& filter, const std::string& name) {
+    return filter.empty() || std::find(filter.begin(), filter.end(), name) != filter.end();
+}
+
+void PrintSummary(const std::vector<Row>& rows, const std::vector<size_t>& lengths) {
+    std::printf("\n==== Worst time per length (Kestrin::Parse, CPU time; a timeout counts its elapsed time) ====\n");
+    std::printf("%8s %12s  %-20s %-20s %-8s %7s %7s %9s\n", "length", "worst ms", "shape", "group", "reply", "titles",
+                "errors", "timeouts");
+    std::map<size_t, const Row*> worst;
+    for (const Row& row : rows) {
+        const Row*& w = worst[row.length];
+        if (!w || row.m.ms > w->m.ms) w = &row;
+    }
+    for (const auto& [length, w] : worst) {
+        size_t count = 0, errors = 0, timeouts = 0;
+        for (const Row& row : rows) {
+            if (row.length != length) continue;
+            ++count;
+            errors += row.m.outcome == Outcome::Error || row.m.outcome == Outcome::Failure;
+            timeouts += row.m.outcome == Outcome::Timeout;
+        }
+        std::printf("%8zu %12.3f  %-20s %-20s %-8s %7zu %7zu %9zu\n", length, w->m.ms, w->shape.c_str(),
+                    w->group.c_str(), OutcomeName(w->m.outcome), count, errors, timeouts);
+    }
+    if (worst.count(16000) && worst.count(65536) && worst[16000]->m.ms > 0)
+        std::printf("growth of the worst time from 16000 to 65536: x%.2f%s\n", worst[65536]->m.ms / worst[16000]->m.ms,
+                    worst[65536]->m.outcome == Outcome::Timeout ? " (at least: a timeout)" : "");
+
+    std::printf("\n==== Worst time per shape (ms; T = timeout, E = an error reply among them) ====\n");
+    std::printf("%-20s", "shape");
+    for (size_t length : lengths) std::printf(" %14zu", length);
+    std::printf("\n");
+    std::vector<std::string> shapes;
+    for (const Row& row : rows)
+        if (std::find(shapes.begin(), shapes.end(), row.shape) == shapes.end()) shapes.push_back(row.shape);
+    for (const std::string& shape : shapes) {
+        std::printf("%-20s", shape.c_str());
+        for (size_t length : lengths) {
+            const Row* w = nullptr;
+            bool error = false;
+            for (const Row& row : rows) {
+                if (row.length != length || row.shape != shape) continue;
+                error |= row.m.outcome == Outcome::Error;
+                if (!w || row.m.ms > w->m.ms) w = &row;
+            }
+            if (!w) {
+                std::printf(" %14s", "-");
+                continue;
+            }
+            char cell[32];
+            std::snprintf(cell, sizeof cell, "%.3f%s%s", w->m.ms, w->m.outcome == Outcome::Timeout ? "T" : "",
+                          error ? "E" : "");
+            std::printf(" %14s", cell);
+        }
+        std::printf("\n");
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<size_t> lengths = {1000, 16000, 65536};
+    std::vector<std::string> shapeFilter, groupFilter;
+    size_t offset = 2;
+    double timeout = 30;
+    size_t huge = 1 << 20;
+    bool isolate = true;
+    bool list = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const auto value = [&](std::string_view name) -> std::optional<std::string> {
+            if (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 && arg[name.size()] == '=')
+                return arg.substr(name.size() + 1);
+            return std::nullopt;
+        };
+        if (auto v = value("--lengths")) {
+            lengths.clear();
+            for (const auto& item : SplitList(*v)) lengths.push_back(std::strtoul(item.c_str(), nullptr, 10));
+        } else if (auto s = value("--shapes")) {
+            shapeFilter = SplitList(*s);
+        } else if (auto g = value("--groups")) {
+            groupFilter = SplitList(*g);
+        } else if (auto o = value("--offset")) {
+            offset = std::strtoul(o->c_str(), nullptr, 10);
+        } else if (auto t = value("--timeout")) {
+            timeout = std::strtod(t->c_str(), nullptr);
+        } else if (auto h = value("--huge")) {
+            huge = std::strtoul(h->c_str(), nullptr, 10);
+        } else if (arg == "--no-huge") {
+            huge = 0;
+        } else if (arg == "--no-fork") {
+            isolate = false;
+        } else if (arg == "--list") {
+            list = true;
+        } else {
+            std::fprintf(stderr, "unknown argument: %s (see the head of %s for the flags)\n", arg.c_str(), __FILE__);
+            return 2;
+        }
+    }
+
+    std::vector<GroupTitle> groups;
+    for (auto& [file, titles] : Orvane::Kestrin::TitleFiles::ReadFolderByFile(KESTRIN_BENCH_DATA))
+        if (!titles.empty() && Selected(groupFilter, file.stem().string()))
+            groups.push_back(Describe(file.stem().string(), titles.front()));
+
+    if (list) {
+        std::printf("shapes:\n");
+        for (const Shape& shape : Shapes()) std::printf("  %-20s %s\n", shape.name, shape.description);
+        std::printf("groups (first title, tag, words):\n");
+        for (const GroupTitle& g : groups)
+            std::printf("  %-20s %s | %s | %s\n", g.stem.c_str(), Text::ToUtf8(g.title).c_str(),
+                        Text::ToUtf8(g.tag).c_str(), Text::ToUtf8(g.words).c_str());
+        return 0;
+    }
+
+    // The facade is built and warmed (every sample title parsed once, so that whatever is
+    // prepared on first use is ready) before any child is forked, so that each child starts
+    // ready and times only its own parse.
+    const Kestrin facade;
+    for (const auto& title : Orvane::Kestrin::TitleFiles::ReadFolder(KESTRIN_BENCH_DATA)) {
+        try {
+            (void)facade.Parse(title);
+        } catch (const KestrinError&) {
+        }
+    }
+    const auto measure = [&](const std::u16string& title) {
+        return isolate ? ParseInChild(facade, title, timeout) : ParseTimed(facade, title);
+    };
+
+    std::vector<Row> rows;
+    const auto record = [&](size_t length, const std::string& shape, const std::string& group, const Measurement& m) {
+        rows.push_back({length, shape, group, m});
+        std::printf("%8zu %-20s %-20s %12.3f ms %12.3f ms %-8s %s\n", length, shape.c_str(), group.c_str(), m.ms,
+                    m.wall, OutcomeName(m.outcome), m.message);
+        std::fflush(stdout);
+    };
+
+    std::printf("%8s %-20s %-20s %15s %15s %-8s\n", "length", "shape", "group", "cpu time", "elapsed", "reply");
+    for (size_t length : lengths) {
+        for (const Shape& shape : Shapes()) {
+            if (!Selected(shapeFilter, shape.name)) continue;
+            for (const GroupTitle& group : groups) {
+                const auto title = Hostile(group, shape, offset, length);
+                if (!title) {
+                    std::printf("%8zu %-20s %-20s (the real title is already this long)\n", length, shape.name,
+                                group.stem.c_str());
+                    continue;
+                }
+                record(length, shape.name, group.stem, measure(*title));
+            }
+        }
+    }
+    if (huge > 0) {
+        for (const auto& [name, unit] :
+             {std::pair{"only-open-lenticular", u'\u3010'}, std::pair{"only-open-square", u'['}}) {
+            if (!Selected(shapeFilter, name)) continue;
+            record(huge, name, "-", measure(std::u16string(huge, unit)));
+        }
+        lengths.push_back(huge);
+    }
+    PrintSummary(rows, lengths);
+    return 0;
+}
