@@ -100,11 +100,26 @@ struct ResultRecipe {
     DepthReading BatchDepth = DepthReading::ParseColorBitDepth;
 };
 
+// The keyword tables, alias rules and pattern lists of a parser. The maps are the parser's
+// entries; the three lists after them are derived from the maps (InitMap). Subclass
+// constructors fill them (SetKeywords, AddGroupName, the pattern lists); afterwards they are
+// only read, from outside through BaseParser::Tables().
+struct ParserTables {
+    OrderedMap<EnumLanguage> LanguageMap;
+    OrderedMap<EnumSubtitleType> SubtitleTypeMap;
+    std::vector<std::pair<std::shared_ptr<const Regex>, std::u16string>> GroupNameMap;
+    std::vector<std::pair<std::u16string, EnumLanguage>> LanguageKeywords;
+    std::vector<std::pair<std::u16string, EnumSubtitleType>> SubtitleTypeKeywords;
+    std::vector<GroupNameRule> GroupNameRules;
+    std::vector<const Regex*> SinglePatterns;
+    std::vector<const Regex*> MultiplePatterns;
+    std::vector<const Regex*> ExcludePatterns;
+};
+
 // The abstract group parser. A subclass constructor runs this constructor (with the recipe of
-// its results), sets its own keyword entries, replaces the pattern lists with its own and calls
-// InitMap again; after construction a parser is only read, so one object serves any number of
-// threads.
-class BaseParser {
+// its results), sets its own keyword entries and replaces the pattern lists with its own; after
+// construction a parser is only read, so one object serves any number of threads.
+class BaseParser : protected ParserTables {
 public:
     virtual ~BaseParser();
     BaseParser(const BaseParser&) = delete;
@@ -142,22 +157,15 @@ public:
     EnumMediaType ParseSingleMediaType(const Match& match) const;
     std::u16string ParseAudioCodec(const Match& match) const;
 
-    // Keyword tables, alias rules and pattern lists. Built by the constructors and only read
-    // afterwards.
-    OrderedMap<EnumLanguage> LanguageMap;
-    OrderedMap<EnumSubtitleType> SubtitleTypeMap;
-    std::vector<std::pair<std::shared_ptr<const Regex>, std::u16string>> GroupNameMap;
-    std::vector<std::pair<std::u16string, EnumLanguage>> LanguageKeywords;
-    std::vector<std::pair<std::u16string, EnumSubtitleType>> SubtitleTypeKeywords;
-    std::vector<GroupNameRule> GroupNameRules;
-    std::vector<const Regex*> SinglePatterns;
-    std::vector<const Regex*> MultiplePatterns;
-    std::vector<const Regex*> ExcludePatterns;
+    // The keyword tables, alias rules and pattern lists, read-only.
+    const ParserTables& Tables() const { return *this; }
 
 protected:
     explicit BaseParser(const ResultRecipe& recipe = {});
 
     // Rebuilds LanguageKeywords, SubtitleTypeKeywords and GroupNameRules from the maps.
+    // SetKeywords calls it; a subclass that changes a map itself (LanguageMap.Set, AddGroupName)
+    // calls it afterwards.
     void InitMap();
     // One row of a parser's keyword additions: the language and/or the subtitle kind that a
     // keyword stands for.
@@ -166,12 +174,14 @@ protected:
         std::optional<EnumLanguage> Language;
         std::optional<EnumSubtitleType> SubtitleType;
     };
-    // Sets keyword entries in row order (an existing key takes the new value and keeps its place).
+    // Sets keyword entries in row order (an existing key takes the new value and keeps its
+    // place), then rebuilds the keyword lists.
     void SetKeywords(std::initializer_list<Keyword> rows) {
         for (const auto& row : rows) {
             if (row.Language) LanguageMap.Set(row.Key, *row.Language);
             if (row.SubtitleType) SubtitleTypeMap.Set(row.Key, *row.SubtitleType);
         }
+        InitMap();
     }
     // Adds a group-alias rule; the same pattern object may be added only once.
     void AddGroupName(std::shared_ptr<const Regex> pattern, std::u16string_view canonicalName);

@@ -22,7 +22,6 @@ public:
     AnkRawParser() : BaseParser(kRecipe) {
         SinglePatterns = {&SinglePattern()};
         MultiplePatterns = {&MultiplePattern()};
-        InitMap();
     }
 
     std::u16string_view GroupName() const override { return u"ANK-Raws"; }

@@ -37,7 +37,6 @@ public:
             CompileOwned(uR"re(Short\sAnime\s#\d+-\d+)re"),
             CompileOwned(uR"re(Blu-ray\s&\sDVD\sCM\sCollection)re"),
         };
-        InitMap();
     }
 
     std::u16string_view GroupName() const override { return u"jsum"; }

@@ -41,7 +41,6 @@ public:
         });
         // clang-format on
         SinglePatterns = {&SinglePattern1(), &SinglePattern2(), &SinglePattern3()};
-        InitMap();
     }
 
     std::u16string_view GroupName() const override { return u"Kirara Fantasia"; }

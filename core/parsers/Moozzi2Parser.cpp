@@ -16,7 +16,6 @@ public:
 
     Moozzi2Parser() : BaseParser(kRecipe) {
         SinglePatterns = {&SinglePattern()};
-        InitMap();
     }
 
     std::u16string_view GroupName() const override { return u"Moozzi2"; }

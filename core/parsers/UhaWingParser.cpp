@@ -58,7 +58,6 @@ public:
         // clang-format on
         SinglePatterns = {&SinglePattern1(), &SinglePattern2(), &SinglePattern3(), &SinglePattern4(),
                           &SinglePattern5()};
-        InitMap();
     }
 
     std::u16string_view GroupName() const override { return u"悠哈璃羽字幕社"; }

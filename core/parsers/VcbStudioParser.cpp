@@ -48,7 +48,6 @@ public:
     VcbStudioParser() : BaseParser(kRecipe) {
         SinglePatterns = {&SinglePattern1(), &SinglePattern2()};
         MultiplePatterns = {&MultiplePattern1(), &MultiplePattern2()};
-        InitMap();
     }
 
     std::u16string_view GroupName() const override { return u"Vcb-Studio"; }
