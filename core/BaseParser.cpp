@@ -43,9 +43,16 @@ const std::vector<std::pair<std::shared_ptr<const Regex>, std::u16string_view>>&
     return rules;
 }
 
+// The "rate" capture ("-1" when missing) read as a strict 32-bit integer: a text that is no such
+// number fails the parse. The depth as the title writes it, which every builder reports unless
+// its recipe asks the virtual ParseColorBitDepth or reports none.
+int32_t ReadWrittenColorBitDepth(const Match& match) {
+    return Numbers::ParseInt32(BaseParser::GetGroupOrDefault(match, u"rate", u"-1"));
+}
+
 }  // namespace
 
-BaseParser::BaseParser() {
+BaseParser::BaseParser(const ResultRecipe& recipe) : recipe_(recipe) {
     LanguageMap.Set(u"简繁日", EnumLanguage::JpScTc);
     LanguageMap.Set(u"Chs&Cht&Jpn", EnumLanguage::JpScTc);
     LanguageMap.Set(u"简日", EnumLanguage::JpSc);
@@ -232,12 +239,8 @@ std::u16string BaseParser::ParseVideoCodec(const Match& match) const {
     return codec;
 }
 
-int32_t BaseParser::ReadColorBitDepth(const Match& match) {
-    return Numbers::ParseInt32(GetGroupOrDefault(match, u"rate", u"-1"));
-}
-
 int32_t BaseParser::ParseColorBitDepth(const Match& match) const {
-    return ReadColorBitDepth(match);
+    return ReadWrittenColorBitDepth(match);
 }
 
 std::pair<EnumLanguage, EnumSubtitleType> BaseParser::DetectLanguageSubtitle(
@@ -261,34 +264,59 @@ std::pair<EnumLanguage, EnumSubtitleType> BaseParser::DetectLanguageSubtitle(
 }
 
 std::unique_ptr<ParseResult> BaseParser::CreateParsedResultSingle(const Match& match) const {
-    auto r = std::make_unique<ParseResult>();
-    std::tie(r->Language, r->SubtitleType) = DetectLanguageSubtitle(match.Group(u"lang").Value);
-    r->Title.assign(GetGroupOrDefault(match, u"title", u""));
-    r->Episode = ParseDecimalGroup(match, u"episode");
-    r->Group.assign(GetGroupName(match));
-    r->GroupType = GroupType();
-    r->MediaType = ParseSingleMediaType(match);
-    r->Resolution = StringUtils::ResolutionStr2Enum(GetGroupOrDefault(match, u"resolution", u"1080p"));
-    r->Version = ParseIntGroup(match, u"version", 1);
-    r->VideoCodec = ParseVideoCodec(match);
-    r->AudioCodec = ParseAudioCodec(match);
-    r->ColorBitDepth = ReadColorBitDepth(match);
-    return r;
+    return BuildResult(match, Shape::SingleEpisode);
 }
 
 std::unique_ptr<ParseResult> BaseParser::CreateParsedResultMultiple(const Match& match) const {
+    return BuildResult(match, Shape::Batch);
+}
+
+// Every builder computes the fields in this order, whatever its recipe reads. The order matters
+// because readers can fail (the resolution and the written colour depth on a number that is no
+// 32-bit integer, and any reader a subclass overrides): the first failing reader decides the
+// message, so the resolution is always read before the colour depth.
+std::unique_ptr<ParseResult> BaseParser::BuildResult(const Match& match, Shape shape) const {
+    const ResultRecipe& recipe = recipe_;
+    const bool batch = shape == Shape::Batch;
     auto r = std::make_unique<ParseResult>();
-    std::tie(r->Language, r->SubtitleType) = DetectLanguageSubtitle(match.Group(u"lang").Value);
+
+    std::tie(r->Language, r->SubtitleType) = DetectLanguageSubtitle(match.Group(recipe.LanguageCapture).Value);
     r->Title.assign(GetGroupOrDefault(match, u"title", u""));
-    r->StartEpisode = ParseIntGroup(match, u"start", 0);
-    r->EndEpisode = ParseIntGroup(match, u"end", 0);
-    r->Group.assign(GetGroupName(match));
-    r->GroupType = GroupType();
-    r->MediaType = EnumMediaType::MultipleEpisode;
-    r->Resolution = StringUtils::ResolutionStr2Enum(GetGroupOrDefault(match, u"resolution", u"1080p"));
-    r->VideoCodec = ParseVideoCodec(match);
-    r->AudioCodec = ParseAudioCodec(match);
-    r->ColorBitDepth = ParseColorBitDepth(match);
+    if (!batch) {
+        if (recipe.Episode == EpisodeReading::Decimal)
+            r->Episode = ParseDecimalGroup(match, u"episode");
+        else
+            r->Episode = Decimal::FromInt32(ParseIntGroup(match, u"episode", 0));
+    } else if (recipe.EpisodeRange) {
+        r->StartEpisode = ParseIntGroup(match, u"start", 0);
+        r->EndEpisode = ParseIntGroup(match, u"end", 0);
+    }
+    r->Group.assign(recipe.GroupFromCapture ? GetGroupName(match) : GroupName());
+    r->GroupType = recipe.GroupType ? *recipe.GroupType : GroupType();
+    if (batch)
+        r->MediaType = EnumMediaType::MultipleEpisode;
+    else
+        r->MediaType = recipe.MediaTypeFromCaptures ? ParseSingleMediaType(match) : EnumMediaType::SingleEpisode;
+    r->Resolution = StringUtils::ResolutionStr2Enum(recipe.Resolution == ResolutionReading::TrimmedOr1080p
+                                                        ? GetGroupOrDefault(match, u"resolution", u"1080p")
+                                                        : match.Group(u"resolution").Value);
+    if (!batch) r->Version = ParseIntGroup(match, u"version", 1);
+    r->Source.assign(recipe.SourceAsCaptured ? match.Group(u"source").Value : recipe.Source);
+    if (recipe.WebSource) r->WebSource.assign(match.Group(u"websource").Value);
+    if (recipe.Codecs) {
+        r->VideoCodec = ParseVideoCodec(match);
+        r->AudioCodec = ParseAudioCodec(match);
+    }
+    switch (batch ? recipe.BatchDepth : recipe.SingleEpisodeDepth) {
+        case DepthReading::Written:
+            r->ColorBitDepth = ReadWrittenColorBitDepth(match);
+            break;
+        case DepthReading::ParseColorBitDepth:
+            r->ColorBitDepth = ParseColorBitDepth(match);
+            break;
+        case DepthReading::NotReported:
+            break;
+    }
     return r;
 }
 

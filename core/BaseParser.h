@@ -51,10 +51,77 @@ struct GroupNameRule {
     std::u16string Replacement;
 };
 
-// The abstract group parser. A subclass constructor runs this constructor, sets its own
-// keyword entries, replaces the pattern lists with its own and calls InitMap again; after
+// How a single episode's "episode" capture is read.
+enum class EpisodeReading {
+    Decimal,      // as a decimal number; absent when missing or unreadable
+    WholeNumber,  // as a 32-bit whole number; 0 when missing, fractional or unreadable
+};
+
+// How the "resolution" capture is read.
+enum class ResolutionReading {
+    TrimmedOr1080p,  // trimmed, "1080p" when missing or blank
+    AsCaptured,      // untrimmed, no default: Unknown when missing
+};
+
+// Where a result's colour depth comes from.
+enum class DepthReading {
+    Written,             // the "rate" capture read strictly ("-1" when missing): a bad number fails
+    ParseColorBitDepth,  // the virtual ParseColorBitDepth, which a subclass may override
+    NotReported,         // not read: the record keeps 0
+};
+
+// What a parser's result builders read, declared as the differences from the shared builders,
+// whose readings are the defaults below. Both builders compute the record in one fixed order
+// (BaseParser::BuildResult); a recipe changes what a step reads, never when it runs. Fields
+// are in that order, so a designated initializer lists them as the builder computes them.
+struct ResultRecipe {
+    // The capture whose text, as captured, DetectLanguageSubtitle reads for language and kind.
+    std::u16string_view LanguageCapture = u"lang";
+    EpisodeReading Episode = EpisodeReading::Decimal;
+    // Batches: StartEpisode and EndEpisode from "start" and "end", 0 when missing; false: both
+    // stay absent.
+    bool EpisodeRange = true;
+    // The trimmed "group" capture when there is one, else GroupName(); false: always GroupName().
+    bool GroupFromCapture = true;
+    // The kind every result reports whatever GroupType() says; unset: GroupType().
+    std::optional<EnumGroupType> GroupType{};
+    // Single episodes: the media type from the "mediaType" and "title" captures
+    // (ParseSingleMediaType); false: always SingleEpisode.
+    bool MediaTypeFromCaptures = true;
+    ResolutionReading Resolution = ResolutionReading::TrimmedOr1080p;
+    // The source every result reports; SourceAsCaptured: the "source" capture as captured.
+    std::u16string_view Source = u"WebRip";
+    bool SourceAsCaptured = false;
+    // WebSource is the "websource" capture as captured; false: empty.
+    bool WebSource = false;
+    // The codecs through ParseVideoCodec and ParseAudioCodec; false: both stay empty.
+    bool Codecs = true;
+    // The single-episode builder reads the written depth and the batch builder asks the virtual
+    // reader, so overriding ParseColorBitDepth alone changes only a parser's batches.
+    DepthReading SingleEpisodeDepth = DepthReading::Written;
+    DepthReading BatchDepth = DepthReading::ParseColorBitDepth;
+};
+
+// The keyword tables, alias rules and pattern lists of a parser. The maps are the parser's
+// entries; the three lists after them are derived from the maps (InitMap). Subclass
+// constructors fill them (SetKeywords, AddGroupName, the pattern lists); afterwards they are
+// only read, from outside through BaseParser::Tables().
+struct ParserTables {
+    OrderedMap<EnumLanguage> LanguageMap;
+    OrderedMap<EnumSubtitleType> SubtitleTypeMap;
+    std::vector<std::pair<std::shared_ptr<const Regex>, std::u16string>> GroupNameMap;
+    std::vector<std::pair<std::u16string, EnumLanguage>> LanguageKeywords;
+    std::vector<std::pair<std::u16string, EnumSubtitleType>> SubtitleTypeKeywords;
+    std::vector<GroupNameRule> GroupNameRules;
+    std::vector<const Regex*> SinglePatterns;
+    std::vector<const Regex*> MultiplePatterns;
+    std::vector<const Regex*> ExcludePatterns;
+};
+
+// The abstract group parser. A subclass constructor runs this constructor (with the recipe of
+// its results), sets its own keyword entries and replaces the pattern lists with its own; after
 // construction a parser is only read, so one object serves any number of threads.
-class BaseParser {
+class BaseParser : protected ParserTables {
 public:
     virtual ~BaseParser();
     BaseParser(const BaseParser&) = delete;
@@ -63,12 +130,17 @@ public:
     // The group's display name and kind; constants of each parser class.
     virtual std::u16string_view GroupName() const = 0;
     virtual EnumGroupType GroupType() const = 0;
-    // Result builders: each turns a match of one of this parser's patterns into a new record.
+    // Result builders: each turns a match of one of this parser's patterns into a new record,
+    // as the parser's recipe says (BuildResult).
     virtual std::unique_ptr<ParseResult> CreateParsedResultSingle(const Match& match) const;
     virtual std::unique_ptr<ParseResult> CreateParsedResultMultiple(const Match& match) const;
     // Subtitle language and kind from keywords found in a language text.
     virtual std::pair<EnumLanguage, EnumSubtitleType> DetectLanguageSubtitle(
         std::optional<std::u16string_view> text) const;
+    // The colour depth that the shared batch builder reports: by default the written depth, as
+    // every other builder reads it (DepthReading::Written). A subclass may derive it otherwise
+    // (from an encoding profile, say); only the builders whose recipe says
+    // DepthReading::ParseColorBitDepth ask for it.
     virtual int32_t ParseColorBitDepth(const Match& match) const;
     virtual std::u16string ParseVideoCodec(const Match& match) const;
 
@@ -94,25 +166,16 @@ public:
     std::u16string_view GetGroupName(const Match& match) const;
     EnumMediaType ParseSingleMediaType(const Match& match) const;
     std::u16string ParseAudioCodec(const Match& match) const;
-    // The "rate" capture ("-1" when missing) read as a strict 32-bit integer.
-    static int32_t ReadColorBitDepth(const Match& match);
 
-    // Keyword tables, alias rules and pattern lists. Built by the constructors and only read
-    // afterwards.
-    OrderedMap<EnumLanguage> LanguageMap;
-    OrderedMap<EnumSubtitleType> SubtitleTypeMap;
-    std::vector<std::pair<std::shared_ptr<const Regex>, std::u16string>> GroupNameMap;
-    std::vector<std::pair<std::u16string, EnumLanguage>> LanguageKeywords;
-    std::vector<std::pair<std::u16string, EnumSubtitleType>> SubtitleTypeKeywords;
-    std::vector<GroupNameRule> GroupNameRules;
-    std::vector<const Regex*> SinglePatterns;
-    std::vector<const Regex*> MultiplePatterns;
-    std::vector<const Regex*> ExcludePatterns;
+    // The keyword tables, alias rules and pattern lists, read-only.
+    const ParserTables& Tables() const { return *this; }
 
 protected:
-    BaseParser();
+    explicit BaseParser(const ResultRecipe& recipe = {});
 
     // Rebuilds LanguageKeywords, SubtitleTypeKeywords and GroupNameRules from the maps.
+    // SetKeywords calls it; a subclass that changes a map itself (LanguageMap.Set, AddGroupName)
+    // calls it afterwards.
     void InitMap();
     // One row of a parser's keyword additions: the language and/or the subtitle kind that a
     // keyword stands for.
@@ -121,12 +184,14 @@ protected:
         std::optional<EnumLanguage> Language;
         std::optional<EnumSubtitleType> SubtitleType;
     };
-    // Sets keyword entries in row order (an existing key takes the new value and keeps its place).
+    // Sets keyword entries in row order (an existing key takes the new value and keeps its
+    // place), then rebuilds the keyword lists.
     void SetKeywords(std::initializer_list<Keyword> rows) {
         for (const auto& row : rows) {
             if (row.Language) LanguageMap.Set(row.Key, *row.Language);
             if (row.SubtitleType) SubtitleTypeMap.Set(row.Key, *row.SubtitleType);
         }
+        InitMap();
     }
     // Adds a group-alias rule; the same pattern object may be added only once.
     void AddGroupName(std::shared_ptr<const Regex> pattern, std::u16string_view canonicalName);
@@ -134,6 +199,11 @@ protected:
     const Regex* CompileOwned(std::u16string_view text);
 
 private:
+    enum class Shape { SingleEpisode, Batch };
+    // The one routine behind both builders.
+    std::unique_ptr<ParseResult> BuildResult(const Match& match, Shape shape) const;
+
+    ResultRecipe recipe_;
     std::vector<std::unique_ptr<Regex>> ownedPatterns_;
 };
 

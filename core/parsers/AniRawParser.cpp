@@ -21,7 +21,6 @@ public:
         });
         // clang-format on
         SinglePatterns = {&Pattern()};
-        InitMap();
     }
 
     std::u16string_view GroupName() const override { return u"ANi"; }

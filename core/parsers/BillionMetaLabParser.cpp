@@ -31,7 +31,6 @@ public:
         });
         // clang-format on
         SinglePatterns = {&SinglePattern1(), &SinglePattern2()};
-        InitMap();
     }
 
     std::u16string_view GroupName() const override { return u"亿次研同好会"; }

@@ -1,9 +1,7 @@
 // [爱恋&漫猫字幕组][4月新番][杜鹃的婚约][Kakkou no Iinazuke][03][720p][MP4][简中]
-#include <tuple>
 #include <utility>
 #include <vector>
 
-#include "core/StringUtils.h"
 #include "core/Text.h"
 #include "core/parsers/BuiltinParsers.h"
 
@@ -32,7 +30,7 @@ public:
         return pattern;
     }
 
-    ComicatParser() {
+    ComicatParser() : BaseParser(kRecipe) {
         // clang-format off
         SetKeywords({
             {u"繁中",    EnumLanguage::Tc,   {}},
@@ -45,14 +43,19 @@ public:
         // clang-format on
         SinglePatterns = {&SinglePattern1(), &SinglePattern2()};
         MultiplePatterns = {&MultiplePattern()};
-        InitMap();
     }
 
     std::u16string_view GroupName() const override { return u"漫猫字幕组"; }
     EnumGroupType GroupType() const override { return EnumGroupType::Translation; }
 
-    // Keeps every name field with its language tag and joins them into the title. A field
-    // of white space alone still counts (as an empty name); the colour depth is not given.
+    // Episodes take the frame size as captured and report no colour depth.
+    static constexpr ResultRecipe kRecipe{
+        .Resolution = ResolutionReading::AsCaptured,
+        .SingleEpisodeDepth = DepthReading::NotReported,
+    };
+
+    // The title joins every name field, each kept with its language tag. A field of white space
+    // alone still counts (as an empty name).
     std::unique_ptr<ParseResult> CreateParsedResultSingle(const Match& match) const override {
         static constexpr std::pair<std::u16string_view, std::u16string_view> kNameFields[] = {
             {u"nameCn", u"zh-Hans"},
@@ -60,9 +63,7 @@ public:
             {u"nameEn", u"en"},
         };
 
-        auto r = std::make_unique<ParseResult>();
-        std::tie(r->Language, r->SubtitleType) = DetectLanguageSubtitle(match.Group(u"lang").Value);
-
+        auto r = BaseParser::CreateParsedResultSingle(match);
         std::vector<Models::LocalizedTitle> titles;
         std::u16string joined;
         for (const auto& [name, language] : kNameFields) {
@@ -73,17 +74,8 @@ public:
             joined += value;
             titles.push_back({std::u16string(value), std::u16string(language)});
         }
-
         r->Title = std::move(joined);
         r->Titles = std::move(titles);
-        r->Episode = ParseDecimalGroup(match, u"episode");
-        r->Group.assign(GetGroupName(match));
-        r->GroupType = EnumGroupType::Translation;
-        r->MediaType = EnumMediaType::SingleEpisode;
-        r->Resolution = Utils::StringUtils::ResolutionStr2Enum(match.Group(u"resolution").Value);
-        r->Version = ParseIntGroup(match, u"version", 1);
-        r->VideoCodec = ParseVideoCodec(match);
-        r->AudioCodec = ParseAudioCodec(match);
         return r;
     }
 };

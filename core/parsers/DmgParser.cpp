@@ -26,7 +26,6 @@ public:
         // clang-format on
         SinglePatterns = {&SinglePattern()};
         MultiplePatterns = {&MultiplePattern()};
-        InitMap();
     }
 
     std::u16string_view GroupName() const override { return u"动漫国字幕组"; }

@@ -26,7 +26,6 @@ public:
         });
         // clang-format on
         SinglePatterns = {&SinglePattern1(), &SinglePattern2()};
-        InitMap();
     }
 
     std::u16string_view GroupName() const override { return u"沸班亚马制作组"; }

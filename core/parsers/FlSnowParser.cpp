@@ -27,7 +27,6 @@ public:
         });
         // clang-format on
         SinglePatterns = {&SinglePattern1(), &SinglePattern2()};
-        InitMap();
     }
 
     std::u16string_view GroupName() const override { return u"雪飘工作室"; }

@@ -20,7 +20,6 @@ public:
         });
         // clang-format on
         SinglePatterns = {&SinglePattern()};
-        InitMap();
     }
 
     std::u16string_view GroupName() const override { return u"拨雪寻春"; }

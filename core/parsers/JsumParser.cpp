@@ -1,7 +1,4 @@
 // [Tonikaku Kawaii S2][02][BDRIP][1080P][H264_FLAC].mkv
-#include <tuple>
-
-#include "core/StringUtils.h"
 #include "core/parsers/BuiltinParsers.h"
 
 namespace Orvane::Kestrin::Core::Parsers {
@@ -24,7 +21,7 @@ public:
         return pattern;
     }
 
-    JsumParser() {
+    JsumParser() : BaseParser(kRecipe) {
         SinglePatterns = {&SinglePattern1(), &SinglePattern2()};
         // Disc extras: commercials, character and numbered promotional videos, menus,
         // creditless openings and endings, logo clips, short-anime extras, CM collections.
@@ -40,27 +37,22 @@ public:
             CompileOwned(uR"re(Short\sAnime\s#\d+-\d+)re"),
             CompileOwned(uR"re(Blu-ray\s&\sDVD\sCM\sCollection)re"),
         };
-        InitMap();
     }
 
     std::u16string_view GroupName() const override { return u"jsum"; }
     EnumGroupType GroupType() const override { return EnumGroupType::Compression; }
 
-    // The group's own fields say nothing about languages or colour depth: the language pair
-    // stays None/None, the episode is a whole number or 0, the source is always BDRip and
-    // the codecs and bit depth are left unset.
-    std::unique_ptr<ParseResult> CreateParsedResultSingle(const Match& match) const override {
-        auto r = std::make_unique<ParseResult>();
-        std::tie(r->Language, r->SubtitleType) = DetectLanguageSubtitle(match.Group(u"lang").Value);
-        r->Title.assign(GetGroupOrDefault(match, u"title", u""));
-        r->Episode = Models::Decimal::FromInt32(ParseIntGroup(match, u"episode", 0));
-        r->Group = u"jsum";
-        r->GroupType = EnumGroupType::Compression;
-        r->MediaType = EnumMediaType::SingleEpisode;
-        r->Resolution = Utils::StringUtils::ResolutionStr2Enum(match.Group(u"resolution").Value);
-        r->Source = u"BDRip";
-        return r;
-    }
+    // The group's own fields say nothing about languages or colour depth: the episode is a
+    // whole number or 0, always an episode, the frame size is taken as captured, the source is
+    // always BDRip and the codecs and bit depth are left unset.
+    static constexpr ResultRecipe kRecipe{
+        .Episode = EpisodeReading::WholeNumber,
+        .MediaTypeFromCaptures = false,
+        .Resolution = ResolutionReading::AsCaptured,
+        .Source = u"BDRip",
+        .Codecs = false,
+        .SingleEpisodeDepth = DepthReading::NotReported,
+    };
 };
 
 KESTRIN_PARSER_FACTORY(JsumParser)

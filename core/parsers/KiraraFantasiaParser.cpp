@@ -1,7 +1,4 @@
 // [黒ネズミたち] 異國日記 / Ikoku Nikki - 13 (CR 1920x1080 AVC AAC MKV)
-#include <tuple>
-
-#include "core/StringUtils.h"
 #include "core/parsers/BuiltinParsers.h"
 
 namespace Orvane::Kestrin::Core::Parsers {
@@ -32,7 +29,7 @@ public:
         return pattern;
     }
 
-    KiraraFantasiaParser() {
+    KiraraFantasiaParser() : BaseTransferParser(kRecipe) {
         // The streaming service tells the subtitle languages and how they are carried.
         // clang-format off
         SetKeywords({
@@ -44,30 +41,19 @@ public:
         });
         // clang-format on
         SinglePatterns = {&SinglePattern1(), &SinglePattern2(), &SinglePattern3()};
-        InitMap();
     }
 
     std::u16string_view GroupName() const override { return u"Kirara Fantasia"; }
 
-    // Unlike the usual transfer result: language and subtitle kind come from the streaming
-    // service, the episode keeps its decimal reading (absent when missing), a missing
-    // resolution would read as 1080p, and the bit depth stays unset.
-    std::unique_ptr<ParseResult> CreateParsedResultSingle(const Match& match) const override {
-        auto r = std::make_unique<ParseResult>();
-        std::u16string_view webSource = match.Group(u"websource").Value;
-        std::tie(r->Language, r->SubtitleType) = DetectLanguageSubtitle(webSource);
-        r->Title.assign(GetGroupOrDefault(match, u"title", u""));
-        r->Episode = ParseDecimalGroup(match, u"episode");
-        r->Group = u"Kirara Fantasia";
-        r->GroupType = EnumGroupType::Transfer;
-        r->MediaType = ParseSingleMediaType(match);
-        r->Resolution = Utils::StringUtils::ResolutionStr2Enum(GetGroupOrDefault(match, u"resolution", u"1080p"));
-        r->Version = ParseIntGroup(match, u"version", 1);
-        r->WebSource.assign(webSource);
-        r->VideoCodec = ParseVideoCodec(match);
-        r->AudioCodec = ParseAudioCodec(match);
-        return r;
-    }
+    // Unlike the usual transfer result, built as the shared builders build it: language and
+    // subtitle kind come from the streaming service, the episode keeps its decimal reading
+    // (absent when missing), a missing resolution would read as 1080p, and the bit depth stays
+    // unset. The patterns capture no group tag, and GroupType() is Transfer.
+    static constexpr ResultRecipe kRecipe{
+        .LanguageCapture = u"websource",
+        .WebSource = true,
+        .SingleEpisodeDepth = DepthReading::NotReported,
+    };
 };
 
 KESTRIN_PARSER_FACTORY(KiraraFantasiaParser)

@@ -30,7 +30,6 @@ public:
         // clang-format on
         SinglePatterns = {&SinglePattern()};
         MultiplePatterns = {&MultiplePattern()};
-        InitMap();
     }
 
     std::u16string_view GroupName() const override { return u"北宇治字幕组"; }

@@ -47,7 +47,6 @@ public:
         // clang-format on
         SinglePatterns = {&SinglePattern1(), &SinglePattern2()};
         MultiplePatterns = {&MultiplePattern1(), &MultiplePattern2()};
-        InitMap();
     }
 
     std::u16string_view GroupName() const override { return u"MingYSub"; }

@@ -1,5 +1,4 @@
 // [Moozzi2] One Room - 01 (BD 1920x1080 x.264 Flac).mkv
-#include "core/StringUtils.h"
 #include "core/parsers/BuiltinParsers.h"
 
 namespace Orvane::Kestrin::Core::Parsers {
@@ -15,33 +14,20 @@ public:
         return pattern;
     }
 
-    Moozzi2Parser() {
+    Moozzi2Parser() : BaseParser(kRecipe) {
         SinglePatterns = {&SinglePattern()};
-        InitMap();
     }
 
     std::u16string_view GroupName() const override { return u"Moozzi2"; }
     EnumGroupType GroupType() const override { return EnumGroupType::Compression; }
 
-    // The group, its kind and the BD source are fixed; the episode is always a whole number
-    // (0 when unreadable); no language detection runs. The frame size is read before the
-    // bit depth, so a bad frame size is the failure reported when both are bad.
-    std::unique_ptr<ParseResult> CreateParsedResultSingle(const Match& match) const override {
-        auto r = std::make_unique<ParseResult>();
-        r->Title.assign(GetGroupOrDefault(match, u"title", u""));
-        r->Episode = Models::Decimal::FromInt32(ParseIntGroup(match, u"episode", 0));
-        r->Group.assign(u"Moozzi2");
-        r->GroupType = EnumGroupType::Compression;
-        r->Language = EnumLanguage::None;
-        r->SubtitleType = EnumSubtitleType::None;
-        r->MediaType = EnumMediaType::SingleEpisode;
-        r->Source.assign(u"BDRip");
-        r->Resolution = Utils::StringUtils::ResolutionStr2Enum(GetGroupOrDefault(match, u"resolution", u"1080p"));
-        r->VideoCodec = ParseVideoCodec(match);
-        r->AudioCodec = ParseAudioCodec(match);
-        r->ColorBitDepth = ReadColorBitDepth(match);
-        return r;
-    }
+    // The BD source is fixed; the episode is always a whole number (0 when unreadable) and
+    // always an episode. The patterns have no language field, so the language stays None.
+    static constexpr ResultRecipe kRecipe{
+        .Episode = EpisodeReading::WholeNumber,
+        .MediaTypeFromCaptures = false,
+        .Source = u"BDRip",
+    };
 };
 
 KESTRIN_PARSER_FACTORY(Moozzi2Parser)

@@ -34,7 +34,6 @@ public:
     NekoMoeParser() {
         SinglePatterns = {&SinglePattern1(), &SinglePattern2()};
         MultiplePatterns = {&MultiplePattern()};
-        InitMap();
     }
 
     std::u16string_view GroupName() const override { return u"喵萌奶茶屋"; }

@@ -38,7 +38,6 @@ public:
         // clang-format on
         SinglePatterns = {&SinglePattern1(), &SinglePattern2()};
         MultiplePatterns = {&MultiplePattern()};
-        InitMap();
     }
 
     std::u16string_view GroupName() const override { return u"Prejudice-Studio"; }

@@ -25,7 +25,6 @@ public:
     S1YuriconParser() {
         SinglePatterns = {&SinglePattern1()};
         MultiplePatterns = {&MultiplePattern()};
-        InitMap();
     }
 
     std::u16string_view GroupName() const override { return u"S1百综字幕组"; }

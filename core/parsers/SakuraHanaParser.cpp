@@ -29,7 +29,6 @@ public:
     SakuraHanaParser() {
         SinglePatterns = {&SinglePattern1(), &SinglePattern2()};
         MultiplePatterns = {&MultiplePattern()};
-        InitMap();
     }
 
     std::u16string_view GroupName() const override { return u"樱桃花字幕组"; }

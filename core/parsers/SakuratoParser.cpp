@@ -36,7 +36,6 @@ public:
     SakuratoParser() {
         SinglePatterns = {&SinglePattern1(), &SinglePattern2(), &SinglePattern3()};
         MultiplePatterns = {&MultiplePattern()};
-        InitMap();
     }
 
     std::u16string_view GroupName() const override { return u"桜都字幕组"; }

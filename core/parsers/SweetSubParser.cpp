@@ -32,7 +32,6 @@ public:
     SweetSubParser() {
         SinglePatterns = {&SinglePattern1(), &SinglePattern2()};
         MultiplePatterns = {&MultiplePattern()};
-        InitMap();
     }
 
     std::u16string_view GroupName() const override { return u"SweetSub"; }

@@ -1,5 +1,4 @@
 // 【悠哈璃羽字幕社】[葬送的芙莉莲_Sousou no Frieren][11][x264 1080p][CHS]
-#include "core/StringUtils.h"
 #include "core/parsers/BuiltinParsers.h"
 
 namespace Orvane::Kestrin::Core::Parsers {
@@ -46,7 +45,7 @@ public:
         return pattern;
     }
 
-    UhaWingParser() {
+    UhaWingParser() : BaseParser(kRecipe) {
         // The subtitle tags are tried before the base keywords, so they mean hard subtitles
         // even beside 内封.
         // clang-format off
@@ -59,32 +58,18 @@ public:
         // clang-format on
         SinglePatterns = {&SinglePattern1(), &SinglePattern2(), &SinglePattern3(), &SinglePattern4(),
                           &SinglePattern5()};
-        InitMap();
     }
 
     std::u16string_view GroupName() const override { return u"悠哈璃羽字幕社"; }
     EnumGroupType GroupType() const override { return EnumGroupType::Translation; }
 
-    // As the shared builder, except that the episode is a whole number that is always present
-    // (0 for films and unreadable digits) and the resolution is read as captured, without a
-    // default, so a frame size like 1920x800 is classed by its height.
-    std::unique_ptr<ParseResult> CreateParsedResultSingle(const Match& match) const override {
-        auto [language, subtitleType] = DetectLanguageSubtitle(match.Group(u"lang").Value);
-        auto r = std::make_unique<ParseResult>();
-        r->Title.assign(GetGroupOrDefault(match, u"title", u""));
-        r->Episode = Models::Decimal::FromInt32(ParseIntGroup(match, u"episode", 0));
-        r->Group.assign(GetGroupName(match));
-        r->GroupType = EnumGroupType::Translation;
-        r->Language = language;
-        r->MediaType = ParseSingleMediaType(match);
-        r->Resolution = Utils::StringUtils::ResolutionStr2Enum(match.Group(u"resolution").Value);
-        r->SubtitleType = subtitleType;
-        r->Version = ParseIntGroup(match, u"version", 1);
-        r->VideoCodec = ParseVideoCodec(match);
-        r->AudioCodec = ParseAudioCodec(match);
-        r->ColorBitDepth = ReadColorBitDepth(match);
-        return r;
-    }
+    // The episode is a whole number that is always present (0 for films and unreadable
+    // digits) and the resolution is read as captured, without a default, so a frame size like
+    // 1920x800 is classed by its height.
+    static constexpr ResultRecipe kRecipe{
+        .Episode = EpisodeReading::WholeNumber,
+        .Resolution = ResolutionReading::AsCaptured,
+    };
 };
 
 KESTRIN_PARSER_FACTORY(UhaWingParser)

@@ -2,7 +2,6 @@
 #include <optional>
 
 #include "core/Numbers.h"
-#include "core/StringUtils.h"
 #include "core/Text.h"
 #include "core/parsers/BuiltinParsers.h"
 
@@ -46,58 +45,37 @@ public:
         return pattern;
     }
 
-    VcbStudioParser() {
+    VcbStudioParser() : BaseParser(kRecipe) {
         SinglePatterns = {&SinglePattern1(), &SinglePattern2()};
         MultiplePatterns = {&MultiplePattern1(), &MultiplePattern2()};
-        InitMap();
     }
 
     std::u16string_view GroupName() const override { return u"Vcb-Studio"; }
     EnumGroupType GroupType() const override { return EnumGroupType::Compression; }
 
-    // A special's marker joins the title ("Name OVA"); the language tag of a subtitle file is
-    // not read. The frame height is read before the bit depth, so it is the failure reported
-    // when both are unreadable.
+    // Blu-ray re-encodes: the frame height as captured, the source always BDRip, and the depth
+    // written in the title, batches too (ParseColorBitDepth below is not asked). The patterns
+    // capture no subtitle language, so the language stays None.
+    static constexpr ResultRecipe kRecipe{
+        .Resolution = ResolutionReading::AsCaptured,
+        .Source = u"BDRip",
+        .BatchDepth = DepthReading::Written,
+    };
+
+    // A special's marker joins the title ("Name OVA").
     std::unique_ptr<ParseResult> CreateParsedResultSingle(const Match& match) const override {
-        auto [language, subtitleType] = DetectLanguageSubtitle(match.Group(u"lang").Value);
-        std::u16string title(GetGroupOrDefault(match, u"title", u""));
+        auto r = BaseParser::CreateParsedResultSingle(match);
         if (Patterns::Capture mediaType = match.Group(u"mediaType"); mediaType.Success) {
-            title += u' ';
-            title += mediaType.Value;
+            r->Title += u' ';
+            r->Title += mediaType.Value;
         }
-        auto r = std::make_unique<ParseResult>();
-        r->Title = std::move(title);
-        r->Episode = ParseDecimalGroup(match, u"episode");
-        r->Group.assign(GetGroupName(match));
-        r->GroupType = EnumGroupType::Compression;
-        r->Language = language;
-        r->MediaType = ParseSingleMediaType(match);
-        r->Resolution = Utils::StringUtils::ResolutionStr2Enum(match.Group(u"resolution").Value);
-        r->Source.assign(u"BDRip");
-        r->SubtitleType = subtitleType;
-        r->VideoCodec = ParseVideoCodec(match);
-        r->AudioCodec = ParseAudioCodec(match);
-        r->ColorBitDepth = ReadColorBitDepth(match);
         return r;
     }
 
-    // Ranges and batches: a 剧场版 title is a film collection; no language is read.
+    // A batch with a 剧场版 title is a film collection.
     std::unique_ptr<ParseResult> CreateParsedResultMultiple(const Match& match) const override {
-        std::u16string_view title = GetGroupOrDefault(match, u"title", u"");
-        auto r = std::make_unique<ParseResult>();
-        r->Title.assign(title);
-        r->StartEpisode = ParseIntGroup(match, u"start", 0);
-        r->EndEpisode = ParseIntGroup(match, u"end", 0);
-        r->Group.assign(GetGroupName(match));
-        r->GroupType = EnumGroupType::Compression;
-        r->Language = EnumLanguage::None;
-        r->MediaType = Text::Contains(title, u"剧场版") ? EnumMediaType::Movie : EnumMediaType::MultipleEpisode;
-        r->Resolution = Utils::StringUtils::ResolutionStr2Enum(match.Group(u"resolution").Value);
-        r->Source.assign(u"BDRip");
-        r->SubtitleType = EnumSubtitleType::None;
-        r->VideoCodec = ParseVideoCodec(match);
-        r->AudioCodec = ParseAudioCodec(match);
-        r->ColorBitDepth = ReadColorBitDepth(match);
+        auto r = BaseParser::CreateParsedResultMultiple(match);
+        if (Text::Contains(r->Title, u"剧场版")) r->MediaType = EnumMediaType::Movie;
         return r;
     }
 
@@ -114,7 +92,7 @@ public:
     }
 
     // A bit depth written in the title, else the depth that the profile implies (10 for the
-    // 10-bit profiles and Hi444pp), else 8. The builders above report the written depth only.
+    // 10-bit profiles and Hi444pp), else 8. The builders report the written depth only.
     int32_t ParseColorBitDepth(const Match& match) const override {
         if (Patterns::Capture rate = match.Group(u"rate"); rate.Success) {
             if (std::optional<int32_t> value = Numbers::TryParseInt32(rate.Value)) return *value;

@@ -70,12 +70,13 @@ std::vector<std::string> Keys(const auto& list) {
 TEST(BaseParser, KeywordListsAreLongestFirstInMapOrder) {
     ProbeParser p({"x"});
     EXPECT_EQ(
-        Keys(p.LanguageKeywords),
+        Keys(p.Tables().LanguageKeywords),
         (std::vector<std::string>{"chs&cht&jpn", "chs&jpn", "cht&jpn", "chs&cht", "cht&chs", "jpsc", "jptc", "big5",
                                   "简繁日", "chs", "cht", "简日", "繁日", "简繁", "简体", "繁体", "繁體", "gb"}));
-    EXPECT_EQ(Keys(p.SubtitleTypeKeywords), (std::vector<std::string>{"内嵌", "內嵌", "內封", "内封", "外挂"}));
+    EXPECT_EQ(Keys(p.Tables().SubtitleTypeKeywords),
+              (std::vector<std::string>{"内嵌", "內嵌", "內封", "内封", "外挂"}));
     std::vector<std::string> rules;
-    for (const auto& rule : p.GroupNameRules) rules.push_back(S(rule.Pattern->Source()));
+    for (const auto& rule : p.Tables().GroupNameRules) rules.push_back(S(rule.Pattern->Source()));
     EXPECT_EQ(rules, (std::vector<std::string>{
                          "(?:喵萌Production|Nekomoe\\skissaten)", "(?:悠哈璃羽字幕[社组]|UHA-Wing(?:S)?)",
                          "(?:Sakurato|[樱桜]都字幕[組组])", "S1(?:YURICON|百综字幕组)", "Billion\\sMeta\\sLab",
@@ -87,12 +88,19 @@ TEST(BaseParser, SubclassKeywordsKeepOrFindTheirPlace) {
     ProbeParser p({"x"});
     p.SetKeywords({{u"GB", EnumLanguage::Tc, {}}, {u"ABCDEFG", EnumLanguage::Eng, {}}, {u"gb", EnumLanguage::Jp, {}}});
     p.InitMap();
-    auto keys = Keys(p.LanguageKeywords);
+    auto keys = Keys(p.Tables().LanguageKeywords);
     EXPECT_EQ(keys[5], "abcdefg");           // after the four base keys of seven characters
     EXPECT_EQ(keys[keys.size() - 2], "gb");  // GB keeps its place, with its new value
-    EXPECT_EQ(p.LanguageKeywords[keys.size() - 2].second, EnumLanguage::Tc);
+    EXPECT_EQ(p.Tables().LanguageKeywords[keys.size() - 2].second, EnumLanguage::Tc);
     EXPECT_EQ(keys.back(), "gb");  // a key differing only in case is a new entry
-    EXPECT_EQ(p.LanguageKeywords.back().second, EnumLanguage::Jp);
+    EXPECT_EQ(p.Tables().LanguageKeywords.back().second, EnumLanguage::Jp);
+}
+
+// Setting keywords takes effect at once: a subclass that forgets InitMap loses no keyword.
+TEST(BaseParser, SetKeywordsRebuildsTheKeywordLists) {
+    ProbeParser p({"x"});
+    p.SetKeywords({{u"Dual-Subs", EnumLanguage::JpScTc, EnumSubtitleType::Muxed}});
+    EXPECT_EQ(p.DetectLanguageSubtitle(u"[DUAL-SUBS]"), std::make_pair(EnumLanguage::JpScTc, EnumSubtitleType::Muxed));
 }
 
 TEST(BaseParser, LanguageAndSubtitleDetection) {
@@ -144,7 +152,7 @@ TEST(BaseParser, GroupAliasRules) {
         {"Billion Meta Lab", "亿次研同好会"},
     };
     for (const auto& [in, out] : cases)
-        EXPECT_EQ(S(BaseParser::ReplaceWithRegexList(U(in), p.GroupNameRules)), out) << in;
+        EXPECT_EQ(S(BaseParser::ReplaceWithRegexList(U(in), p.Tables().GroupNameRules)), out) << in;
 }
 
 TEST(BaseParser, TryMatchDeclinesBlankTitles) {

@@ -234,7 +234,7 @@ TEST(VcbStudioParser, ImpliedColorBitDepth) {
              {1, "[VCB-Studio] Name 99999999999-bit 1080p HEVC BDRip [MOVIE]", 8},
          }) {
         std::u16string title = U(c.Title);
-        auto match = VcbStudio().SinglePatterns.at(c.Pattern)->Find(title);
+        auto match = VcbStudio().Tables().SinglePatterns.at(c.Pattern)->Find(title);
         ASSERT_TRUE(match) << c.Title;
         EXPECT_EQ(VcbStudio().ParseColorBitDepth(match), c.Want) << c.Title;
     }
