@@ -6,10 +6,10 @@ ParserDispatch::ParserDispatch(const ParserList& parsers) {
     gates_.reserve(parsers.size());
     for (const auto& parser : parsers) {
         ParserGates g;
-        for (const Regex* p : parser->ExcludePatterns) g.Exclude.push_back(search_.Add(*p));
-        for (const Regex* p : parser->MultiplePatterns) g.Multiple.push_back(search_.Add(*p));
-        for (const Regex* p : parser->SinglePatterns) g.Single.push_back(search_.Add(*p));
-        for (const auto& rule : parser->GroupNameRules) g.Aliases.push_back(search_.Add(*rule.Pattern));
+        for (const Regex* p : parser->Tables().ExcludePatterns) g.Exclude.push_back(search_.Add(*p));
+        for (const Regex* p : parser->Tables().MultiplePatterns) g.Multiple.push_back(search_.Add(*p));
+        for (const Regex* p : parser->Tables().SinglePatterns) g.Single.push_back(search_.Add(*p));
+        for (const auto& rule : parser->Tables().GroupNameRules) g.Aliases.push_back(search_.Add(*rule.Pattern));
         gates_.push_back(std::move(g));
     }
     search_.Build();
