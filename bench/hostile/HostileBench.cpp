@@ -8,9 +8,9 @@
 // is inserted a few characters after the group tag (after the first closing bracket) until the
 // title holds exactly the asked number of UTF-16 code units; the "own-words" shape instead
 // repeats the title's own words where they stand. Each title is parsed with Kestrin::Parse and
-// timed (CPU time, the fastest of up to five runs, see ParseTimed); library errors
-// are caught and counted. Besides, titles made only of `【` and only of `[` of --huge code
-// units (a million by default) are timed.
+// timed (CPU time, the fastest of up to five runs, see ParseTimed); library errors are caught
+// and counted. Besides, titles made only of `【` and only of `[` of --huge code units (a
+// million by default) are timed.
 //
 // --shapes and --groups select by the names that --list prints (the huge titles are the shapes
 // only-open-lenticular and only-open-square); an empty --lengths= leaves only the huge titles.
