@@ -24,28 +24,36 @@ inline void ReportPerTitle(benchmark::State& state, size_t titles, size_t recogn
 
 // Console output as usual; in addition the per-title time of every benchmark that reports
 // one is kept under the benchmark's function name. With --benchmark_repetitions the fastest
-// repetition is kept: on a loaded machine other work only ever adds to a run's time.
+// repetition is kept (on a loaded machine other work only ever adds to a run's time), or the
+// median when only aggregates are reported.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+            if (run.error_occurred) continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type != Run::RT_Iteration && !median) continue;
             const auto counter = run.counters.find("per_title");
             if (counter == run.counters.end()) continue;
-            const auto [kept, added] = perTitle_.emplace(run.run_name.function_name, counter->second.value);
-            if (!added && counter->second.value < kept->second) kept->second = counter->second.value;
+            auto& kept = (median ? medians_ : fastest_)[run.run_name.function_name];
+            const double value = counter->second.value;
+            if (median || kept <= 0 || value < kept) kept = value;
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
     // Seconds per title of a benchmark, or a negative value when it did not run.
     double PerTitle(const std::string& name) const {
-        const auto found = perTitle_.find(name);
-        return found == perTitle_.end() ? -1.0 : found->second;
+        for (const auto* kept : {&fastest_, &medians_}) {
+            const auto found = kept->find(name);
+            if (found != kept->end()) return found->second;
+        }
+        return -1.0;
     }
 
 private:
-    std::map<std::string, double> perTitle_;
+    std::map<std::string, double> fastest_;
+    std::map<std::string, double> medians_;
 };
 
 }  // namespace Orvane::Kestrin::Bench

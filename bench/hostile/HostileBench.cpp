@@ -8,9 +8,9 @@
 // is inserted a few characters after the group tag (after the first closing bracket) until the
 // title holds exactly the asked number of UTF-16 code units; the "own-words" shape instead
 // repeats the title's own words where they stand. Each title is parsed with Kestrin::Parse and
-// timed (CPU time, the fastest of up to five runs while they stay under 100 ms); library errors
-// are caught and counted. Besides, titles made only of `【` and only of `[` of --huge code
-// units (a million by default) are timed.
+// timed (CPU time, the fastest of up to five runs, see ParseTimed); library errors are caught
+// and counted. Besides, titles made only of `【` and only of `[` of --huge code units (a
+// million by default) are timed.
 //
 // --shapes and --groups select by the names that --list prints (the huge titles are the shapes
 // only-open-lenticular and only-open-square); an empty --lengths= leaves only the huge titles.
@@ -177,15 +177,17 @@ double ThreadCpuMs() {
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-// Parses the title, repeated while the runs so far took less than 100 ms (five runs at
-// most); the fastest run is kept, as the parse itself is deterministic and a loaded machine
-// only adds to it. Times are CPU times of the parsing thread, so that other work on the
-// machine inflates them as little as possible; the elapsed time of the kept run goes along.
+// Parses the title, at least twice when a run takes less than a second, and again while the
+// runs so far took less than 100 ms (five runs at most); the fastest run is kept, as the
+// parse itself is deterministic and whatever else happens (page faults of a fresh child
+// process, a loaded machine) only adds to it. Times are CPU times of the parsing thread, so
+// that other work on the machine inflates them as little as possible; the elapsed time of the
+// kept run goes along.
 Measurement ParseTimed(const Kestrin& facade, const std::u16string& title) {
     Measurement m;
     double total = 0;
     m.ms = -1;
-    for (int run = 0; run < 5 && total < 100; ++run) {
+    for (int run = 0; run < 5 && (total < 100 || (run < 2 && total < 1000)); ++run) {
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = ThreadCpuMs();
         try {
