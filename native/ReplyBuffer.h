@@ -27,6 +27,7 @@ public:
         data_[size_++] = c;
     }
     void append(const char* text, size_t n) {
+        if (n == 0) return;
         if (capacity_ - size_ < n) Grow(n);
         std::memcpy(data_ + size_, text, n);
         size_ += n;
@@ -43,7 +44,6 @@ public:
 
     const char* data() const { return data_; }
     size_t size() const { return size_; }
-    size_t capacity() const { return capacity_; }
 
     // Ends the text with its NUL and gives the block away; the buffer is empty afterwards.
     // When most of the block is unused, it is shrunk to the text first.
