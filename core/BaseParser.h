@@ -73,7 +73,8 @@ enum class DepthReading {
 // What a parser's result builders read, declared as the differences from the shared builders,
 // whose readings are the defaults below. Both builders compute the record in one fixed order
 // (BaseParser::BuildResult); a recipe changes what a step reads, never when it runs. Fields
-// are in that order, so a designated initializer lists them as the builder computes them.
+// are in that order, so a designated initializer lists them as the builder computes them. The
+// texts are views, meant for literals: they must outlive the parser.
 struct ResultRecipe {
     // The capture whose text, as captured, DetectLanguageSubtitle reads for language and kind.
     std::u16string_view LanguageCapture = u"lang";

@@ -28,8 +28,8 @@ public:
     EnumGroupType GroupType() const override { return EnumGroupType::Compression; }
 
     // The parenthesised block gives the frame size as written (no default) and the source word
-    // exactly as the title spells it; an episode file is always an episode, and a batch names
-    // no episodes.
+    // exactly as the title spells it; an episode file is an episode even when its title says
+    // 剧场版, and a batch names no episode range.
     static constexpr ResultRecipe kRecipe{
         .EpisodeRange = false,
         .MediaTypeFromCaptures = false,

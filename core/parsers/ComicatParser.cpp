@@ -48,7 +48,7 @@ public:
     std::u16string_view GroupName() const override { return u"漫猫字幕组"; }
     EnumGroupType GroupType() const override { return EnumGroupType::Translation; }
 
-    // Episodes take the frame size as captured and report no colour depth.
+    // The frame size is taken as captured; episodes report no colour depth.
     static constexpr ResultRecipe kRecipe{
         .Resolution = ResolutionReading::AsCaptured,
         .SingleEpisodeDepth = DepthReading::NotReported,

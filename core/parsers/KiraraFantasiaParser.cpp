@@ -45,10 +45,10 @@ public:
 
     std::u16string_view GroupName() const override { return u"Kirara Fantasia"; }
 
-    // Unlike the usual transfer result, built as the shared builders build it: language and
-    // subtitle kind come from the streaming service, the episode keeps its decimal reading
-    // (absent when missing), a missing resolution would read as 1080p, and the bit depth stays
-    // unset. The patterns capture no group tag, and GroupType() is Transfer.
+    // Not the transfer recipe but the shared one: the episode keeps its decimal reading (absent
+    // when missing) and a missing resolution would read as 1080p. The streaming service gives
+    // the web source and the language and subtitle kind; the bit depth stays unset. The patterns
+    // capture no group tag and GroupType() is Transfer, so group and kind are the transfer ones.
     static constexpr ResultRecipe kRecipe{
         .LanguageCapture = u"websource",
         .WebSource = true,

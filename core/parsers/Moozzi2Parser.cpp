@@ -14,9 +14,7 @@ public:
         return pattern;
     }
 
-    Moozzi2Parser() : BaseParser(kRecipe) {
-        SinglePatterns = {&SinglePattern()};
-    }
+    Moozzi2Parser() : BaseParser(kRecipe) { SinglePatterns = {&SinglePattern()}; }
 
     std::u16string_view GroupName() const override { return u"Moozzi2"; }
     EnumGroupType GroupType() const override { return EnumGroupType::Compression; }
