@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
+#include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "core/BaseParser.h"
 #include "core/Kestrin.h"
 #include "core/Text.h"
+#include "core/parsers/BuiltinParsers.h"
 #include "models/ParseResult.h"
 
 namespace KestrinTest {
@@ -142,17 +146,51 @@ inline void ExpectCases(const std::vector<Case>& cases) {
     for (const auto& c : cases) ExpectParse(c.Title, c.Want);
 }
 
+// Runs `action` and returns the message of the `Error` it throws. Another exception, or none,
+// gives a description in parentheses that no expected message equals, so
+// `EXPECT_EQ(FailureMessage<FormatError>([&] { return ...; }), "...")` reports what happened.
+template <typename Error, typename Action>
+std::string FailureMessage(Action&& action) {
+    try {
+        action();
+    } catch (const Error& e) {
+        return e.what();
+    } catch (const std::exception& e) {
+        return std::string("(another failure: ") + e.what() + ")";
+    }
+    return "(no failure)";
+}
+
 // Parsing the title through the built-in facade throws `Error` (one of core/Errors.h) with
 // exactly `message`.
 template <typename Error>
 void ExpectFailure(std::string_view title, std::string_view message) {
-    SCOPED_TRACE(std::string(title));
-    try {
-        (void)Facade().Parse(U(title));
-        ADD_FAILURE() << "expected a failure";
-    } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), message);
-    }
+    EXPECT_EQ(FailureMessage<Error>([&] { return Facade().Parse(U(title)); }), message) << title;
+}
+
+// A parser of the built-in list (core/parsers/BuiltinParsers.h): its class name and the
+// parser object the facade uses, in priority order.
+struct BuiltinParser {
+    std::string_view ClassName;
+    const Core::BaseParser* Parser;
+};
+
+inline void PrintTo(const BuiltinParser& builtin, std::ostream* out) {
+    *out << builtin.ClassName;
+}
+
+inline const std::vector<BuiltinParser>& BuiltinParsers() {
+    static const std::vector<BuiltinParser> list = [] {
+        const std::vector<std::string_view> names = {
+#define KESTRIN_PARSER_NAME(Name) #Name,
+            KESTRIN_BUILTIN_PARSERS(KESTRIN_PARSER_NAME)
+#undef KESTRIN_PARSER_NAME
+        };
+        std::vector<BuiltinParser> out;
+        for (size_t i = 0; i < names.size(); ++i) out.push_back({names[i], Kestrin::DefaultParsers().at(i).get()});
+        return out;
+    }();
+    return list;
 }
 
 // The parser that a built-in factory makes (e.g. `Core::Parsers::MakeDmgParser` from

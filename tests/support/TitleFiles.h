@@ -6,20 +6,51 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Text.h"
 
 namespace Orvane::Kestrin::TitleFiles {
 
-inline std::vector<std::u16string> ReadFile(const std::filesystem::path& file) {
-    std::vector<std::u16string> titles;
+// Calls `visit` with every line of the file that is not blank, without its line ending.
+template <typename Visit>
+void ForEachLine(const std::filesystem::path& file, Visit visit) {
     std::ifstream in(file);
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty() && line[0] != '#') titles.push_back(Text::FromUtf8(line));
+        if (!line.empty()) visit(line);
     }
+}
+
+inline std::vector<std::u16string> ReadFile(const std::filesystem::path& file) {
+    std::vector<std::u16string> titles;
+    ForEachLine(file, [&](const std::string& line) {
+        if (line[0] != '#') titles.push_back(Text::FromUtf8(line));
+    });
+    return titles;
+}
+
+// The titles of one group's file (bench/data/<group>.txt): those its parser recognises, then,
+// after a comment line that begins with "# declined", those it declines. Readers that know no
+// sections (ReadFile) take both kinds as titles.
+struct GroupTitles {
+    std::vector<std::u16string> Recognised;
+    std::vector<std::u16string> Declined;
+};
+
+inline constexpr std::string_view kDeclinedMarker = "# declined";
+
+inline GroupTitles ReadGroupFile(const std::filesystem::path& file) {
+    GroupTitles titles;
+    bool declined = false;
+    ForEachLine(file, [&](const std::string& line) {
+        if (line[0] == '#')
+            declined = declined || line.starts_with(kDeclinedMarker);
+        else
+            (declined ? titles.Declined : titles.Recognised).push_back(Text::FromUtf8(line));
+    });
     return titles;
 }
 
