@@ -214,12 +214,9 @@ TEST(BaseParser, SingleEpisodeBuilderWorkedExample) {
                                .Resolution = EnumResolution::R720P,
                                .VideoCodec = "H264"});
     // A rate that is not a number in ASCII digits fails the parse with its message.
-    try {
-        (void)p.TryMatch(U("[Show][1][CHS][720p][x264][aac][\uFF11\uFF10]"));
-        FAIL();
-    } catch (const FormatError& e) {
-        EXPECT_STREQ(e.what(), "The input string '\uFF11\uFF10' was not in a correct format.");
-    }
+    EXPECT_EQ(
+        FailureMessage<FormatError>([&] { return p.TryMatch(U("[Show][1][CHS][720p][x264][aac][\uFF11\uFF10]")); }),
+        "The input string '\uFF11\uFF10' was not in a correct format.");
 }
 
 TEST(BaseParser, SharedBuilderDefaultsAndReaders) {
@@ -327,13 +324,8 @@ TEST(BaseParser, EachBuilderReportsTheResolutionFailureBeforeTheColourDepthOne) 
          {static_cast<const BaseParser*>(&shared), static_cast<const BaseParser*>(&transfer)}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.title) + " / " + S(parser->GroupName()));
-            try {
-                (void)parser->TryMatch(U(c.title));
-                ADD_FAILURE() << "expected a number-format failure";
-            } catch (const FormatError& e) {
-                EXPECT_EQ(std::string(e.what()),
-                          std::string("The input string '") + c.failing + "' was not in a correct format.");
-            }
+            EXPECT_EQ(FailureMessage<FormatError>([&] { return parser->TryMatch(U(c.title)); }),
+                      std::string("The input string '") + c.failing + "' was not in a correct format.");
         }
     }
 }

@@ -65,18 +65,10 @@ TEST(Numbers, LenientIntegers) {
 
 TEST(Numbers, StrictIntegersFailWithTheirMessages) {
     EXPECT_EQ(Numbers::ParseInt32(u"10"), 10);
-    try {
-        Numbers::ParseInt32(U("\uFF11\uFF10"));
-        FAIL();
-    } catch (const FormatError& e) {
-        EXPECT_STREQ(e.what(), "The input string '\uFF11\uFF10' was not in a correct format.");
-    }
-    try {
-        Numbers::ParseInt32(u"99999999999");
-        FAIL();
-    } catch (const OverflowError& e) {
-        EXPECT_STREQ(e.what(), "Value was either too large or too small for an Int32.");
-    }
+    EXPECT_EQ(FailureMessage<FormatError>([] { return Numbers::ParseInt32(U("\uFF11\uFF10")); }),
+              "The input string '\uFF11\uFF10' was not in a correct format.");
+    EXPECT_EQ(FailureMessage<OverflowError>([] { return Numbers::ParseInt32(u"99999999999"); }),
+              "Value was either too large or too small for an Int32.");
     // A text that is no number at all is a format failure even when its digits overflow.
     EXPECT_THROW(Numbers::ParseInt32(u"99999999999x"), FormatError);
     EXPECT_THROW(Numbers::ParseInt32(u"-2147483649"), OverflowError);
@@ -111,11 +103,8 @@ TEST(StringUtils, ResolutionNumbersAreReadStrictly) {
     EXPECT_THROW(StringUtils::ResolutionStr2Enum(U("\uFF11\uFF10\uFF18\uFF10p")), FormatError);
     EXPECT_THROW(StringUtils::ResolutionStr2Enum(u"10800000000p"), OverflowError);
     // The height is read before the width.
-    try {
-        StringUtils::ResolutionStr2Enum(U("\uFF11x99999999999"));
-        FAIL();
-    } catch (const OverflowError&) {
-    }
+    EXPECT_EQ(FailureMessage<OverflowError>([] { return StringUtils::ResolutionStr2Enum(U("\uFF11x99999999999")); }),
+              "Value was either too large or too small for an Int32.");
 }
 
 TEST(StringUtils, ScriptConversion) {

@@ -149,12 +149,8 @@ TEST(PatternDialect, PathologicalTitleFailsInsteadOfHanging) {
     std::u16string subject(2000, u'a');
     subject += u"x1";
     auto start = std::chrono::steady_clock::now();
-    try {
-        (void)r.Find(subject);
-        FAIL() << "expected the engine limit";
-    } catch (const PatternMatchError& e) {
-        EXPECT_NE(std::string(e.what()).find("limit"), std::string::npos);
-    }
+    const std::string failure = FailureMessage<PatternMatchError>([&] { return r.Find(subject); });
+    EXPECT_NE(failure.find("limit"), std::string::npos) << failure;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     // The pattern still works for ordinary subjects afterwards.
     std::u16string ok = U("aaa1");

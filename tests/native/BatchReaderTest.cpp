@@ -9,9 +9,11 @@
 
 #include "native/BatchReader.h"
 #include "native/NativeJsonContext.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
+using KestrinTest::FailureMessage;
 using Orvane::Kestrin::Native::BatchReadError;
 using Orvane::Kestrin::Native::NativeJsonContext;
 using Orvane::Kestrin::Native::ReadTitleArray;
@@ -78,14 +80,9 @@ TEST(BatchReader, StringContents) {
 
 TEST(BatchReader, NothingIsReadPastTheFirstProblem) {
     // The first problem in text order decides, even when later bytes are worse.
-    try {
-        ReadTitleArray("[\"ok\", 1, \"\\q\"");
-        FAIL() << "accepted";
-    } catch (const BatchReadError& e) {
-        EXPECT_STREQ(e.what(),
-                     "The JSON value could not be converted to string. Path: $[1] | LineNumber: 0 | "
-                     "BytePositionInLine: 8.");
-    }
+    EXPECT_EQ(FailureMessage<BatchReadError>([] { return ReadTitleArray("[\"ok\", 1, \"\\q\""); }),
+              "The JSON value could not be converted to string. Path: $[1] | LineNumber: 0 | "
+              "BytePositionInLine: 8.");
 }
 
 // Texts made by mutating well-formed batches: each is either read or refused with a message

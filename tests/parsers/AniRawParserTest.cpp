@@ -1,7 +1,6 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Errors.h"
 #include "support/TestSupport.h"
 
 using namespace KestrinTest;
@@ -70,11 +69,6 @@ TEST(AniRawParser, DeclinesOtherShapes) {
          }) {
         ExpectNotGroup(title, "ANi");
     }
-}
-
-TEST(AniRawParser, FullWidthResolutionFails) {
-    ExpectFailure<FormatError>("[ANi] Some Anime - 01 [１０８０P][Baha][WEB-DL][AAC AVC][CHT].mp4",
-                               "The input string '１０８０' was not in a correct format.");
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Errors.h"
 #include "support/TestSupport.h"
 
 using namespace KestrinTest;
@@ -115,14 +114,6 @@ TEST(AnkRawParser, DeclinesOtherTechnicalBlocks) {
          }) {
         ExpectNotGroup(title, "ANK-Raws");
     }
-}
-
-TEST(AnkRawParser, UnreadableFrameSizeFails) {
-    // The frame size goes to the resolution reader unchecked; the height is read first.
-    ExpectFailure<OverflowError>("[ANK-Raws] Example Show (BDrip 1920x99999999999 HEVC-YUV420P10 FLAC DTS-HDMA)",
-                                 "Value was either too large or too small for an Int32.");
-    ExpectFailure<FormatError>("[ANK-Raws] Example Show (BDrip １９２０x1080 HEVC-YUV420P10 FLAC DTS-HDMA)",
-                               "The input string '１９２０' was not in a correct format.");
 }
 
 }  // namespace

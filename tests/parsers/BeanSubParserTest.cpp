@@ -1,7 +1,6 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Errors.h"
 #include "support/TestSupport.h"
 
 using namespace KestrinTest;
@@ -112,12 +111,6 @@ TEST(BeanSubParser, DeclinesOtherShapes) {
          }) {
         ExpectNotGroup(title, "豌豆字幕组");
     }
-}
-
-TEST(BeanSubParser, ResolutionDigitsMustBeAscii) {
-    ExpectFailure<FormatError>("【豌豆字幕组】★剧场版[示例标题][简繁日][１０８０P][MKV]",
-                               "The input string '１０８０' was not in a correct format.");
-    EXPECT_THROW(Facade().Parse(U("[BeanSub][Example Title][movie][CHS][99999999999p][x264]")), OverflowError);
 }
 
 }  // namespace

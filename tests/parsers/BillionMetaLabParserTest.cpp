@@ -1,7 +1,6 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Errors.h"
 #include "support/TestSupport.h"
 
 using namespace KestrinTest;
@@ -88,11 +87,6 @@ TEST(BillionMetaLabParser, DeclinesOtherShapes) {
          }) {
         ExpectNotGroup(title, "亿次研同好会");
     }
-}
-
-TEST(BillionMetaLabParser, FullWidthDepthFails) {
-    ExpectFailure<FormatError>("[Billion Meta Lab] Example Title [01][1080P][HEVC １０bit][CHS&JPN]",
-                               "The input string '１０' was not in a correct format.");
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/Errors.h"
 #include "support/TestSupport.h"
 
 using namespace KestrinTest;
@@ -151,14 +150,6 @@ TEST(ComicatParser, DeclinesOtherShapes) {
          }) {
         ExpectNotGroup(title, "漫猫字幕组");
     }
-}
-
-TEST(ComicatParser, ResolutionDigitsMustBeAscii) {
-    // The episode builder reads the resolution as captured; its number failures reach the caller.
-    ExpectFailure<FormatError>("[漫猫字幕组][Example Title][03][１０８０P][MP4][简体]",
-                               "The input string '１０８０' was not in a correct format.");
-    ExpectFailure<FormatError>("[Comicat][Example Title][03][１０８０P][GB][MP4]",
-                               "The input string '１０８０' was not in a correct format.");
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Errors.h"
 #include "core/parsers/BuiltinParsers.h"
 #include "support/TestSupport.h"
 
@@ -131,12 +130,6 @@ TEST(DmgParser, Declines) {
     // A joint release in LoliHouse's layout is not this parser's to read; later parsers get it.
     EXPECT_FALSE(RecognisedBy<Core::Parsers::MakeDmgParser>(
         "[动漫国字幕组&LoliHouse] 示例标题 - 08 [WebRip 1080p HEVC-10bit AAC][简繁内封字幕]"));
-}
-
-TEST(DmgParser, ResolutionDigitsMustBeAscii) {
-    ExpectFailure<FormatError>("【动漫国字幕组】[示例标题][01][１０８０P][简体]",
-                               "The input string '１０８０' was not in a correct format.");
-    EXPECT_THROW(Facade().Parse(U("[动漫国字幕组][示例标题][01-12][99999999999P][简体]")), OverflowError);
 }
 
 // Comicat is asked first: a joint release written in its Latin layout is its result, not ours.

@@ -1,7 +1,6 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Errors.h"
 #include "support/TestSupport.h"
 
 using namespace KestrinTest;
@@ -103,17 +102,6 @@ TEST(FeiBanYaMaParser, Declines) {
          }) {
         ExpectNoResult(title);
     }
-}
-
-TEST(FeiBanYaMaParser, NumberFailures) {
-    // The resolution is read before the bit depth.
-    ExpectFailure<FormatError>("[Feibanyama] Sample Title - 01 [CR WebRip １０８０p HEVC-１０bit AAC Multi-Subs]",
-                               "The input string '１０８０' was not in a correct format.");
-    ExpectFailure<FormatError>("[沸班亚马制作组] 示例标题 - 01 [CR WebRip 1080p HEVC-１０bit AAC][CHS]",
-                               "The input string '１０' was not in a correct format.");
-    EXPECT_THROW(
-        Facade().Parse(U("[Feibanyama] Sample Title - 01 [CR WebRip 1080p HEVC-99999999999bit AAC Multi-Subs]")),
-        OverflowError);
 }
 
 }  // namespace

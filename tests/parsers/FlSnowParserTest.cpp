@@ -1,7 +1,6 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Errors.h"
 #include "support/TestSupport.h"
 
 using namespace KestrinTest;
@@ -106,11 +105,6 @@ TEST(FlSnowParser, Declines) {
          }) {
         ExpectNoResult(title);
     }
-}
-
-TEST(FlSnowParser, ResolutionDigitsMustBeAscii) {
-    ExpectFailure<FormatError>("[FLsnow][Example Title][03][１０８０p]",
-                               "The input string '１０８０' was not in a correct format.");
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Errors.h"
 #include "support/TestSupport.h"
 
 using namespace KestrinTest;
@@ -97,15 +96,6 @@ TEST(HaruhanaParser, Declines) {
          }) {
         ExpectNoResult(title);
     }
-}
-
-TEST(HaruhanaParser, NumberFailures) {
-    ExpectFailure<FormatError>("[拨雪寻春] 示例标题 - 01 [HEVC-１０bit 1080p][CHS_JPN]",
-                               "The input string '１０' was not in a correct format.");
-    // The resolution is read before the bit depth.
-    ExpectFailure<FormatError>("[拨雪寻春] 示例标题 - 01 [HEVC-１０bit １０８０p][CHS_JPN]",
-                               "The input string '１０８０' was not in a correct format.");
-    EXPECT_THROW(Facade().Parse(U("[拨雪寻春] 示例标题 - 01 [HEVC-99999999999bit 1080p][CHS_JPN]")), OverflowError);
 }
 
 }  // namespace

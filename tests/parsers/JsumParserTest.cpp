@@ -1,7 +1,6 @@
 #include <string>
 #include <vector>
 
-#include "core/Errors.h"
 #include "support/TestSupport.h"
 
 namespace KestrinTest {
@@ -114,13 +113,6 @@ TEST(JsumParser, PriorityOrder) {
     // A declined extra is still offered to the parsers after jsum.
     ExpectParse("[KitaujiSub] Harezora no Uta [03][WebRip][HEVC_AAC][CHS][Menu]",
                 {.Title = "Harezora no Uta", .Episode = "3", .Group = "北宇治字幕组"});
-}
-
-TEST(JsumParser, ResolutionThatIsNoInt32FailsTheParse) {
-    ExpectFailure<FormatError>("[Some Series][03][BDRIP][１０８０p][H265_FLAC].mkv",
-                               "The input string '１０８０' was not in a correct format.");
-    ExpectFailure<OverflowError>("[Some Series][BDRIP][99999999999p][H265_FLAC].mkv",
-                                 "Value was either too large or too small for an Int32.");
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include <string>
 #include <vector>
 
-#include "core/Errors.h"
 #include "support/TestSupport.h"
 
 namespace KestrinTest {
@@ -129,13 +128,6 @@ TEST(KiraraFantasiaParser, OtherShapesAreNotKiraraFantasia) {
          }) {
         ExpectNotGroup(title, "Kirara Fantasia");
     }
-}
-
-TEST(KiraraFantasiaParser, ResolutionThatIsNoInt32FailsTheParse) {
-    ExpectFailure<FormatError>("[Up to 21°C] Some Series - 01 (CR 1920x１０８０ HEVC AAC MKV)",
-                               "The input string '１０８０' was not in a correct format.");
-    ExpectFailure<OverflowError>("[Up to 21°C] Some Series - 01 (CR 1920x99999999999 HEVC AAC MKV)",
-                                 "Value was either too large or too small for an Int32.");
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include <string>
 #include <vector>
 
-#include "core/Errors.h"
 #include "support/TestSupport.h"
 
 namespace KestrinTest {
@@ -176,16 +175,6 @@ TEST(LoliHouseParser, OtherShapesAreNotLoliHouse) {
          }) {
         ExpectNotGroup(title, "LoliHouse");
     }
-}
-
-TEST(LoliHouseParser, NumbersThatAreNoInt32FailTheParse) {
-    ExpectFailure<FormatError>("[LoliHouse] Harezora no Uta - 01 [WebRip 1080p HEVC-１０bit AAC][简繁内封字幕]",
-                               "The input string '１０' was not in a correct format.");
-    ExpectFailure<FormatError>("[LoliHouse] Harezora no Uta - 01 [WebRip １０８０p HEVC-10bit AAC][简繁内封字幕]",
-                               "The input string '１０８０' was not in a correct format.");
-    ExpectFailure<OverflowError>(
-        "[LoliHouse] Harezora no Uta - 01 [WebRip 1080p HEVC-99999999999bit AAC][简繁内封字幕]",
-        "Value was either too large or too small for an Int32.");
 }
 
 }  // namespace

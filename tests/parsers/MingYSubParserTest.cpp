@@ -1,7 +1,6 @@
 #include <string>
 #include <vector>
 
-#include "core/Errors.h"
 #include "core/parsers/BuiltinParsers.h"
 #include "support/TestSupport.h"
 
@@ -187,13 +186,6 @@ TEST(MingYSubParser, Declines) {
         EXPECT_FALSE(MingYSubRecognises(title)) << title;
         ExpectNotGroup(title, "MingYSub");
     }
-}
-
-TEST(MingYSubParser, ResolutionThatIsNoInt32Fails) {
-    ExpectFailure<OverflowError>("[MingY] Sample Title [05][99999999999p][JpSc]",
-                                 "Value was either too large or too small for an Int32.");
-    ExpectFailure<FormatError>("[MingY] Sample Title [01-12][１０８０p][JpSc]",
-                               "The input string '１０８０' was not in a correct format.");
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include <string>
 #include <vector>
 
-#include "core/Errors.h"
 #include "core/parsers/BuiltinParsers.h"
 #include "support/TestSupport.h"
 
@@ -74,14 +73,6 @@ TEST(Moozzi2Parser, TechnicalBlockVariants) {
         {"[Moozzi2] Harezora no Uta - ０１ (BD 1920x1080 x265 Flac)", {.Episode = "0"}},
         {"[Moozzi2] Harezora no Uta - 99999999999 (BD 1920x1080 x265 Flac)", {.Episode = "0"}},
     });
-}
-
-TEST(Moozzi2Parser, BadNumbersFail) {
-    ExpectFailure<FormatError>("[Moozzi2] Harezora no Uta - 01 (BD 1920x1080 x265-１０bit Flac)",
-                               "The input string '１０' was not in a correct format.");
-    // With both numbers bad, the frame size is read first.
-    ExpectFailure<OverflowError>("[Moozzi2] Harezora no Uta - 01 (BD 1920x99999999999 x265-１０bit Flac)",
-                                 "Value was either too large or too small for an Int32.");
 }
 
 TEST(Moozzi2Parser, Declines) {

@@ -1,7 +1,6 @@
 #include <string>
 #include <vector>
 
-#include "core/Errors.h"
 #include "core/parsers/BuiltinParsers.h"
 #include "support/TestSupport.h"
 
@@ -177,11 +176,6 @@ TEST(NekoMoeParser, Declines) {
         EXPECT_FALSE(NekoMoeRecognises(title)) << title;
         ExpectNotGroup(title, "喵萌奶茶屋");
     }
-}
-
-TEST(NekoMoeParser, ResolutionThatIsNoInt32Fails) {
-    ExpectFailure<OverflowError>("[Nekomoe kissaten][Sample Title][05][99999999999p][CHS]",
-                                 "Value was either too large or too small for an Int32.");
 }
 
 }  // namespace

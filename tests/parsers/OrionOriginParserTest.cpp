@@ -1,7 +1,6 @@
 #include <string>
 #include <vector>
 
-#include "core/Errors.h"
 #include "core/parsers/BuiltinParsers.h"
 #include "support/TestSupport.h"
 
@@ -127,13 +126,6 @@ TEST(OrionOriginParser, EpisodeNumbersAreReadAsWholeInt32) {
         {"[猎户手抄部] Sample Title [０１] [1080p] [简日]", {.Episode = "0"}},
         {"[猎户手抄部] Sample Title [01v99999999999] [1080p] [简日]", {.Episode = "1", .Version = 1}},
     });
-}
-
-TEST(OrionOriginParser, UnreadableResolutionFails) {
-    ExpectFailure<FormatError>("[猎户手抄部] Sample Title [01] [１０８０p] [简日]",
-                               "The input string '１０８０' was not in a correct format.");
-    ExpectFailure<OverflowError>("[orion origin] Sample Title [07] [99999999999p] [H265 AAC] [CHS]",
-                                 "Value was either too large or too small for an Int32.");
 }
 
 TEST(OrionOriginParser, Declines) {

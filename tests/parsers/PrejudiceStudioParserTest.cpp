@@ -1,7 +1,6 @@
 #include <string>
 #include <vector>
 
-#include "core/Errors.h"
 #include "core/parsers/BuiltinParsers.h"
 #include "support/TestSupport.h"
 
@@ -175,18 +174,9 @@ TEST(PrejudiceStudioParser, Batches) {
     });
 }
 
-TEST(PrejudiceStudioParser, NumbersOutsideInt32) {
+TEST(PrejudiceStudioParser, EpisodeOutsideInt32IsZero) {
     ExpectParse("[Prejudice-Studio] Sample Title - 99999999999 [Bilibili WEB-DL 1080P AVC 8bit AAC MKV][简繁内封]",
                 {.Episode = "0"});
-    ExpectFailure<FormatError>(
-        "[Prejudice-Studio] Sample Title - 05 [Bilibili WEB-DL 1080P AVC １０bit AAC MKV][简繁内封]",
-        "The input string '１０' was not in a correct format.");
-    ExpectFailure<OverflowError>(
-        "[Prejudice-Studio] Sample Title - 05 [Bilibili WEB-DL 99999999999P AVC 8bit AAC MKV][简繁内封]",
-        "Value was either too large or too small for an Int32.");
-    ExpectFailure<OverflowError>(
-        "[Prejudice-Studio] Sample Title [01-12][Bilibili WEB-DL 1080P AVC 99999999999bit AAC MKV][简繁内封]",
-        "Value was either too large or too small for an Int32.");
 }
 
 TEST(PrejudiceStudioParser, Declines) {

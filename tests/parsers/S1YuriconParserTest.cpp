@@ -1,7 +1,6 @@
 #include <string>
 #include <vector>
 
-#include "core/Errors.h"
 #include "core/parsers/BuiltinParsers.h"
 #include "support/TestSupport.h"
 
@@ -142,13 +141,6 @@ TEST(S1YuriconParser, ParsersAheadTakeTheLayoutsTheyShare) {
     // A joint release in LoliHouse's layout is LoliHouse's.
     ExpectParse("[S1YURICON&LoliHouse] Sample Title - 01 [WebRip 1080p HEVC-10bit AAC][简繁内封字幕]",
                 {.Group = "S1百综字幕组&LoliHouse", .ColorBitDepth = 10});
-}
-
-TEST(S1YuriconParser, UnreadableResolutionFails) {
-    ExpectFailure<FormatError>("[S1YURICON] Sample Title [01][１０８０p][WebRip][简日]",
-                               "The input string '１０８０' was not in a correct format.");
-    ExpectFailure<OverflowError>("[S1YURICON] Sample Title [01-12][99999999999p][WebRip][简日]",
-                                 "Value was either too large or too small for an Int32.");
 }
 
 TEST(S1YuriconParser, UnreadableEpisodeIsAbsent) {

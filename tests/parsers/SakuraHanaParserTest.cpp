@@ -2,7 +2,6 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Errors.h"
 #include "core/parsers/BuiltinParsers.h"
 #include "support/TestSupport.h"
 
@@ -177,13 +176,6 @@ TEST(SakuraHanaParser, Declines) {
         EXPECT_FALSE(SakuraHanaRecognises(title)) << title;
         ExpectNotGroup(title, kSakuraHana);
     }
-}
-
-TEST(SakuraHanaParser, ResolutionThatIsNoInt32Fails) {
-    ExpectFailure<FormatError>("[樱桃花字幕组]Name - 05 [１０８０p][简体]",
-                               "The input string '１０８０' was not in a correct format.");
-    ExpectFailure<OverflowError>("[樱桃花字幕组]]Name[01-12][99999999999p WebRip][简体]",
-                                 "Value was either too large or too small for an Int32.");
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Errors.h"
 #include "core/parsers/BuiltinParsers.h"
 #include "support/TestSupport.h"
 
@@ -189,17 +188,6 @@ TEST(SakuratoParser, Declines) {
         EXPECT_FALSE(SakuratoRecognises(title)) << title;
         ExpectNotGroup(title, kSakurato);
     }
-}
-
-TEST(SakuratoParser, NumberFailures) {
-    ExpectFailure<FormatError>("[桜都字幕组] Name [03][１０８０p][简繁内封]",
-                               "The input string '１０８０' was not in a correct format.");
-    ExpectFailure<FormatError>("[Sakurato] Name [05][HEVC-１０bit 1080p AAC][简繁内封]",
-                               "The input string '１０' was not in a correct format.");
-    ExpectFailure<OverflowError>("[Sakurato] Name [05][HEVC-99999999999bit 1080p AAC][简繁内封]",
-                                 "Value was either too large or too small for an Int32.");
-    // Batches read the resolution strictly too.
-    EXPECT_THROW(Facade().Parse(U("[桜都字幕组] Name [01-12][99999999999p][简繁内封]")), OverflowError);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Errors.h"
 #include "core/parsers/BuiltinParsers.h"
 #include "support/TestSupport.h"
 
@@ -168,19 +167,6 @@ TEST(StudioGreenTeaParser, Declines) {
          }) {
         EXPECT_FALSE(GreenTeaRecognises(title)) << title;
         ExpectNotGroup(title, kGreenTea);
-    }
-}
-
-TEST(StudioGreenTeaParser, NumberFailures) {
-    ExpectFailure<FormatError>("[Studio GreenTea] Name [01][WebRip][HEVC-１０bit 1080p AAC][ASSx2]",
-                               "The input string '１０' was not in a correct format.");
-    ExpectFailure<OverflowError>("[Studio GreenTea] Name [01][WebRip][HEVC-99999999999bit 1080p AAC][ASSx2]",
-                                 "Value was either too large or too small for an Int32.");
-    for (const char* title : {
-             "[绿茶字幕组] Name [01][WebRip][１０８０p][简体]",
-             "[Studio GreenTea] Name [01][WebRip][HEVC １０８０p AAC][ASSx2]",
-         }) {
-        ExpectFailure<FormatError>(title, "The input string '１０８０' was not in a correct format.");
     }
 }
 

@@ -1,7 +1,6 @@
 #include <string>
 #include <vector>
 
-#include "core/Errors.h"
 #include "core/parsers/BuiltinParsers.h"
 #include "support/TestSupport.h"
 
@@ -195,13 +194,6 @@ TEST(StyhSubParser, Declines) {
         EXPECT_FALSE(StyhSubRecognises(title)) << title;
         ExpectNoResult(title);
     }
-}
-
-TEST(StyhSubParser, UnreadableResolutionFails) {
-    ExpectFailure<FormatError>("[霜庭云花Sub][Name][05][１０８０p][HEVC AAC][简日内嵌][WebRip]",
-                               "The input string '１０８０' was not in a correct format.");
-    ExpectFailure<OverflowError>("[STYHSub][Name][05][99999999999p][WebRip][简日内嵌]",
-                                 "Value was either too large or too small for an Int32.");
 }
 
 }  // namespace

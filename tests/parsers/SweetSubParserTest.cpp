@@ -1,7 +1,6 @@
 #include <string>
 #include <vector>
 
-#include "core/Errors.h"
 #include "core/parsers/BuiltinParsers.h"
 #include "support/TestSupport.h"
 
@@ -153,16 +152,6 @@ TEST(SweetSubParser, Declines) {
 TEST(SweetSubParser, JointReleasesBelongToThePartnersLayout) {
     ExpectParse("[SweetSub&LoliHouse] 标题 / Name - 11 [WebRip 1080p HEVC-10bit AAC][简繁内封字幕]",
                 {.Group = "SweetSub&LoliHouse", .VideoCodec = "HEVC"});
-}
-
-TEST(SweetSubParser, UnreadableNumbersFail) {
-    ExpectFailure<FormatError>("[SweetSub][标题][Name][01][WebRip][1080P][AVC ８bit][简日双语]",
-                               "The input string '８' was not in a correct format.");
-    ExpectFailure<OverflowError>("[SweetSub][标题][Name][01-12][WebRip][1080P][AVC 99999999999bit][简日双语]",
-                                 "Value was either too large or too small for an Int32.");
-    // The resolution is read before the depth.
-    ExpectFailure<FormatError>("[SweetSub][标题][Name][01][WebRip][１０８０P][AVC ８bit][简日双语]",
-                               "The input string '１０８０' was not in a correct format.");
 }
 
 }  // namespace

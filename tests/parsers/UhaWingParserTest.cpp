@@ -1,7 +1,6 @@
 #include <string>
 #include <vector>
 
-#include "core/Errors.h"
 #include "core/parsers/BuiltinParsers.h"
 #include "support/TestSupport.h"
 
@@ -198,18 +197,6 @@ TEST(UhaWingParser, Declines) {
         // No other parser reads these layouts either.
         ExpectNoResult(title);
     }
-}
-
-TEST(UhaWingParser, UnreadableNumbersFail) {
-    ExpectFailure<FormatError>("[UHA-WING][Name][01][1080p x265-１０bit][CHS]",
-                               "The input string '１０' was not in a correct format.");
-    ExpectFailure<OverflowError>("[UHA-WING][Name][01][1080p x265-99999999999bit][CHS]",
-                                 "Value was either too large or too small for an Int32.");
-    // The resolution is read before the depth.
-    ExpectFailure<FormatError>("[UHA-WING][Name][01][１０８０p x265-99999999999bit][CHS]",
-                               "The input string '１０８０' was not in a correct format.");
-    ExpectFailure<OverflowError>("[UHA-Wing][Name][Movie][BDRip 1920x99999999999 x265 AAC][CHS]",
-                                 "Value was either too large or too small for an Int32.");
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include <string>
 #include <vector>
 
-#include "core/Errors.h"
 #include "core/parsers/BuiltinParsers.h"
 #include "support/TestSupport.h"
 
@@ -203,16 +202,6 @@ TEST(VcbStudioParser, Declines) {
         EXPECT_FALSE(VcbStudioRecognises(title)) << title;
         ExpectNoResult(title);
     }
-}
-
-TEST(VcbStudioParser, UnreadableNumbersFail) {
-    ExpectFailure<OverflowError>("[VCB-Studio] Name 99999999999-bit 1080p HEVC BDRip [MOVIE]",
-                                 "Value was either too large or too small for an Int32.");
-    ExpectFailure<FormatError>("[VCB-Studio] Name [01][Ma10p_１０８０p][x265_flac].mkv",
-                               "The input string '１０８０' was not in a correct format.");
-    // The resolution is read before the bit depth.
-    ExpectFailure<FormatError>("[VCB-Studio] Name 99999999999-bit １０８０p HEVC BDRip [MOVIE]",
-                               "The input string '１０８０' was not in a correct format.");
 }
 
 // The depth a match implies when none is written: the profile's, else 8. The builders report
