@@ -3,6 +3,7 @@
 
 #include "core/BaseParser.h"
 #include "core/Errors.h"
+#include "support/BuiltinGroups.h"
 #include "support/TestSupport.h"
 
 using namespace KestrinTest;
@@ -40,6 +41,17 @@ Kestrin CustomOnly(std::vector<std::shared_ptr<const BaseParser>> parsers,
     });
 }
 
+GroupKind KindOf(EnumGroupType type) {
+    switch (type) {
+        case EnumGroupType::Transfer:
+            return GroupKind::Transfer;
+        case EnumGroupType::Compression:
+            return GroupKind::Compression;
+        default:
+            return GroupKind::Translation;
+    }
+}
+
 std::vector<std::string> Utf8(const std::vector<std::u16string>& names) {
     std::vector<std::string> out;
     for (const auto& n : names) out.push_back(S(n));
@@ -67,37 +79,22 @@ TEST(Kestrin, BuiltInParsersAreSharedAndListedInCodeUnitOrder) {
     auto ank = std::find(names.begin(), names.end(), "ANK-Raws"), ani = std::find(names.begin(), names.end(), "ANi");
     ASSERT_NE(ank, names.end());
     EXPECT_LT(ank, ani);  // 'K' sorts before 'i'
-    EXPECT_EQ(names, (std::vector<std::string>{"ANK-Raws",
-                                               "ANi",
-                                               "Kirara Fantasia",
-                                               "LoliHouse",
-                                               "MingYSub",
-                                               "Moozzi2",
-                                               "Prejudice-Studio",
-                                               "S1百综字幕组",
-                                               "SweetSub",
-                                               "Vcb-Studio",
-                                               "jsum",
-                                               "亿次研同好会",
-                                               "动漫国字幕组",
-                                               "北宇治字幕组",
-                                               "喵萌奶茶屋",
-                                               "悠哈璃羽字幕社",
-                                               "拨雪寻春",
-                                               "桜都字幕组",
-                                               "樱桃花字幕组",
-                                               "沸班亚马制作组",
-                                               "漫猫字幕组",
-                                               "猎户发布组",
-                                               "绿茶字幕组",
-                                               "豌豆字幕组",
-                                               "雪飘工作室",
-                                               "霜庭云花"}));
-    EXPECT_EQ(Utf8(a.GetCompressionParserList()),
-              (std::vector<std::string>{"ANK-Raws", "Moozzi2", "Vcb-Studio", "jsum"}));
-    EXPECT_EQ(Utf8(a.GetTransferParserList()),
-              (std::vector<std::string>{"ANi", "Kirara Fantasia", "Prejudice-Studio", "沸班亚马制作组", "猎户发布组"}));
-    EXPECT_EQ(a.GetTranslationParserList().size(), 17u);
+    EXPECT_EQ(names, BuiltinGroupNames());
+    EXPECT_EQ(Utf8(a.GetCompressionParserList()), BuiltinGroupNames(GroupKind::Compression));
+    EXPECT_EQ(Utf8(a.GetTransferParserList()), BuiltinGroupNames(GroupKind::Transfer));
+    EXPECT_EQ(Utf8(a.GetTranslationParserList()), BuiltinGroupNames(GroupKind::Translation));
+}
+
+// The expected group lists name exactly the groups of the built-in list, with their kinds.
+TEST(Kestrin, ExpectedGroupListsAreThoseOfTheBuiltInParsers) {
+    auto parsers = Core::Parsers::CreateBuiltinParsers();
+    ASSERT_EQ(parsers.size(), BuiltinParsers().size());
+    std::sort(parsers.begin(), parsers.end(),
+              [](const auto& a, const auto& b) { return a->GroupName() < b->GroupName(); });
+    std::vector<std::pair<std::string, GroupKind>> built, expected;
+    for (const auto& parser : parsers) built.emplace_back(S(parser->GroupName()), KindOf(parser->GroupType()));
+    for (const auto& group : kBuiltinGroups) expected.emplace_back(group.Name, group.Kind);
+    EXPECT_EQ(built, expected);
 }
 
 TEST(Kestrin, CustomParsersComeLastAndKeepDuplicateNames) {
@@ -128,12 +125,8 @@ TEST(Kestrin, ConversionModes) {
     EXPECT_EQ(S(converted->OriginTitle), "T 葬送的芙莉蓮 5");
 
     Kestrin bad = CustomOnly({parser}, static_cast<EnumChineseConvert>(7));
-    try {
-        (void)bad.Parse(U("T Show 5"));
-        FAIL();
-    } catch (const ArgumentOutOfRangeError& e) {
-        EXPECT_STREQ(e.what(), "Specified argument was out of the range of valid values.");
-    }
+    EXPECT_EQ(FailureMessage<ArgumentOutOfRangeError>([&] { return bad.Parse(U("T Show 5")); }),
+              "Specified argument was out of the range of valid values.");
     EXPECT_EQ(bad.Parse(U("nothing")), nullptr);  // the mode is read only for a result
 
     // The mode is read from the options object at every parse.
@@ -214,7 +207,7 @@ TEST(KestrinThreads, FirstFacadesBuiltOnSeveralThreadsShareOneCompleteList) {
     for (auto& th : threads) th.join();
     for (int t = 0; t < kThreads; ++t) {
         EXPECT_EQ(firsts[t], Kestrin::DefaultParsers().front().get());
-        EXPECT_EQ(sizes[t], 26u);
+        EXPECT_EQ(sizes[t], BuiltinParsers().size());
         EXPECT_EQ(groups[t], "ANi");
     }
 }

@@ -4,13 +4,18 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "../support/BuiltinGroups.h"
 #include "kestrin/kestrin.h"
 
 namespace {
+
+using KestrinTest::BuiltinGroupNames;
+using KestrinTest::GroupKind;
 
 constexpr const char* kHandleError = R"({"error":"Handle is not initialized."})";
 constexpr const char* kNullReferenceError = R"({"error":"Object reference not set to an instance of an object."})";
@@ -73,6 +78,40 @@ std::string ErrorReplyFor(const std::string& message) {
         }
     }
     return out + "\"}";
+}
+
+// The reply that lists the given UTF-8 names: a JSON array whose strings write every character
+// outside ASCII as a \uXXXX escape of its UTF-16 code units.
+std::string ListReply(const std::vector<std::string>& names) {
+    std::string reply = "[";
+    for (const auto& name : names) {
+        if (reply.size() > 1) reply += ',';
+        reply += '"';
+        for (size_t i = 0; i < name.size();) {
+            const auto lead = static_cast<unsigned char>(name[i]);
+            const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+            if (length == 1) {
+                reply += name[i++];
+                continue;
+            }
+            uint32_t code = lead & (0xFF >> (length + 1));
+            for (size_t k = 1; k < length; ++k) code = (code << 6) | (static_cast<unsigned char>(name[i + k]) & 0x3F);
+            i += length;
+            auto escape = [&reply](uint32_t unit) {
+                char text[16];
+                std::snprintf(text, sizeof text, "\\u%04X", static_cast<unsigned>(unit));
+                reply += text;
+            };
+            if (code < 0x10000) {
+                escape(code);
+            } else {
+                escape(0xD800 + ((code - 0x10000) >> 10));
+                escape(0xDC00 + ((code - 0x10000) & 0x3FF));
+            }
+        }
+        reply += '"';
+    }
+    return reply + "]";
 }
 
 bool IsPlainAscii(const std::string& reply) {
@@ -278,12 +317,12 @@ TEST(NativeApi, GroupListReplies) {
     Handle h;
     const std::string all = Take(Kes_GetParserList(h.value));
     ASSERT_TRUE(IsPlainAscii(all));
-    EXPECT_EQ(Take(Kes_GetCompressionParserList(h.value)), R"(["ANK-Raws","Moozzi2","Vcb-Studio","jsum"])");
-    EXPECT_EQ(Take(Kes_GetTransferParserList(h.value)),
-              R"(["ANi","Kirara Fantasia","Prejudice-Studio","\u6CB8\u73ED\u4E9A\u9A6C\u5236\u4F5C\u7EC4",)"
-              R"("\u730E\u6237\u53D1\u5E03\u7EC4"])");
+    EXPECT_EQ(all, ListReply(BuiltinGroupNames()));
+    EXPECT_EQ(Take(Kes_GetCompressionParserList(h.value)), ListReply(BuiltinGroupNames(GroupKind::Compression)));
+    EXPECT_EQ(Take(Kes_GetTransferParserList(h.value)), ListReply(BuiltinGroupNames(GroupKind::Transfer)));
     // Translation groups: NekoMoe's name is written with escapes; every kind adds up to the whole.
     const std::string translation = Take(Kes_GetTranslationParserList(h.value));
+    EXPECT_EQ(translation, ListReply(BuiltinGroupNames(GroupKind::Translation)));
     EXPECT_NE(translation.find(R"("\u55B5\u840C\u5976\u8336\u5C4B")"), std::string::npos);
     auto count = [](const std::string& list) {
         return list == "[]" ? 0 : 1 + std::count(list.begin(), list.end(), ',');
