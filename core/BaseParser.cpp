@@ -90,6 +90,15 @@ void BaseParser::AddGroupName(std::shared_ptr<const Regex> pattern, std::u16stri
     for (const auto& entry : GroupNameMap)
         if (entry.first == pattern) throw ArgumentError("An item with the same key has already been added.");
     GroupNameMap.emplace_back(std::move(pattern), std::u16string(canonicalName));
+    RebuildGroupNameRules();
+}
+
+void BaseParser::RebuildGroupNameRules() {
+    GroupNameRules.clear();
+    for (const auto& [pattern, name] : GroupNameMap) GroupNameRules.push_back({pattern.get(), name});
+    std::stable_sort(GroupNameRules.begin(), GroupNameRules.end(), [](const auto& a, const auto& b) {
+        return a.Pattern->Source().size() > b.Pattern->Source().size();
+    });
 }
 
 const Regex* BaseParser::CompileOwned(std::u16string_view text) {
@@ -109,11 +118,7 @@ void BaseParser::InitMap() {
     std::stable_sort(SubtitleTypeKeywords.begin(), SubtitleTypeKeywords.end(),
                      [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
 
-    GroupNameRules.clear();
-    for (const auto& [pattern, name] : GroupNameMap) GroupNameRules.push_back({pattern.get(), name});
-    std::stable_sort(GroupNameRules.begin(), GroupNameRules.end(), [](const auto& a, const auto& b) {
-        return a.Pattern->Source().size() > b.Pattern->Source().size();
-    });
+    RebuildGroupNameRules();
 }
 
 std::pair<std::unique_ptr<ParseResult>, bool> BaseParser::TryMatch(std::optional<std::u16string_view> title) const {

@@ -175,8 +175,8 @@ protected:
     explicit BaseParser(const ResultRecipe& recipe = {});
 
     // Rebuilds LanguageKeywords, SubtitleTypeKeywords and GroupNameRules from the maps.
-    // SetKeywords calls it; a subclass that changes a map itself (LanguageMap.Set, AddGroupName)
-    // calls it afterwards.
+    // SetKeywords and AddGroupName keep the lists current; a subclass that changes a keyword map
+    // directly (LanguageMap.Set) calls it afterwards.
     void InitMap();
     // One row of a parser's keyword additions: the language and/or the subtitle kind that a
     // keyword stands for.
@@ -194,7 +194,8 @@ protected:
         }
         InitMap();
     }
-    // Adds a group-alias rule; the same pattern object may be added only once.
+    // Adds a group-alias rule and rebuilds GroupNameRules; the same pattern object may be added
+    // only once.
     void AddGroupName(std::shared_ptr<const Regex> pattern, std::u16string_view canonicalName);
     // Compiles a pattern that belongs to this parser object (an exclusion rule, say).
     const Regex* CompileOwned(std::u16string_view text);
@@ -203,6 +204,8 @@ private:
     enum class Shape { SingleEpisode, Batch };
     // The one routine behind both builders.
     std::unique_ptr<ParseResult> BuildResult(const Match& match, Shape shape) const;
+
+    void RebuildGroupNameRules();
 
     ResultRecipe recipe_;
     std::vector<std::unique_ptr<Regex>> ownedPatterns_;

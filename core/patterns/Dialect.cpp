@@ -61,9 +61,8 @@ void AddMappings(char32_t c, std::vector<char32_t>& out) {
 
 void AppendCodePoint(std::u16string& out, char32_t c) {
     std::string hex;
-    static const char* digits = "0123456789ABCDEF";
     do {
-        hex.insert(hex.begin(), digits[c & 0xF]);
+        hex.insert(hex.begin(), Text::kHexDigits[c & 0xF]);
         c >>= 4;
     } while (c != 0);
     out += u"\\x{";

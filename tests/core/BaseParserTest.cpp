@@ -24,6 +24,7 @@ public:
     std::u16string_view GroupName() const override { return u"Probe"; }
     EnumGroupType GroupType() const override { return EnumGroupType::Compression; }
 
+    using BaseParser::AddGroupName;
     using BaseParser::InitMap;
     using BaseParser::SetKeywords;
 };
@@ -101,6 +102,14 @@ TEST(BaseParser, SetKeywordsRebuildsTheKeywordLists) {
     ProbeParser p({"x"});
     p.SetKeywords({{u"Dual-Subs", EnumLanguage::JpScTc, EnumSubtitleType::Muxed}});
     EXPECT_EQ(p.DetectLanguageSubtitle(u"[DUAL-SUBS]"), std::make_pair(EnumLanguage::JpScTc, EnumSubtitleType::Muxed));
+}
+
+// An alias rule added after construction is applied at once, in its place by length.
+TEST(BaseParser, AddGroupNameRebuildsTheRules) {
+    ProbeParser p({"\\[(?<group>[^\\]]+)\\](?<title>.+)"});
+    p.AddGroupName(std::make_shared<const Core::Regex>(u"Longer-Than-Every-Base-Alias-Pattern|Probe\\sSubs"), u"探针");
+    EXPECT_EQ(S(p.Tables().GroupNameRules.front().Replacement), "探针");
+    EXPECT_EQ(S(p.TryMatch(U("[probe subs&DMG] Show")).first->Group), "探针&动漫国字幕组");
 }
 
 TEST(BaseParser, LanguageAndSubtitleDetection) {
