@@ -86,17 +86,34 @@ void AppendLiteral(std::u16string& out, char32_t c) {
     out += u"]";
 }
 
+// The characters that take part in some case mapping; all others match only themselves.
+const icu::UnicodeSet& CaseSensitive() {
+    static const icu::UnicodeSet set = [] {
+        icu::UnicodeSet s;
+        UErrorCode status = U_ZERO_ERROR;
+        s.applyIntPropertyValue(UCHAR_CASE_SENSITIVE, 1, status);
+        if (U_FAILURE(status)) s.add(0, 0x10FFFF);  // without the data every character is a candidate
+        s.freeze();
+        return s;
+    }();
+    return set;
+}
+
 // Range members lo-hi and the characters outside it that are case equivalents of one inside.
 void AppendRangeMembers(std::u16string& out, char32_t lo, char32_t hi) {
     AppendCodePoint(out, lo);
     out += u"-";
     AppendCodePoint(out, hi);
+    // Only case-sensitive characters have case equivalents, so the closure starts from those of
+    // the range (none in the CJK ranges the patterns use); the candidates are what it adds.
     icu::UnicodeSet closure(static_cast<UChar32>(lo), static_cast<UChar32>(hi));
+    closure.retainAll(CaseSensitive());
+    if (closure.isEmpty()) return;
     closure.closeOver(USET_CASE_INSENSITIVE);
     if (lo <= U'z' && hi >= U'A') closure.add(kKelvin);
+    closure.remove(static_cast<UChar32>(lo), static_cast<UChar32>(hi));
     for (int32_t r = 0; r < closure.getRangeCount(); ++r) {
         for (UChar32 x = closure.getRangeStart(r); x <= closure.getRangeEnd(r) && x <= 0xFFFF; ++x) {
-            if (static_cast<char32_t>(x) >= lo && static_cast<char32_t>(x) <= hi) continue;
             for (char16_t m : CaseEquivalents(static_cast<char16_t>(x))) {
                 if (m >= lo && m <= hi) {
                     AppendCodePoint(out, static_cast<char32_t>(x));
@@ -739,7 +756,8 @@ std::vector<char16_t> CaseEquivalents(char16_t c) {
         if (lower == u'k') return {u'K', u'k', static_cast<char16_t>(kKelvin)};
         return {static_cast<char16_t>(lower - 32), lower};
     }
-    if (c == kLongS || (c >= 0xD800 && c <= 0xDFFF) || !u_hasBinaryProperty(c, UCHAR_CASED)) return {c};
+    if (c == kLongS || (c >= 0xD800 && c <= 0xDFFF) || !u_hasBinaryProperty(c, UCHAR_CASE_SENSITIVE))
+        return {c};
     // The closure of the character under the simple case mappings, in both directions: the
     // candidates come from ICU's case closure, and one joins when it maps into the set or a
     // member maps onto it.
