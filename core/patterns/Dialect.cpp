@@ -60,30 +60,57 @@ void AddMappings(char32_t c, std::vector<char32_t>& out) {
 }
 
 void AppendCodePoint(std::u16string& out, char32_t c) {
-    std::string hex;
+    char16_t hex[8];
+    int n = 0;
     do {
-        hex.insert(hex.begin(), Text::kHexDigits[c & 0xF]);
+        hex[n++] = static_cast<char16_t>(Text::kHexDigits[c & 0xF]);
         c >>= 4;
     } while (c != 0);
     out += u"\\x{";
-    for (char h : hex) out.push_back(static_cast<char16_t>(h));
-    out += u"}";
+    while (n > 0) out.push_back(hex[--n]);
+    out.push_back(u'}');
+}
+
+// A character without case matches only itself.
+bool HasNoCase(char16_t c) {
+    return c != kKelvin && c != kLongS && (c < 0x80 ? !IsAsciiLetter(c)
+                                                    : (c >= 0xD800 && c <= 0xDFFF) ||
+                                                          !u_hasBinaryProperty(c, UCHAR_CASE_SENSITIVE));
+}
+
+// The case equivalents of `c` in ascending order, handed to `f` one by one; returns how many.
+// ASCII and other characters without case take a path that builds no list.
+template <typename F>
+size_t ForEachCaseEquivalent(char16_t c, F&& f) {
+    if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) {
+        char16_t upper = c >= u'a' ? static_cast<char16_t>(c - 32) : c;
+        f(upper);
+        f(static_cast<char16_t>(upper + 32));
+        if (upper == u'K') f(static_cast<char16_t>(kKelvin));
+        return upper == u'K' ? 3 : 2;
+    }
+    if (HasNoCase(c)) {
+        f(c);
+        return 1;
+    }
+    std::vector<char16_t> members = CaseEquivalents(c);
+    for (char16_t m : members) f(m);
+    return members.size();
 }
 
 // Class members that accept `c` under case-insensitive matching.
 void AppendCaseMembers(std::u16string& out, char32_t c) {
-    for (char16_t m : CaseEquivalents(static_cast<char16_t>(c))) AppendCodePoint(out, m);
+    ForEachCaseEquivalent(static_cast<char16_t>(c), [&](char16_t m) { AppendCodePoint(out, m); });
 }
 
 void AppendLiteral(std::u16string& out, char32_t c) {
-    std::vector<char16_t> members = CaseEquivalents(static_cast<char16_t>(c));
-    if (members.size() == 1) {
-        AppendCodePoint(out, c);
+    size_t at = out.size();
+    out.push_back(u'[');
+    if (ForEachCaseEquivalent(static_cast<char16_t>(c), [&](char16_t m) { AppendCodePoint(out, m); }) == 1) {
+        out.erase(at, 1);
         return;
     }
-    out += u"[";
-    for (char16_t m : members) AppendCodePoint(out, m);
-    out += u"]";
+    out.push_back(u']');
 }
 
 // The characters that take part in some case mapping; all others match only themselves.
@@ -794,6 +821,7 @@ std::vector<char16_t> CaseEquivalents(char16_t c) {
 
 char16_t CaseKey(char16_t c) {
     if (c < 0x80) return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+    if (HasNoCase(c)) return c;
     return CaseEquivalents(c).front();
 }
 

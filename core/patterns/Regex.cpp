@@ -4,6 +4,7 @@
 #include <pcre2.h>
 
 #include <algorithm>
+#include <mutex>
 #include <new>
 
 #include "core/Errors.h"
@@ -109,8 +110,6 @@ Regex::Regex(std::u16string_view source) : source_(source) {
         if (error == PCRE2_ERROR_NOMEMORY) throw std::bad_alloc();
         throw KestrinError("Invalid pattern '" + Text::ToUtf8(source_) + "': " + EngineMessage(error));
     }
-    // JIT is an accelerator only: where it is unavailable the interpreter gives the same matches.
-    jit_ = pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE) == 0;
 
     uint32_t count = 0, nameCount = 0, entrySize = 0;
     PCRE2_SPTR table = nullptr;
@@ -167,6 +166,10 @@ bool Regex::Run(std::u16string_view subject, size_t start, Match* out, Session& 
     PCRE2_SPTR s =
         subject.empty() ? reinterpret_cast<PCRE2_SPTR>(&empty) : reinterpret_cast<PCRE2_SPTR>(subject.data());
     // The JIT entry skips the interpreter's argument checks, which our calls always pass.
+    // Machine code is generated on a pattern's first match rather than when it is built: most
+    // patterns never run for a given title (see Prefilter), so start-up does not pay for them.
+    // JIT is an accelerator only: where it is unavailable the interpreter gives the same matches.
+    std::call_once(jitOnce_, [this] { jit_ = pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE) == 0; });
     int rc = jit_ ? pcre2_jit_match(code_, s, subject.size(), start, 0, data, scratch.context)
                   : pcre2_match(code_, s, subject.size(), start, 0, data, scratch.context);
     if (rc == PCRE2_ERROR_NOMATCH || rc == PCRE2_ERROR_PARTIAL) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,7 +110,8 @@ private:
 
     std::u16string source_;
     pcre2_real_code_16* code_ = nullptr;
-    bool jit_ = false;
+    mutable std::once_flag jitOnce_;
+    mutable bool jit_ = false;  // written once, inside jitOnce_
     int captureCount_ = 0;
     std::vector<NameEntry> names_;
     std::vector<std::vector<std::u16string>> required_;
