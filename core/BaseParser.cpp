@@ -79,7 +79,9 @@ BaseParser::BaseParser(const ResultRecipe& recipe) : recipe_(recipe) {
     SubtitleTypeMap.Set(u"内封", EnumSubtitleType::Muxed);
     SubtitleTypeMap.Set(u"外挂", EnumSubtitleType::External);
 
-    for (const auto& [pattern, name] : BaseAliasRules()) AddGroupName(pattern, name);
+    // The base rules are distinct objects, so they need none of AddGroupName's checks; the
+    // derived lists are built once, below.
+    for (const auto& [pattern, name] : BaseAliasRules()) GroupNameMap.emplace_back(pattern, std::u16string(name));
     InitMap();
 }
 

@@ -11,6 +11,8 @@
 #include <unicode/uniset.h>
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,12 @@ void AddMappings(char32_t c, std::vector<char32_t>& out) {
 }
 
 void AppendCodePoint(std::u16string& out, char32_t c) {
+    // Letters, digits and non-ASCII code units stand for themselves in both PCRE2 contexts;
+    // everything else is written as an escape, which is never a metacharacter.
+    if ((c >= U'0' && c <= U'9') || IsAsciiLetter(c) || (c >= 0x80 && c <= 0xFFFF)) {
+        out.push_back(static_cast<char16_t>(c));
+        return;
+    }
     char16_t hex[8];
     int n = 0;
     do {
@@ -113,29 +121,21 @@ void AppendLiteral(std::u16string& out, char32_t c) {
     out.push_back(u']');
 }
 
-// The characters that take part in some case mapping; all others match only themselves.
-const icu::UnicodeSet& CaseSensitive() {
-    static const icu::UnicodeSet set = [] {
-        icu::UnicodeSet s;
-        UErrorCode status = U_ZERO_ERROR;
-        s.applyIntPropertyValue(UCHAR_CASE_SENSITIVE, 1, status);
-        if (U_FAILURE(status)) s.add(0, 0x10FFFF);  // without the data every character is a candidate
-        s.freeze();
-        return s;
-    }();
-    return set;
-}
-
-// Range members lo-hi and the characters outside it that are case equivalents of one inside.
-void AppendRangeMembers(std::u16string& out, char32_t lo, char32_t hi) {
-    AppendCodePoint(out, lo);
-    out += u"-";
-    AppendCodePoint(out, hi);
+// The characters outside lo-hi that are case equivalents of one inside, as class members.
+// Patterns repeat the same few ranges, so each is worked out once per process.
+const std::u16string& RangeCaseExtras(char32_t lo, char32_t hi) {
+    static std::mutex mutex;
+    static std::map<std::pair<char32_t, char32_t>, std::u16string> known;
+    std::lock_guard lock(mutex);
+    auto [it, added] = known.try_emplace({lo, hi});
+    if (!added) return it->second;
+    std::u16string& out = it->second;
     // Only case-sensitive characters have case equivalents, so the closure starts from those of
     // the range (none in the CJK ranges the patterns use); the candidates are what it adds.
-    icu::UnicodeSet closure(static_cast<UChar32>(lo), static_cast<UChar32>(hi));
-    closure.retainAll(CaseSensitive());
-    if (closure.isEmpty()) return;
+    icu::UnicodeSet closure;
+    for (char32_t c = lo; c <= hi; ++c)
+        if (!HasNoCase(static_cast<char16_t>(c))) closure.add(static_cast<UChar32>(c));
+    if (closure.isEmpty()) return out;
     closure.closeOver(USET_CASE_INSENSITIVE);
     if (lo <= U'z' && hi >= U'A') closure.add(kKelvin);
     closure.remove(static_cast<UChar32>(lo), static_cast<UChar32>(hi));
@@ -149,6 +149,15 @@ void AppendRangeMembers(std::u16string& out, char32_t lo, char32_t hi) {
             }
         }
     }
+    return out;
+}
+
+// Range members lo-hi and the characters outside it that are case equivalents of one inside.
+void AppendRangeMembers(std::u16string& out, char32_t lo, char32_t hi) {
+    AppendCodePoint(out, lo);
+    out += u"-";
+    AppendCodePoint(out, hi);
+    out += RangeCaseExtras(lo, hi);
 }
 
 // What the analysis knows of a piece of pattern: the texts it can match, when they are few
@@ -159,6 +168,8 @@ struct Info {
     bool exact = true;
     std::vector<std::u16string> set{std::u16string()};
     std::vector<Factor> factors;
+    // A run of literal characters outside any group, which the next literal may extend.
+    bool literal = false;
 };
 
 constexpr size_t kMaxSet = 64;
@@ -242,13 +253,23 @@ const Factor* BestFactor(const std::vector<Factor>& factors) {
     return best;
 }
 
-Info Concat(const std::vector<Info>& items) {
+Info Concat(std::vector<Info>& items) {
     Info r;
     std::vector<std::u16string> run{std::u16string()}, next;
     auto flush = [&] {
         if (!HasEmpty(run)) r.factors.push_back(run);
     };
-    for (const auto& it : items) {
+    for (auto& it : items) {
+        if (it.exact && it.set.size() == 1) {
+            // One text (a literal character, mostly): extend the run in place.
+            const std::u16string& tail = it.set.front();
+            bool fits = std::all_of(run.begin(), run.end(),
+                                    [&](const std::u16string& t) { return t.size() + tail.size() <= kMaxText; });
+            if (fits) {
+                for (auto& t : run) t += tail;
+                continue;
+            }
+        }
         if (it.exact) {
             if (Product(run, it.set, next)) {
                 run.swap(next);
@@ -262,7 +283,8 @@ Info Concat(const std::vector<Info>& items) {
         flush();
         run = {std::u16string()};
         r.exact = false;
-        r.factors.insert(r.factors.end(), it.factors.begin(), it.factors.end());
+        r.factors.insert(r.factors.end(), std::make_move_iterator(it.factors.begin()),
+                         std::make_move_iterator(it.factors.end()));
     }
     flush();
     if (r.exact)
@@ -272,8 +294,8 @@ Info Concat(const std::vector<Info>& items) {
     return r;
 }
 
-Info Alternation(const std::vector<Info>& alts) {
-    if (alts.size() == 1) return alts.front();
+Info Alternation(std::vector<Info>& alts) {
+    if (alts.size() == 1) return std::move(alts.front());
     bool allExact = std::all_of(alts.begin(), alts.end(), [](const Info& i) { return i.exact; });
     if (allExact) {
         Info r;
@@ -302,6 +324,7 @@ Info Repeat(const Info& item, size_t min, size_t max) {
     if (min == 0) {
         if (item.exact && max == 1) {
             Info r = item;
+            r.literal = false;
             r.set.emplace_back();
             Dedupe(r.set);
             r.factors.clear();
@@ -396,18 +419,20 @@ public:
         Frame& top = frames_.back();
         top.alts.push_back(std::move(top.cur));
         std::vector<Info> alts;
-        for (const auto& seq : top.alts) alts.push_back(Concat(seq));
+        for (auto& seq : top.alts) alts.push_back(Concat(seq));
         Info whole = Alternation(alts);
 
         Translation t;
         t.Pcre = std::move(out_);
         std::vector<Factor> factors = AllFactors(whole);
         for (auto& f : factors) Minimise(f);
-        std::stable_sort(factors.begin(), factors.end(),
-                         [](const Factor& a, const Factor& b) { return Score(a) > Score(b); });
-        for (auto& f : factors) {
-            if (t.Required.size() == kKeptFactors || Score(f) < 3) break;
-            if (std::find(t.Required.begin(), t.Required.end(), f) == t.Required.end()) t.Required.push_back(f);
+        std::vector<std::pair<double, size_t>> ranked;
+        for (size_t k = 0; k < factors.size(); ++k) ranked.emplace_back(Score(factors[k]), k);
+        std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (const auto& [score, k] : ranked) {
+            if (t.Required.size() == kKeptFactors || score < 3) break;
+            if (std::find(t.Required.begin(), t.Required.end(), factors[k]) == t.Required.end())
+                t.Required.push_back(factors[k]);
         }
         t.EnclosingGroup = std::move(enclosing_);
         return t;
@@ -424,12 +449,32 @@ private:
     static Info CharInfo(char32_t c) {
         Info i;
         i.set = {std::u16string(1, CaseKey(static_cast<char16_t>(c)))};
+        i.literal = true;
         return i;
     }
-    void Atom(Info info) { frames_.back().cur.push_back(std::move(info)); }
+    // Consecutive literal characters are kept as one text, which spares the analysis a piece
+    // per character.
+    void Atom(Info info) {
+        auto& cur = frames_.back().cur;
+        if (info.literal && !cur.empty() && cur.back().literal) {
+            cur.back().set.front() += info.set.front();
+            return;
+        }
+        cur.push_back(std::move(info));
+    }
+    // A quantifier applies to the last character of a literal run only.
     void Quantify(size_t min, size_t max) {
         auto& cur = frames_.back().cur;
-        if (!cur.empty()) cur.back() = Repeat(cur.back(), min, max);
+        if (cur.empty()) return;
+        if (cur.back().literal && cur.back().set.front().size() > 1) {
+            std::u16string& run = cur.back().set.front();
+            Info last;
+            last.set = {std::u16string(1, run.back())};
+            run.pop_back();
+            cur.push_back(std::move(last));
+        }
+        cur.back() = Repeat(cur.back(), min, max);
+        cur.back().literal = false;
     }
     void OpenGroup(bool zeroWidth, bool capture) {
         Frame f;
@@ -448,8 +493,10 @@ private:
         if (f.capture && !openCaptures_.empty()) openCaptures_.pop_back();
         f.alts.push_back(std::move(f.cur));
         std::vector<Info> alts;
-        for (const auto& seq : f.alts) alts.push_back(Concat(seq));
-        Atom(f.zeroWidth ? Info{} : Alternation(alts));
+        for (auto& seq : f.alts) alts.push_back(Concat(seq));
+        Info group = f.zeroWidth ? Info{} : Alternation(alts);
+        group.literal = false;
+        Atom(std::move(group));
     }
 
     // \uXXXX and \xHH give a code unit; returns false when the escape is not one of them.

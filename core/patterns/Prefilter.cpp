@@ -1,8 +1,6 @@
 #include "core/patterns/Prefilter.h"
 
 #include <algorithm>
-#include <deque>
-#include <map>
 
 #include "core/patterns/Dialect.h"
 #include "core/patterns/Regex.h"
@@ -26,69 +24,68 @@ Prefilter::Gate Prefilter::Add(const Regex& pattern) {
 }
 
 void Prefilter::Build() {
+    const size_t used = std::min(choices_.size(), Capacity);
     // Classes: one per case key that occurs in a text; every code unit with that key joins it.
+    // A key is a member of its own equivalents, so classOf_[key] tells whether it has a class.
     classOf_.assign(0x10000, 0);
-    std::map<char16_t, uint16_t> keyClass;
-    for (size_t c = 0; c < choices_.size() && c < Capacity; ++c) {
+    classes_ = 1;
+    for (size_t c = 0; c < used; ++c) {
         for (const auto& text : choices_[c]) {
             for (char16_t key : text) {
-                if (keyClass.count(key)) continue;
+                if (classOf_[key] != 0) continue;
                 uint16_t cls = static_cast<uint16_t>(classes_++);
-                keyClass[key] = cls;
                 for (char16_t unit : CaseEquivalents(key)) classOf_[unit] = cls;
             }
         }
     }
 
-    // The trie of all texts, then the failure links breadth first, completing each state's
-    // transitions so that a scan takes one step per code unit.
-    std::vector<std::map<uint16_t, uint32_t>> children(1);
+    // The trie of all texts in a dense table (0: no edge; no edge leads back to the root),
+    // then the failure links breadth first, completing each state's transitions so that a
+    // scan takes one step per code unit.
+    size_t units = 0;
+    for (size_t c = 0; c < used; ++c)
+        for (const auto& text : choices_[c]) units += text.size();
+    next_.reserve((units + 1) * classes_);  // room for every state the texts can make
+    next_.assign(classes_, 0);             // the root's row; each new state appends its own
     std::vector<std::vector<uint16_t>> outputs(1);
-    for (size_t c = 0; c < choices_.size() && c < Capacity; ++c) {
+    uint32_t states = 1;
+    for (size_t c = 0; c < used; ++c) {
         for (const auto& text : choices_[c]) {
             uint32_t state = 0;
             for (char16_t key : text) {
-                uint16_t cls = keyClass[key];
-                auto found = children[state].find(cls);
-                if (found == children[state].end()) {
-                    children[state][cls] = static_cast<uint32_t>(children.size());
-                    state = static_cast<uint32_t>(children.size());
-                    children.emplace_back();
+                size_t at = static_cast<size_t>(state) * classes_ + classOf_[key];
+                if (next_[at] == 0) {
+                    next_[at] = states++;
+                    next_.resize(static_cast<size_t>(states) * classes_, 0);
                     outputs.emplace_back();
-                } else {
-                    state = found->second;
                 }
+                state = next_[at];
             }
             outputs[state].push_back(static_cast<uint16_t>(c));
         }
     }
-    const size_t states = children.size();
-    next_.assign(states * classes_, 0);
-    std::vector<uint32_t> fail(states, 0);
-    std::deque<uint32_t> queue;
-    for (const auto& [cls, child] : children[0]) {
-        next_[cls] = child;
-        queue.push_back(child);
-    }
-    while (!queue.empty()) {
-        uint32_t s = queue.front();
-        queue.pop_front();
-        const auto& own = outputs[fail[s]];
-        outputs[s].insert(outputs[s].end(), own.begin(), own.end());
+    std::vector<uint32_t> fail(states, 0), queue;
+    queue.reserve(states);
+    for (uint32_t cls = 0; cls < classes_; ++cls)
+        if (next_[cls] != 0) queue.push_back(next_[cls]);
+    for (size_t head = 0; head < queue.size(); ++head) {
+        uint32_t s = queue[head];
+        const auto& inherited = outputs[fail[s]];
+        outputs[s].insert(outputs[s].end(), inherited.begin(), inherited.end());
+        uint32_t* row = &next_[static_cast<size_t>(s) * classes_];
+        const uint32_t* failRow = &next_[static_cast<size_t>(fail[s]) * classes_];
         for (uint32_t cls = 0; cls < classes_; ++cls) {
-            auto found = children[s].find(static_cast<uint16_t>(cls));
-            if (found == children[s].end()) {
-                next_[s * classes_ + cls] = next_[fail[s] * classes_ + cls];
+            if (row[cls] == 0) {
+                row[cls] = failRow[cls];
             } else {
-                fail[found->second] = next_[fail[s] * classes_ + cls];
-                next_[s * classes_ + cls] = found->second;
-                queue.push_back(found->second);
+                fail[row[cls]] = failRow[cls];
+                queue.push_back(row[cls]);
             }
         }
     }
     outStart_.assign(states + 1, 0);
     outChoices_.clear();
-    for (size_t s = 0; s < states; ++s) {
+    for (uint32_t s = 0; s < states; ++s) {
         auto& out = outputs[s];
         std::sort(out.begin(), out.end());
         out.erase(std::unique(out.begin(), out.end()), out.end());
