@@ -101,23 +101,39 @@ std::string ToUtf8(std::u16string_view text) {
 }
 
 std::u16string FromUtf8(std::string_view bytes) {
-    std::u16string out;
-    out.reserve(bytes.size());
+    // A UTF-8 text never has more UTF-16 code units than bytes: size the result once and write
+    // into it directly, ASCII without decoding.
+    std::u16string out(bytes.size(), u'\0');
+    char16_t* d = out.data();
     const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
     int64_t length = static_cast<int64_t>(bytes.size());
     int64_t i = 0;
     while (i < length) {
+        if (s[i] < 0x80) {
+            *d++ = s[i++];
+            continue;
+        }
+        // The common well-formed three-byte form (CJK text), decoded in place: lead E1-EC or
+        // EE-EF with any continuation, E0 only above the overlong range, ED only below the
+        // surrogates.
+        if (i + 2 < length && (s[i] & 0xF0) == 0xE0 && (s[i + 1] & 0xC0) == 0x80 && (s[i + 2] & 0xC0) == 0x80 &&
+            (s[i] != 0xE0 || s[i + 1] >= 0xA0) && (s[i] != 0xED || s[i + 1] < 0xA0)) {
+            *d++ = static_cast<char16_t>(((s[i] & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F));
+            i += 3;
+            continue;
+        }
         UChar32 cp;
         // U8_NEXT substitutes a negative value for each maximal ill-formed subsequence.
         U8_NEXT(s, i, length, cp);
         if (cp < 0) cp = 0xFFFD;
         if (cp <= 0xFFFF) {
-            out.push_back(static_cast<char16_t>(cp));
+            *d++ = static_cast<char16_t>(cp);
         } else {
-            out.push_back(U16_LEAD(cp));
-            out.push_back(U16_TRAIL(cp));
+            *d++ = U16_LEAD(cp);
+            *d++ = U16_TRAIL(cp);
         }
     }
+    out.resize(static_cast<size_t>(d - out.data()));
     return out;
 }
 

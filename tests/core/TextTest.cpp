@@ -1,0 +1,56 @@
+// UTF-8 decoding of titles: each maximal ill-formed subsequence becomes one U+FFFD.
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
+
+#include <random>
+#include <string>
+
+#include "support/TestSupport.h"
+
+using namespace KestrinTest;
+
+namespace {
+
+// The plain decoding, one code point at a time through ICU's macro.
+std::u16string Reference(std::string_view bytes) {
+    std::u16string out;
+    const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
+    int64_t length = static_cast<int64_t>(bytes.size()), i = 0;
+    while (i < length) {
+        UChar32 cp;
+        U8_NEXT(s, i, length, cp);
+        if (cp < 0) cp = 0xFFFD;
+        if (cp <= 0xFFFF) {
+            out.push_back(static_cast<char16_t>(cp));
+        } else {
+            out.push_back(U16_LEAD(cp));
+            out.push_back(U16_TRAIL(cp));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(Text, FromUtf8MatchesThePlainDecodingOnAnyBytes) {
+    const std::vector<std::pair<std::string, std::u16string>> cases = {
+        {"\xE6\xBC\xAB\xE7\x8C\xAB", u"漫猫"},
+        {"\xE0\x9F\xBF", u"\uFFFD\uFFFD\uFFFD"},  // overlong three-byte form
+        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // an encoded surrogate
+        {"\xE0\xA0\x80", u"\u0800"},
+        {"\xED\x9F\xBF", u"\uD7FF"},
+        {"\xE6\xBC", u"\uFFFD"},  // truncated at the end
+        {"\xF0\x9F\x98\x80", u"\U0001F600"},
+    };
+    for (const auto& [bytes, expected] : cases) EXPECT_EQ(Text::FromUtf8(bytes), expected) << bytes;
+
+    // Random bytes weighted towards lead and continuation bytes of the three-byte form.
+    std::mt19937 rng(8);
+    const uint8_t favourites[] = {0xE0, 0xED, 0xEF, 0xE6, 0x80, 0x9F, 0xA0, 0xBF, 0xC2, 0xF0, 0xF4, 0xFF, 'a'};
+    for (int n = 0; n < 20000; ++n) {
+        std::string bytes;
+        for (size_t k = rng() % 12; k > 0; --k)
+            bytes.push_back(static_cast<char>(rng() % 3 ? favourites[rng() % sizeof favourites] : rng() & 0xFF));
+        ASSERT_EQ(Text::FromUtf8(bytes), Reference(bytes));
+    }
+}
