@@ -27,35 +27,49 @@ void Prefilter::Build() {
     const size_t used = std::min(choices_.size(), Capacity);
     // Classes: one per case key that occurs in a text; every code unit with that key joins it.
     // A key is a member of its own equivalents, so classOf_[key] tells whether it has a class.
+    // A choice that does not fit the tables' limits (255 classes, 65535 states) is not searched
+    // for but counted as present in every text, which only means its patterns always run.
     classOf_.assign(0x10000, 0);
     classes_ = 1;
+    always_ = {};
+    std::vector<bool> searched(used, false);
+    size_t units = 0;
     for (size_t c = 0; c < used; ++c) {
+        std::vector<char16_t> fresh;
+        size_t length = 0;
         for (const auto& text : choices_[c]) {
-            for (char16_t key : text) {
-                if (classOf_[key] != 0) continue;
-                uint16_t cls = static_cast<uint16_t>(classes_++);
-                for (char16_t unit : CaseEquivalents(key)) classOf_[unit] = cls;
-            }
+            length += text.size();
+            for (char16_t key : text)
+                if (classOf_[key] == 0 && std::find(fresh.begin(), fresh.end(), key) == fresh.end())
+                    fresh.push_back(key);
         }
+        if (classes_ + fresh.size() > kMaxClasses || units + length + 1 > kMaxStates) {
+            always_.bits[c >> 6] |= uint64_t{1} << (c & 63);
+            continue;
+        }
+        for (char16_t key : fresh) {
+            uint8_t cls = static_cast<uint8_t>(classes_++);
+            for (char16_t unit : CaseEquivalents(key)) classOf_[unit] = cls;
+        }
+        units += length;
+        searched[c] = true;
     }
 
     // The trie of all texts in a dense table (0: no edge; no edge leads back to the root),
     // then the failure links breadth first, completing each state's transitions so that a
     // scan takes one step per code unit.
-    size_t units = 0;
-    for (size_t c = 0; c < used; ++c)
-        for (const auto& text : choices_[c]) units += text.size();
-    next_.reserve((units + 1) * classes_);  // room for every state the texts can make
-    next_.assign(classes_, 0);             // the root's row; each new state appends its own
+    next_.reserve((units + 1) * classes_);
+    next_.assign(classes_, 0);  // the root's row; each new state appends its own
     std::vector<std::vector<uint16_t>> outputs(1);
     uint32_t states = 1;
     for (size_t c = 0; c < used; ++c) {
+        if (!searched[c]) continue;
         for (const auto& text : choices_[c]) {
             uint32_t state = 0;
             for (char16_t key : text) {
                 size_t at = static_cast<size_t>(state) * classes_ + classOf_[key];
                 if (next_[at] == 0) {
-                    next_[at] = states++;
+                    next_[at] = static_cast<uint16_t>(states++);
                     next_.resize(static_cast<size_t>(states) * classes_, 0);
                     outputs.emplace_back();
                 }
@@ -64,7 +78,8 @@ void Prefilter::Build() {
             outputs[state].push_back(static_cast<uint16_t>(c));
         }
     }
-    std::vector<uint32_t> fail(states, 0), queue;
+    std::vector<uint16_t> fail(states, 0);
+    std::vector<uint32_t> queue;
     queue.reserve(states);
     for (uint32_t cls = 0; cls < classes_; ++cls)
         if (next_[cls] != 0) queue.push_back(next_[cls]);
@@ -72,8 +87,8 @@ void Prefilter::Build() {
         uint32_t s = queue[head];
         const auto& inherited = outputs[fail[s]];
         outputs[s].insert(outputs[s].end(), inherited.begin(), inherited.end());
-        uint32_t* row = &next_[static_cast<size_t>(s) * classes_];
-        const uint32_t* failRow = &next_[static_cast<size_t>(fail[s]) * classes_];
+        uint16_t* row = &next_[static_cast<size_t>(s) * classes_];
+        const uint16_t* failRow = &next_[static_cast<size_t>(fail[s]) * classes_];
         for (uint32_t cls = 0; cls < classes_; ++cls) {
             if (row[cls] == 0) {
                 row[cls] = failRow[cls];
@@ -95,9 +110,10 @@ void Prefilter::Build() {
 }
 
 void Prefilter::Scan(std::u16string_view text, Hits& hits) const {
+    for (size_t w = 0; w < hits.bits.size(); ++w) hits.bits[w] |= always_.bits[w];
     if (next_.empty()) return;
-    const uint32_t* next = next_.data();
-    const uint16_t* classOf = classOf_.data();
+    const uint16_t* next = next_.data();
+    const uint8_t* classOf = classOf_.data();
     const uint32_t classes = classes_;
     uint32_t state = 0;
     for (char16_t unit : text) {

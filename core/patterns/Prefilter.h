@@ -52,9 +52,12 @@ private:
 
     // The automaton: the class of each code unit (0 for units in no text), the transition of
     // every state on every class, and the choices each state completes.
-    std::vector<uint16_t> classOf_;
+    static constexpr size_t kMaxClasses = 256;
+    static constexpr size_t kMaxStates = 65535;
+    std::vector<uint8_t> classOf_;
     uint32_t classes_ = 1;
-    std::vector<uint32_t> next_;
+    std::vector<uint16_t> next_;
+    Hits always_;  // choices counted as present in every text (see Build)
     std::vector<uint32_t> outStart_;  // state s completes outChoices_[outStart_[s] .. outStart_[s+1])
     std::vector<uint16_t> outChoices_;
 };

@@ -204,3 +204,28 @@ TEST(RequiredTexts, TheSearchFindsEveryCaseEquivalent) {
             }
     }
 }
+
+TEST(RequiredTexts, ChoicesBeyondTheSearchTablesAreCountedAsPresent) {
+    // More distinct characters than the search's class table holds: the choices that do not fit
+    // are never searched for, so their patterns always run; the others are still filtered.
+    std::vector<std::unique_ptr<Regex>> patterns;
+    Prefilter search;
+    std::vector<Prefilter::Gate> gates;
+    for (char16_t k = 0; k < 200; ++k) {
+        std::u16string text = {static_cast<char16_t>(0x4E00 + 2 * k), static_cast<char16_t>(0x4E01 + 2 * k)};
+        patterns.push_back(std::make_unique<Regex>(text));
+        gates.push_back(search.Add(*patterns.back()));
+    }
+    search.Build();
+    Prefilter::Hits none;
+    search.Scan(u"[nothing here]", none);
+    EXPECT_FALSE(search.MayMatch(gates.front(), none));
+    EXPECT_TRUE(search.MayMatch(gates.back(), none));
+    for (size_t k = 0; k < patterns.size(); k += 7) {
+        std::u16string title = u"[x]" + patterns[k]->Source() + u"[y]";
+        Prefilter::Hits hits;
+        search.Scan(title, hits);
+        EXPECT_TRUE(search.MayMatch(gates[k], hits)) << k;
+        EXPECT_FALSE(search.MayMatch(gates[(k + 1) % 100], hits)) << k;  // one that fits, not in the title
+    }
+}
