@@ -132,9 +132,16 @@ const std::u16string& RangeCaseExtras(char32_t lo, char32_t hi) {
     std::u16string& out = it->second;
     // Only case-sensitive characters have case equivalents, so the closure starts from those of
     // the range (none in the CJK ranges the patterns use); the candidates are what it adds.
-    icu::UnicodeSet closure;
-    for (char32_t c = lo; c <= hi; ++c)
-        if (!HasNoCase(static_cast<char16_t>(c))) closure.add(static_cast<UChar32>(c));
+    static const icu::UnicodeSet caseSensitive = [] {
+        icu::UnicodeSet set;
+        UErrorCode status = U_ZERO_ERROR;
+        set.applyIntPropertyValue(UCHAR_CASE_SENSITIVE, 1, status);
+        if (U_FAILURE(status)) set.add(0, 0x10FFFF);  // without the data every character is a candidate
+        set.freeze();
+        return set;
+    }();
+    icu::UnicodeSet closure(static_cast<UChar32>(lo), static_cast<UChar32>(hi));
+    closure.retainAll(caseSensitive);
     if (closure.isEmpty()) return out;
     closure.closeOver(USET_CASE_INSENSITIVE);
     if (lo <= U'z' && hi >= U'A') closure.add(kKelvin);
