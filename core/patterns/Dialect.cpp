@@ -441,6 +441,7 @@ public:
             if (std::find(t.Required.begin(), t.Required.end(), factors[k]) == t.Required.end())
                 t.Required.push_back(factors[k]);
         }
+        if (t.Required.empty() && !ranked.empty() && ranked.front().first > 0) t.Hint = factors[ranked.front().second];
         t.EnclosingGroup = std::move(enclosing_);
         return t;
     }

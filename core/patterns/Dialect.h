@@ -15,6 +15,9 @@ struct Translation {
     // occurs in every match. Texts are written in case keys (CaseKey). Only choices selective
     // enough to be worth a search are kept, the most selective first; empty when there is none.
     std::vector<std::vector<std::u16string>> Required;
+    // When Required is empty: the most selective choice of texts all the same (a single
+    // letter, say), worth a direct look in a short text before the engine runs; else empty.
+    std::vector<std::u16string> Hint;
     // For each capturing group by the engine's number, the nearest capturing group that
     // encloses it (0 when none); entry 0 stands for the whole match.
     std::vector<int> EnclosingGroup;

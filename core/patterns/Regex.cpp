@@ -38,6 +38,27 @@ std::string EngineMessage(int code) {
     }
 }
 
+// The case key of a title's code unit, ASCII without a table look-up.
+char16_t KeyOf(char16_t c) {
+    if (c < 0x80) return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+    return CaseKey(c);
+}
+
+// Whether one of the texts (in case keys) occurs in the subject.
+bool ContainsAnyKey(std::u16string_view subject, const std::vector<std::u16string>& texts) {
+    for (size_t i = 0; i < subject.size(); ++i) {
+        char16_t key = KeyOf(subject[i]);
+        for (const auto& t : texts) {
+            if (t.empty()) return true;
+            if (t.front() != key || t.size() > subject.size() - i) continue;
+            size_t k = 1;
+            while (k < t.size() && KeyOf(subject[i + k]) == t[k]) ++k;
+            if (k == t.size()) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 Match::Match(const Match& other) {
@@ -97,6 +118,7 @@ Regex::Regex(std::u16string_view source) : source_(source) {
     Translation translation = Translate(source_);
     const std::u16string& translated = translation.Pcre;
     required_ = std::move(translation.Required);
+    hint_ = std::move(translation.Hint);
     enclosing_ = std::move(translation.EnclosingGroup);
     pcre2_compile_context* cc = pcre2_compile_context_create(nullptr);
     if (cc == nullptr) throw std::bad_alloc();
@@ -152,6 +174,10 @@ const std::vector<int>* Regex::GroupNumbers(std::u16string_view name) const {
 }
 
 bool Regex::Run(std::u16string_view subject, size_t start, Match* out, Session& session) const {
+    // A short text that lacks every text of the hint cannot match. (Patterns with required
+    // texts are screened by the prefilter of their parser list instead.)
+    if (!hint_.empty() && subject.size() - start <= kHintedLength && !ContainsAnyKey(subject.substr(start), hint_))
+        return false;
     Utilities::Scratch& scratch = session.scratch;
     pcre2_match_data* data = scratch.data;
     pcre2_match_data* own = nullptr;

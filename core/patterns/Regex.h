@@ -105,6 +105,9 @@ private:
         std::u16string name;
         std::vector<int> numbers;
     };
+    // The longest text checked for the hint before the engine runs: the check is a plain scan,
+    // worth it for the short fields (a resolution, a group tag) such patterns read.
+    static constexpr size_t kHintedLength = 64;
     bool Run(std::u16string_view subject, size_t start, Match* out, Session& session) const;
     std::u16string ReplaceAll(std::u16string_view subject, std::u16string_view replacement, Session& session) const;
 
@@ -115,6 +118,7 @@ private:
     int captureCount_ = 0;
     std::vector<NameEntry> names_;
     std::vector<std::vector<std::u16string>> required_;
+    std::vector<std::u16string> hint_;
     std::vector<int> enclosing_;
 };
 

@@ -229,3 +229,24 @@ TEST(RequiredTexts, ChoicesBeyondTheSearchTablesAreCountedAsPresent) {
         EXPECT_FALSE(search.MayMatch(gates[(k + 1) % 100], hits)) << k;  // one that fits, not in the title
     }
 }
+
+TEST(RequiredTexts, ShortTextsAreScreenedByTheirHintWithTheDialectsCaseRule) {
+    // Patterns with no selective text (a digit field and one letter) look for that letter in a
+    // short text before running; the look must follow the same case rule as the match.
+    struct Case {
+        const char* pattern;
+        std::u16string subject;
+        bool matches;
+    };
+    const std::vector<Case> cases = {
+        {"(?<w>\\d+)x(?<h>\\d+)", u"1920x1080", true},   {"(?<w>\\d+)x(?<h>\\d+)", u"1920X1080", true},
+        {"(?<w>\\d+)x(?<h>\\d+)", u"1920\u00D71080", false}, {"(?<h>\\d+)k", u"4\u212A", true},
+        {"(?<h>\\d+)k", u"4K", true},                        {"(?<h>\\d+)é", u"4É", true},
+        {"(?<h>\\d+)é", u"4E", false},                        {"(?<h>\\d+)p", u"1080", false},
+    };
+    for (const auto& c : cases) {
+        Regex r(U(c.pattern));
+        EXPECT_TRUE(r.RequiredTexts().empty()) << c.pattern;
+        EXPECT_EQ(r.IsMatch(c.subject), c.matches) << c.pattern << " / " << S(c.subject);
+    }
+}
