@@ -884,8 +884,4 @@ Translation Translate(std::u16string_view dialect) {
     return Translator(dialect).Run();
 }
 
-std::u16string TranslatePattern(std::u16string_view dialect) {
-    return Translator(dialect).Run().Pcre;
-}
-
 }  // namespace Orvane::Kestrin::Patterns

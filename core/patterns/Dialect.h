@@ -9,7 +9,7 @@ namespace Orvane::Kestrin::Patterns {
 // A pattern text of the library's dialect, translated for PCRE2, with what the translation
 // learns of it.
 struct Translation {
-    // The PCRE2 text that matches the same titles (see TranslatePattern).
+    // The PCRE2 text that matches the same titles.
     std::u16string Pcre;
     // Texts that every match contains: each entry is a choice of texts, at least one of which
     // occurs in every match. Texts are written in case keys (CaseKey). Only choices selective
@@ -23,6 +23,9 @@ struct Translation {
     std::vector<int> EnclosingGroup;
 };
 
+// Translates a pattern text of the library's dialect: every cased letter becomes the set of its
+// case equivalents, \s the White_Space set, \b a look-around on the dialect's word characters,
+// \uXXXX the code unit. Throws KestrinError for constructs outside the dialect.
 Translation Translate(std::u16string_view dialect);
 
 // Every code unit that `c` matches under the dialect's case-insensitive matching, `c` included,

@@ -11,12 +11,6 @@ struct pcre2_real_code_16;
 
 namespace Orvane::Kestrin::Patterns {
 
-// Turns a pattern text of the library's dialect into the PCRE2 text that matches the same
-// titles: caseless ASCII letters become explicit case sets (k and K also take the Kelvin
-// sign), \s becomes the White_Space set, \b becomes a look-around on the dialect's word
-// characters, \uXXXX becomes \x{XXXX}. Throws KestrinError for constructs outside the dialect.
-std::u16string TranslatePattern(std::u16string_view dialect);
-
 // One capture group as read by name.
 struct Capture {
     bool Success = false;       // the group took part in the match
@@ -66,8 +60,8 @@ public:
     Match& operator=(const Match& other);
 };
 
-// A compiled pattern: matched case-insensitively (ASCII letters and the Kelvin sign),
-// unanchored, against UTF-16 code units. Immutable after construction and safe to match
+// A compiled pattern: matched case-insensitively with the dialect's case equivalents
+// (CaseEquivalents in Dialect.h), unanchored, against UTF-16 code units. Immutable after construction and safe to match
 // from any number of threads at once. Matching is bounded: a title that drives the engine
 // past its limits fails with PatternMatchError instead of running without end.
 class Regex {
