@@ -50,40 +50,71 @@ int32_t ReadWrittenColorBitDepth(const Match& match) {
     return Numbers::ParseInt32(BaseParser::GetGroupOrDefault(match, u"rate", u"-1"));
 }
 
+// GroupNameRules from GroupNameMap: by the length of the pattern text, longest first, stable.
+void DeriveGroupNameRules(ParserTables& t) {
+    t.GroupNameRules.clear();
+    for (const auto& [pattern, name] : t.GroupNameMap) t.GroupNameRules.push_back({pattern.get(), name});
+    std::stable_sort(t.GroupNameRules.begin(), t.GroupNameRules.end(), [](const auto& a, const auto& b) {
+        return a.Pattern->Source().size() > b.Pattern->Source().size();
+    });
+}
+
+// The three derived lists: keywords lower-cased, longest first (stable), and the alias rules.
+void DeriveLists(ParserTables& t) {
+    t.LanguageKeywords.clear();
+    for (const auto& [key, value] : t.LanguageMap.Entries()) t.LanguageKeywords.emplace_back(Text::ToLower(key), value);
+    std::stable_sort(t.LanguageKeywords.begin(), t.LanguageKeywords.end(),
+                     [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+    t.SubtitleTypeKeywords.clear();
+    for (const auto& [key, value] : t.SubtitleTypeMap.Entries())
+        t.SubtitleTypeKeywords.emplace_back(Text::ToLower(key), value);
+    std::stable_sort(t.SubtitleTypeKeywords.begin(), t.SubtitleTypeKeywords.end(),
+                     [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+    DeriveGroupNameRules(t);
+}
+
+// The base tables with their derived lists, built once per process; every parser starts from
+// a copy.
+const ParserTables& BaseTables() {
+    static const ParserTables tables = [] {
+        ParserTables t;
+        t.LanguageMap.Set(u"简繁日", EnumLanguage::JpScTc);
+        t.LanguageMap.Set(u"Chs&Cht&Jpn", EnumLanguage::JpScTc);
+        t.LanguageMap.Set(u"简日", EnumLanguage::JpSc);
+        t.LanguageMap.Set(u"Chs&Jpn", EnumLanguage::JpSc);
+        t.LanguageMap.Set(u"JpSc", EnumLanguage::JpSc);
+        t.LanguageMap.Set(u"繁日", EnumLanguage::JpTc);
+        t.LanguageMap.Set(u"Cht&Jpn", EnumLanguage::JpTc);
+        t.LanguageMap.Set(u"JpTc", EnumLanguage::JpTc);
+        t.LanguageMap.Set(u"简繁", EnumLanguage::ScTc);
+        t.LanguageMap.Set(u"Chs&Cht", EnumLanguage::ScTc);
+        t.LanguageMap.Set(u"Cht&Chs", EnumLanguage::ScTc);
+        t.LanguageMap.Set(u"简体", EnumLanguage::Sc);
+        t.LanguageMap.Set(u"Chs", EnumLanguage::Sc);
+        t.LanguageMap.Set(u"繁体", EnumLanguage::Tc);
+        t.LanguageMap.Set(u"繁體", EnumLanguage::Tc);
+        t.LanguageMap.Set(u"Cht", EnumLanguage::Tc);
+        t.LanguageMap.Set(u"GB", EnumLanguage::Sc);
+        t.LanguageMap.Set(u"BIG5", EnumLanguage::Tc);
+
+        // 內 (U+5167) is the traditional form of 内 (U+5185); both spellings carry one meaning.
+        t.SubtitleTypeMap.Set(u"内嵌", EnumSubtitleType::Embedded);
+        t.SubtitleTypeMap.Set(u"內嵌", EnumSubtitleType::Embedded);
+        t.SubtitleTypeMap.Set(u"內封", EnumSubtitleType::Muxed);
+        t.SubtitleTypeMap.Set(u"内封", EnumSubtitleType::Muxed);
+        t.SubtitleTypeMap.Set(u"外挂", EnumSubtitleType::External);
+
+        // The base rules are distinct objects, so they need none of AddGroupName's checks.
+        for (const auto& [pattern, name] : BaseAliasRules()) t.GroupNameMap.emplace_back(pattern, std::u16string(name));
+        DeriveLists(t);
+        return t;
+    }();
+    return tables;
+}
+
 }  // namespace
 
-BaseParser::BaseParser(const ResultRecipe& recipe) : recipe_(recipe) {
-    LanguageMap.Set(u"简繁日", EnumLanguage::JpScTc);
-    LanguageMap.Set(u"Chs&Cht&Jpn", EnumLanguage::JpScTc);
-    LanguageMap.Set(u"简日", EnumLanguage::JpSc);
-    LanguageMap.Set(u"Chs&Jpn", EnumLanguage::JpSc);
-    LanguageMap.Set(u"JpSc", EnumLanguage::JpSc);
-    LanguageMap.Set(u"繁日", EnumLanguage::JpTc);
-    LanguageMap.Set(u"Cht&Jpn", EnumLanguage::JpTc);
-    LanguageMap.Set(u"JpTc", EnumLanguage::JpTc);
-    LanguageMap.Set(u"简繁", EnumLanguage::ScTc);
-    LanguageMap.Set(u"Chs&Cht", EnumLanguage::ScTc);
-    LanguageMap.Set(u"Cht&Chs", EnumLanguage::ScTc);
-    LanguageMap.Set(u"简体", EnumLanguage::Sc);
-    LanguageMap.Set(u"Chs", EnumLanguage::Sc);
-    LanguageMap.Set(u"繁体", EnumLanguage::Tc);
-    LanguageMap.Set(u"繁體", EnumLanguage::Tc);
-    LanguageMap.Set(u"Cht", EnumLanguage::Tc);
-    LanguageMap.Set(u"GB", EnumLanguage::Sc);
-    LanguageMap.Set(u"BIG5", EnumLanguage::Tc);
-
-    // 內 (U+5167) is the traditional form of 内 (U+5185); both spellings carry one meaning.
-    SubtitleTypeMap.Set(u"内嵌", EnumSubtitleType::Embedded);
-    SubtitleTypeMap.Set(u"內嵌", EnumSubtitleType::Embedded);
-    SubtitleTypeMap.Set(u"內封", EnumSubtitleType::Muxed);
-    SubtitleTypeMap.Set(u"内封", EnumSubtitleType::Muxed);
-    SubtitleTypeMap.Set(u"外挂", EnumSubtitleType::External);
-
-    // The base rules are distinct objects, so they need none of AddGroupName's checks; the
-    // derived lists are built once, below.
-    for (const auto& [pattern, name] : BaseAliasRules()) GroupNameMap.emplace_back(pattern, std::u16string(name));
-    InitMap();
-}
+BaseParser::BaseParser(const ResultRecipe& recipe) : ParserTables(BaseTables()), recipe_(recipe) {}
 
 BaseParser::~BaseParser() = default;
 
@@ -96,11 +127,7 @@ void BaseParser::AddGroupName(std::shared_ptr<const Regex> pattern, std::u16stri
 }
 
 void BaseParser::RebuildGroupNameRules() {
-    GroupNameRules.clear();
-    for (const auto& [pattern, name] : GroupNameMap) GroupNameRules.push_back({pattern.get(), name});
-    std::stable_sort(GroupNameRules.begin(), GroupNameRules.end(), [](const auto& a, const auto& b) {
-        return a.Pattern->Source().size() > b.Pattern->Source().size();
-    });
+    DeriveGroupNameRules(*this);
 }
 
 const Regex* BaseParser::CompileOwned(std::u16string_view text) {
@@ -109,18 +136,7 @@ const Regex* BaseParser::CompileOwned(std::u16string_view text) {
 }
 
 void BaseParser::InitMap() {
-    LanguageKeywords.clear();
-    for (const auto& [key, value] : LanguageMap.Entries()) LanguageKeywords.emplace_back(Text::ToLower(key), value);
-    std::stable_sort(LanguageKeywords.begin(), LanguageKeywords.end(),
-                     [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
-
-    SubtitleTypeKeywords.clear();
-    for (const auto& [key, value] : SubtitleTypeMap.Entries())
-        SubtitleTypeKeywords.emplace_back(Text::ToLower(key), value);
-    std::stable_sort(SubtitleTypeKeywords.begin(), SubtitleTypeKeywords.end(),
-                     [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
-
-    RebuildGroupNameRules();
+    DeriveLists(*this);
 }
 
 std::pair<std::unique_ptr<ParseResult>, bool> BaseParser::TryMatch(std::optional<std::u16string_view> title) const {

@@ -8,10 +8,9 @@
 namespace Orvane::Kestrin::Patterns {
 
 uint32_t Prefilter::AddChoice(const std::vector<std::u16string>& texts) {
-    auto it = std::find(choices_.begin(), choices_.end(), texts);
-    if (it != choices_.end()) return static_cast<uint32_t>(it - choices_.begin());
-    choices_.push_back(texts);
-    return static_cast<uint32_t>(choices_.size() - 1);
+    auto [it, added] = choiceIds_.try_emplace(texts, static_cast<uint32_t>(choices_.size()));
+    if (added) choices_.push_back(texts);
+    return it->second;
 }
 
 Prefilter::Gate Prefilter::Add(const Regex& pattern) {
@@ -90,13 +89,13 @@ void Prefilter::Build() {
         uint16_t* row = &next_[static_cast<size_t>(s) * classes_];
         const uint16_t* failRow = &next_[static_cast<size_t>(fail[s]) * classes_];
         for (uint32_t cls = 0; cls < classes_; ++cls) {
-            if (row[cls] == 0) {
-                row[cls] = failRow[cls];
-            } else {
+            if (row[cls] != 0) {
                 fail[row[cls]] = failRow[cls];
                 queue.push_back(row[cls]);
             }
         }
+        // Missing edges take the failure state's transitions (a loop the compiler vectorises).
+        for (uint32_t cls = 0; cls < classes_; ++cls) row[cls] = row[cls] != 0 ? row[cls] : failRow[cls];
     }
     outStart_.assign(states + 1, 0);
     outChoices_.clear();

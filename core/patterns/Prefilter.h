@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,7 @@ private:
     uint32_t AddChoice(const std::vector<std::u16string>& texts);
 
     std::vector<std::vector<std::u16string>> choices_;
+    std::map<std::vector<std::u16string>, uint32_t> choiceIds_;  // each choice once
     std::vector<uint32_t> gateStart_{0};  // gate g needs gateChoices_[gateStart_[g] .. gateStart_[g+1])
     std::vector<uint32_t> gateChoices_;
 
