@@ -150,34 +150,33 @@ std::pair<std::unique_ptr<ParseResult>, bool> BaseParser::TryMatch(std::optional
 std::pair<std::unique_ptr<ParseResult>, bool> BaseParser::TryMatchTrimmed(std::u16string_view trimmed,
                                                                           Patterns::Session& session,
                                                                           const PatternFilter* filter) const {
-    auto mayMatch = [&](const std::vector<Patterns::Prefilter::Gate>* gates, size_t k) {
-        return filter == nullptr || filter->Search.MayMatch((*gates)[k], filter->TitleHits);
+    // Whether pattern k of a list can match the title (always, without a filter).
+    auto mayMatch = [&](std::vector<Patterns::Prefilter::Gate> ParserGates::*list, size_t k) {
+        return filter == nullptr || filter->Search.MayMatch((filter->Gates.*list)[k], filter->TitleHits);
     };
-    const ParserGates* gates = filter != nullptr ? &filter->Gates : nullptr;
     // A parser none of whose patterns can match declines at once: its exclusion list and
     // builders only act on a match.
     if (filter != nullptr) {
         bool any = false;
-        for (size_t k = 0; k < MultiplePatterns.size() && !any; ++k) any = mayMatch(&gates->Multiple, k);
-        for (size_t k = 0; k < SinglePatterns.size() && !any; ++k) any = mayMatch(&gates->Single, k);
+        for (size_t k = 0; k < MultiplePatterns.size() && !any; ++k) any = mayMatch(&ParserGates::Multiple, k);
+        for (size_t k = 0; k < SinglePatterns.size() && !any; ++k) any = mayMatch(&ParserGates::Single, k);
         if (!any) return {nullptr, false};
     }
 
     for (size_t k = 0; k < ExcludePatterns.size(); ++k)
-        if (mayMatch(gates ? &gates->Exclude : nullptr, k) && ExcludePatterns[k]->IsMatch(trimmed, session))
-            return {nullptr, false};
+        if (mayMatch(&ParserGates::Exclude, k) && ExcludePatterns[k]->IsMatch(trimmed, session)) return {nullptr, false};
 
     std::unique_ptr<ParseResult> result;
     bool matched = false;
     for (size_t k = 0; k < MultiplePatterns.size() && !matched; ++k) {
-        if (!mayMatch(gates ? &gates->Multiple : nullptr, k)) continue;
+        if (!mayMatch(&ParserGates::Multiple, k)) continue;
         if (auto m = MultiplePatterns[k]->Find(trimmed, session)) {
             result = CreateParsedResultMultiple(m);
             matched = true;
         }
     }
     for (size_t k = 0; k < SinglePatterns.size() && !matched; ++k) {
-        if (!mayMatch(gates ? &gates->Single : nullptr, k)) continue;
+        if (!mayMatch(&ParserGates::Single, k)) continue;
         if (auto m = SinglePatterns[k]->Find(trimmed, session)) {
             result = CreateParsedResultSingle(m);
             matched = true;
@@ -193,7 +192,7 @@ std::pair<std::unique_ptr<ParseResult>, bool> BaseParser::TryMatchTrimmed(std::u
         Patterns::Prefilter::Hits hits;
         if (filter != nullptr) filter->Search.Scan(result->Group, hits);
         for (size_t k = 0; k < GroupNameRules.size(); ++k) {
-            if (filter != nullptr && !filter->Search.MayMatch(gates->Aliases[k], hits)) continue;
+            if (filter != nullptr && !filter->Search.MayMatch(filter->Gates.Aliases[k], hits)) continue;
             const auto& rule = GroupNameRules[k];
             if (rule.Pattern->ReplaceAllIn(result->Group, rule.Replacement, session) && filter != nullptr) {
                 hits = {};
