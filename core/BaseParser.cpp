@@ -123,10 +123,6 @@ void BaseParser::AddGroupName(std::shared_ptr<const Regex> pattern, std::u16stri
     for (const auto& entry : GroupNameMap)
         if (entry.first == pattern) throw ArgumentError("An item with the same key has already been added.");
     GroupNameMap.emplace_back(std::move(pattern), std::u16string(canonicalName));
-    RebuildGroupNameRules();
-}
-
-void BaseParser::RebuildGroupNameRules() {
     DeriveGroupNameRules(*this);
 }
 

@@ -205,8 +205,6 @@ private:
     // The one routine behind both builders.
     std::unique_ptr<ParseResult> BuildResult(const Match& match, Shape shape) const;
 
-    void RebuildGroupNameRules();
-
     ResultRecipe recipe_;
     std::vector<std::unique_ptr<Regex>> ownedPatterns_;
 };

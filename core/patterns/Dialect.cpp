@@ -86,22 +86,57 @@ bool HasNoCase(char16_t c) {
                                                           !u_hasBinaryProperty(c, UCHAR_CASE_SENSITIVE));
 }
 
+// The case equivalents of a cased character outside the ASCII rule: its closure under the
+// simple case mappings, in both directions. The candidates come from ICU's case closure, and one
+// joins when it maps into the set or a member maps onto it.
+std::vector<char16_t> CaseClosure(char16_t c) {
+    std::vector<char32_t> set{c}, mapped;
+    for (bool grown = true; grown;) {
+        grown = false;
+        icu::UnicodeSet candidates;
+        for (char32_t m : set) candidates.add(static_cast<UChar32>(m));
+        candidates.closeOver(USET_CASE_INSENSITIVE);
+        for (int32_t r = 0; r < candidates.getRangeCount(); ++r) {
+            for (UChar32 x = candidates.getRangeStart(r); x <= candidates.getRangeEnd(r) && x <= 0xFFFF; ++x) {
+                char32_t cx = static_cast<char32_t>(x);
+                if (KeepsAsciiRule(cx) || std::find(set.begin(), set.end(), cx) != set.end()) continue;
+                mapped.clear();
+                AddMappings(cx, mapped);
+                bool joins = std::any_of(mapped.begin(), mapped.end(),
+                                         [&](char32_t v) { return std::find(set.begin(), set.end(), v) != set.end(); });
+                for (size_t k = 0; k < set.size() && !joins; ++k) {
+                    mapped.clear();
+                    AddMappings(set[k], mapped);
+                    joins = std::find(mapped.begin(), mapped.end(), cx) != mapped.end();
+                }
+                if (joins) {
+                    set.push_back(cx);
+                    grown = true;
+                }
+            }
+        }
+    }
+    std::vector<char16_t> out(set.begin(), set.end());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 // The case equivalents of `c` in ascending order, handed to `f` one by one; returns how many.
-// ASCII and other characters without case take a path that builds no list.
+// ASCII letters, the Kelvin sign and characters without case take a path that builds no list.
 template <typename F>
 size_t ForEachCaseEquivalent(char16_t c, F&& f) {
-    if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) {
-        char16_t upper = c >= u'a' ? static_cast<char16_t>(c - 32) : c;
+    if (IsAsciiLetter(c) || c == kKelvin) {
+        char16_t upper = c == kKelvin ? u'K' : c >= u'a' ? static_cast<char16_t>(c - 32) : c;
         f(upper);
         f(static_cast<char16_t>(upper + 32));
         if (upper == u'K') f(static_cast<char16_t>(kKelvin));
         return upper == u'K' ? 3 : 2;
     }
-    if (HasNoCase(c)) {
+    if (c == kLongS || HasNoCase(c)) {
         f(c);
         return 1;
     }
-    std::vector<char16_t> members = CaseEquivalents(c);
+    std::vector<char16_t> members = CaseClosure(c);
     for (char16_t m : members) f(m);
     return members.size();
 }
@@ -833,44 +868,8 @@ private:
 }  // namespace
 
 std::vector<char16_t> CaseEquivalents(char16_t c) {
-    if (IsAsciiLetter(c) || c == kKelvin) {
-        char16_t lower = c == kKelvin ? u'k' : static_cast<char16_t>(c >= u'a' ? c : c + 32);
-        if (lower == u'k') return {u'K', u'k', static_cast<char16_t>(kKelvin)};
-        return {static_cast<char16_t>(lower - 32), lower};
-    }
-    if (c == kLongS || (c >= 0xD800 && c <= 0xDFFF) || !u_hasBinaryProperty(c, UCHAR_CASE_SENSITIVE))
-        return {c};
-    // The closure of the character under the simple case mappings, in both directions: the
-    // candidates come from ICU's case closure, and one joins when it maps into the set or a
-    // member maps onto it.
-    std::vector<char32_t> set{c}, mapped;
-    for (bool grown = true; grown;) {
-        grown = false;
-        icu::UnicodeSet candidates;
-        for (char32_t m : set) candidates.add(static_cast<UChar32>(m));
-        candidates.closeOver(USET_CASE_INSENSITIVE);
-        for (int32_t r = 0; r < candidates.getRangeCount(); ++r) {
-            for (UChar32 x = candidates.getRangeStart(r); x <= candidates.getRangeEnd(r) && x <= 0xFFFF; ++x) {
-                char32_t cx = static_cast<char32_t>(x);
-                if (KeepsAsciiRule(cx) || std::find(set.begin(), set.end(), cx) != set.end()) continue;
-                mapped.clear();
-                AddMappings(cx, mapped);
-                bool joins = std::any_of(mapped.begin(), mapped.end(),
-                                         [&](char32_t v) { return std::find(set.begin(), set.end(), v) != set.end(); });
-                for (size_t k = 0; k < set.size() && !joins; ++k) {
-                    mapped.clear();
-                    AddMappings(set[k], mapped);
-                    joins = std::find(mapped.begin(), mapped.end(), cx) != mapped.end();
-                }
-                if (joins) {
-                    set.push_back(cx);
-                    grown = true;
-                }
-            }
-        }
-    }
-    std::vector<char16_t> out(set.begin(), set.end());
-    std::sort(out.begin(), out.end());
+    std::vector<char16_t> out;
+    ForEachCaseEquivalent(c, [&](char16_t m) { out.push_back(m); });
     return out;
 }
 

@@ -38,21 +38,15 @@ std::string EngineMessage(int code) {
     }
 }
 
-// The case key of a title's code unit, ASCII without a table look-up.
-char16_t KeyOf(char16_t c) {
-    if (c < 0x80) return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
-    return CaseKey(c);
-}
-
 // Whether one of the texts (in case keys) occurs in the subject.
 bool ContainsAnyKey(std::u16string_view subject, const std::vector<std::u16string>& texts) {
     for (size_t i = 0; i < subject.size(); ++i) {
-        char16_t key = KeyOf(subject[i]);
+        char16_t key = CaseKey(subject[i]);
         for (const auto& t : texts) {
             if (t.empty()) return true;
             if (t.front() != key || t.size() > subject.size() - i) continue;
             size_t k = 1;
-            while (k < t.size() && KeyOf(subject[i + k]) == t[k]) ++k;
+            while (k < t.size() && CaseKey(subject[i + k]) == t[k]) ++k;
             if (k == t.size()) return true;
         }
     }
@@ -243,16 +237,31 @@ bool Regex::IsMatch(std::u16string_view subject, Session& session) const {
 
 std::u16string Regex::ReplaceAll(std::u16string_view subject, std::u16string_view replacement) const {
     Session session;
-    return ReplaceAll(subject, replacement, session);
+    std::u16string out;
+    if (!ReplaceInto(subject, replacement, session, out)) out.assign(subject);
+    return out;
 }
 
-std::u16string Regex::ReplaceAll(std::u16string_view subject, std::u16string_view replacement,
-                                 Session& session) const {
+bool Regex::ReplaceAllIn(std::u16string& text, std::u16string_view replacement) const {
+    Session session;
+    return ReplaceAllIn(text, replacement, session);
+}
+
+bool Regex::ReplaceAllIn(std::u16string& text, std::u16string_view replacement, Session& session) const {
     std::u16string out;
+    if (!ReplaceInto(text, replacement, session, out)) return false;
+    text.swap(out);
+    return true;
+}
+
+bool Regex::ReplaceInto(std::u16string_view subject, std::u16string_view replacement, Session& session,
+                        std::u16string& out) const {
     size_t copied = 0, at = 0;
+    bool found = false;
     while (at <= subject.size()) {
         Match m = Find(subject, session, at);
         if (!m) break;
+        found = true;
         size_t b = m.Index(), e = b + m.Length();
         out.append(subject.substr(copied, b - copied));
         out.append(replacement);
@@ -263,18 +272,8 @@ std::u16string Regex::ReplaceAll(std::u16string_view subject, std::u16string_vie
             copied = b + 1;
         }
     }
+    if (!found) return false;
     if (copied < subject.size()) out.append(subject.substr(copied));
-    return out;
-}
-
-bool Regex::ReplaceAllIn(std::u16string& text, std::u16string_view replacement) const {
-    Session session;
-    return ReplaceAllIn(text, replacement, session);
-}
-
-bool Regex::ReplaceAllIn(std::u16string& text, std::u16string_view replacement, Session& session) const {
-    if (!Run(text, 0, nullptr, session)) return false;
-    text = ReplaceAll(text, replacement, session);
     return true;
 }
 

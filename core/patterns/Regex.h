@@ -103,7 +103,10 @@ private:
     // worth it for the short fields (a resolution, a group tag) such patterns read.
     static constexpr size_t kHintedLength = 64;
     bool Run(std::u16string_view subject, size_t start, Match* out, Session& session) const;
-    std::u16string ReplaceAll(std::u16string_view subject, std::u16string_view replacement, Session& session) const;
+    // Writes the subject with every match replaced into `out`; false, with `out` untouched, when
+    // nothing matches.
+    bool ReplaceInto(std::u16string_view subject, std::u16string_view replacement, Session& session,
+                     std::u16string& out) const;
 
     std::u16string source_;
     pcre2_real_code_16* code_ = nullptr;

@@ -1,6 +1,5 @@
 // The facade skips patterns whose required texts a title lacks; these tests hold that the
 // skipping changes no answer, by comparing with the exhaustive path that runs every pattern.
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -23,35 +22,7 @@ template <typename ParseFn>
 std::string Answer(ParseFn&& parse) {
     try {
         auto r = parse();
-        if (!r) return "null";
-        std::string out;
-        auto add = [&](const std::string& field) {
-            out += field;
-            out += '|';
-        };
-        add(std::to_string(static_cast<int>(r->MediaType)));
-        add(S(r->OriginTitle));
-        add(S(r->Title));
-        add(r->Episode ? r->Episode->ToString() : "-");
-        add(std::to_string(r->Version));
-        add(r->StartEpisode ? std::to_string(*r->StartEpisode) : "-");
-        add(r->EndEpisode ? std::to_string(*r->EndEpisode) : "-");
-        add(S(r->Group));
-        add(std::to_string(static_cast<int>(r->GroupType)));
-        add(std::to_string(static_cast<int>(r->Language)));
-        add(std::to_string(static_cast<int>(r->SubtitleType)));
-        add(std::to_string(static_cast<int>(r->Resolution)));
-        add(S(r->Source));
-        add(S(r->WebSource));
-        add(S(r->VideoCodec));
-        add(S(r->AudioCodec));
-        add(std::to_string(r->ColorBitDepth));
-        if (r->Titles)
-            for (const auto& t : *r->Titles) {
-                add(S(t.Value));
-                add(S(t.Language));
-            }
-        return out;
+        return r ? Describe(*r) : "null";
     } catch (const std::exception& e) {
         return std::string("error: ") + e.what();
     }
@@ -63,12 +34,7 @@ void ExpectSameAnswer(const Kestrin& facade, const std::u16string& title) {
 }
 
 std::vector<std::u16string> CorpusAndSamples() {
-    std::vector<std::u16string> titles = TitleFiles::ReadFolder(KESTRIN_SAMPLE_TITLES);
-    if (std::filesystem::exists(KESTRIN_CORPUS)) {
-        auto corpus = TitleFiles::ReadFile(KESTRIN_CORPUS);
-        titles.insert(titles.end(), corpus.begin(), corpus.end());
-    }
-    return titles;
+    return TitleFiles::ReadFolderAndFile(KESTRIN_SAMPLE_TITLES, KESTRIN_CORPUS);
 }
 
 // Titles that nearly match: the letter case changed, k spelled with the Kelvin sign, brackets

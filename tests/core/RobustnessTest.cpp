@@ -1,8 +1,6 @@
 // Any text is a title: arbitrary code units, huge lengths and bracket-heavy noise must end in a
 // result, no result or a reported failure, never a crash or an endless match.
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <random>
 
 #include "core/Errors.h"
@@ -15,14 +13,7 @@ using namespace KestrinTest;
 namespace {
 
 std::vector<std::u16string> SampleTitles() {
-    std::vector<std::u16string> titles;
-    for (const auto& entry : std::filesystem::directory_iterator(KESTRIN_SAMPLE_TITLES)) {
-        std::ifstream in(entry.path());
-        std::string line;
-        while (std::getline(in, line))
-            if (!line.empty() && line[0] != '#') titles.push_back(U(line));
-    }
-    return titles;
+    return Orvane::Kestrin::TitleFiles::ReadFolder(KESTRIN_SAMPLE_TITLES);
 }
 
 // Parses and reports whether the title was recognised; a reported failure counts as an answer.
@@ -93,33 +84,16 @@ TEST(Robustness, LongBracketHeavyTitles) {
     ParseBounded(std::u16string(1 << 20, u'['));  // a megabyte of one character
 }
 
-// Every field but the titles, or the failure, as one comparable text.
+// Every field but the titles, or "null".
 std::string Shape(const std::unique_ptr<ParseResult>& r) {
-    if (!r) return "null";
-    std::string out;
-    for (int v : {static_cast<int>(r->MediaType), r->Version, r->StartEpisode.value_or(-9), r->EndEpisode.value_or(-9),
-                  static_cast<int>(r->GroupType), static_cast<int>(r->Language), static_cast<int>(r->SubtitleType),
-                  static_cast<int>(r->Resolution), r->ColorBitDepth}) {
-        out += std::to_string(v);
-        out += '|';
-    }
-    for (const std::u16string* text : {&r->Group, &r->Source, &r->WebSource, &r->VideoCodec, &r->AudioCodec}) {
-        out += S(*text);
-        out += '|';
-    }
-    out += r->Episode ? r->Episode->ToString() : "-";
-    return out;
+    return r ? Describe(*r, false) : "null";
 }
 
 TEST(Robustness, TitlesPaddedToTheLongestReadKeepTheirAnswers) {
     // A real title whose series title is padded with ordinary words up to the longest title
     // read must give the same answer as without the padding: the bounds on a parse's work
     // never cut a legitimate title short.
-    auto titles = SampleTitles();
-    if (std::filesystem::exists(KESTRIN_CORPUS)) {
-        auto corpus = Orvane::Kestrin::TitleFiles::ReadFile(KESTRIN_CORPUS);
-        titles.insert(titles.end(), corpus.begin(), corpus.end());
-    }
+    auto titles = Orvane::Kestrin::TitleFiles::ReadFolderAndFile(KESTRIN_SAMPLE_TITLES, KESTRIN_CORPUS);
     const std::u16string words = u" lorem ipsum dolor sit amet consectetur adipiscing elit";
     size_t padded = 0;
     for (const auto& t : titles) {

@@ -58,17 +58,38 @@ struct Expected {
 
 constexpr int32_t kAbsent = INT32_MIN;
 
-inline std::string Describe(const ParseResult& r) {
-    std::string s = "MediaType=" + std::to_string(static_cast<int>(r.MediaType)) + " Title=" + S(r.Title) +
-                    " Episode=" + (r.Episode ? r.Episode->ToString() : "-") + " Version=" + std::to_string(r.Version) +
-                    " Start=" + (r.StartEpisode ? std::to_string(*r.StartEpisode) : "-") +
-                    " End=" + (r.EndEpisode ? std::to_string(*r.EndEpisode) : "-") + " Group=" + S(r.Group) +
-                    " GroupType=" + std::to_string(static_cast<int>(r.GroupType)) +
-                    " Language=" + std::to_string(static_cast<int>(r.Language)) +
-                    " SubtitleType=" + std::to_string(static_cast<int>(r.SubtitleType)) +
-                    " Resolution=" + std::to_string(static_cast<int>(r.Resolution)) + " Source=" + S(r.Source) +
-                    " WebSource=" + S(r.WebSource) + " VideoCodec=" + S(r.VideoCodec) +
-                    " AudioCodec=" + S(r.AudioCodec) + " ColorBitDepth=" + std::to_string(r.ColorBitDepth);
+// Every field of a result as one text, for messages and for comparing answers; `titles` false
+// leaves out the title texts (OriginTitle, Title, Titles).
+inline std::string Describe(const ParseResult& r, bool titles = true) {
+    std::string s;
+    auto add = [&](const char* name, const std::string& value) {
+        s += name;
+        s += '=';
+        s += value;
+        s += ' ';
+    };
+    auto number = [](auto v) { return std::to_string(static_cast<long long>(v)); };
+    add("MediaType", number(r.MediaType));
+    if (titles) {
+        add("OriginTitle", S(r.OriginTitle));
+        add("Title", S(r.Title));
+        if (r.Titles)
+            for (const auto& t : *r.Titles) add("Titles", S(t.Value) + "@" + S(t.Language));
+    }
+    add("Episode", r.Episode ? r.Episode->ToString() : "-");
+    add("Version", number(r.Version));
+    add("Start", r.StartEpisode ? number(*r.StartEpisode) : "-");
+    add("End", r.EndEpisode ? number(*r.EndEpisode) : "-");
+    add("Group", S(r.Group));
+    add("GroupType", number(r.GroupType));
+    add("Language", number(r.Language));
+    add("SubtitleType", number(r.SubtitleType));
+    add("Resolution", number(r.Resolution));
+    add("Source", S(r.Source));
+    add("WebSource", S(r.WebSource));
+    add("VideoCodec", S(r.VideoCodec));
+    add("AudioCodec", S(r.AudioCodec));
+    add("ColorBitDepth", number(r.ColorBitDepth));
     return s;
 }
 

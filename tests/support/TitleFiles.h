@@ -73,4 +73,16 @@ inline std::vector<std::u16string> ReadFolder(const std::filesystem::path& folde
     return titles;
 }
 
+// Every title of the .txt files of a folder, then those of a file when it exists (a corpus kept
+// beside the project, which a checkout may lack).
+inline std::vector<std::u16string> ReadFolderAndFile(const std::filesystem::path& folder,
+                                                     const std::filesystem::path& file) {
+    std::vector<std::u16string> titles = ReadFolder(folder);
+    if (std::filesystem::is_regular_file(file)) {
+        auto more = ReadFile(file);
+        titles.insert(titles.end(), more.begin(), more.end());
+    }
+    return titles;
+}
+
 }  // namespace Orvane::Kestrin::TitleFiles
