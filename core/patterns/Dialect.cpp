@@ -11,9 +11,13 @@
 #include <unicode/uniset.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <mutex>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Errors.h"
@@ -24,10 +28,11 @@
 namespace Orvane::Kestrin::Patterns {
 namespace {
 
-// The White_Space set, as class members.
+// The White_Space set, as class members (non-ASCII members stand for themselves; the pattern
+// texts are compiled in code-unit mode). Kept short: \s is in most patterns, and compiling
+// the translated text is a good part of start-up.
 constexpr std::u16string_view kWhiteSpaceMembers =
-    u"\\x{09}-\\x{0D}\\x{20}\\x{85}\\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}"
-    u"\\x{202F}\\x{205F}\\x{3000}";
+    u"\\t-\\r\\ \u0085\u00A0\u1680\u2000-\u200A\u2028\u2029\u202F\u205F\u3000";
 // Word characters: letters, non-spacing marks, decimal digits and connector punctuation.
 constexpr std::u16string_view kWordMembers = u"\\p{L}\\p{Mn}\\p{Nd}\\p{Pc}";
 // Word-boundary characters also count the zero-width joiner and non-joiner.
@@ -63,8 +68,14 @@ void AddMappings(char32_t c, std::vector<char32_t>& out) {
 
 void AppendCodePoint(std::u16string& out, char32_t c) {
     // Letters, digits and non-ASCII code units stand for themselves in both PCRE2 contexts;
-    // everything else is written as an escape, which is never a metacharacter.
+    // other printable ASCII characters follow a backslash, which makes any of them literal;
+    // the rest is written as a hexadecimal escape. Neither form is ever a metacharacter.
     if ((c >= U'0' && c <= U'9') || IsAsciiLetter(c) || (c >= 0x80 && c <= 0xFFFF)) {
+        out.push_back(static_cast<char16_t>(c));
+        return;
+    }
+    if (c >= 0x20 && c < 0x7F) {
+        out.push_back(u'\\');
         out.push_back(static_cast<char16_t>(c));
         return;
     }
@@ -202,14 +213,86 @@ void AppendRangeMembers(std::u16string& out, char32_t lo, char32_t hi) {
     out += RangeCaseExtras(lo, hi);
 }
 
+// Memory for the analysis of one pattern. The analysis builds and drops a great many small
+// lists while it reads a pattern; they are cut from blocks that are all released together when
+// the translation ends, instead of being allocated and freed one by one (translating the
+// built-in patterns is most of the library's start-up).
+class ScratchArea {
+public:
+    // `first` is the area's first block (on the caller's stack, whose pages are already mapped
+    // after the first translation); further blocks come from the heap.
+    ScratchArea(char* first, size_t size) : at_(first), left_(size) {}
+    ScratchArea(const ScratchArea&) = delete;
+    ScratchArea& operator=(const ScratchArea&) = delete;
+    ~ScratchArea() {
+        for (void* block : blocks_) ::operator delete(block);
+    }
+
+    void* Allocate(size_t bytes) {
+        bytes = (bytes + kAlign - 1) & ~(kAlign - 1);
+        if (bytes > left_) {
+            const size_t size = std::max(bytes, kBlock);
+            blocks_.reserve(blocks_.size() + 1);  // the block is recorded as soon as it exists
+            blocks_.push_back(::operator new(size));
+            at_ = static_cast<char*>(blocks_.back());
+            left_ = size;
+        }
+        void* p = at_;
+        at_ += bytes;
+        left_ -= bytes;
+        return p;
+    }
+
+private:
+    static constexpr size_t kAlign = alignof(std::max_align_t);
+    static constexpr size_t kBlock = 32 * 1024;
+    std::vector<void*> blocks_;
+    char* at_ = nullptr;
+    size_t left_ = 0;
+};
+
+// The analysis of a typical pattern needs 1-30 KB.
+constexpr size_t kScratchOnStack = 32 * 1024;
+
+// The area of the translation running on this thread, if any.
+thread_local ScratchArea* tScratch = nullptr;
+
+// Allocates from the area of the translation under way when the list is made (from the heap
+// outside one); giving memory back is left to the area.
+template <typename T>
+struct ScratchAllocator {
+    using value_type = T;
+    ScratchArea* area = tScratch;
+
+    ScratchAllocator() = default;
+    template <typename U>
+    ScratchAllocator(const ScratchAllocator<U>& other) noexcept : area(other.area) {}
+
+    T* allocate(size_t n) {
+        if (n > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
+        return static_cast<T*>(area ? area->Allocate(n * sizeof(T)) : ::operator new(n * sizeof(T)));
+    }
+    void deallocate(T* p, size_t n) noexcept {
+        if (!area) ::operator delete(p, n * sizeof(T));
+    }
+    template <typename U>
+    bool operator==(const ScratchAllocator<U>& other) const noexcept {
+        return area == other.area;
+    }
+};
+
+template <typename T>
+using ScratchVector = std::vector<T, ScratchAllocator<T>>;
+
 // What the analysis knows of a piece of pattern: the texts it can match, when they are few
 // (`exact`), and choices of texts of which every match contains at least one (`factors`).
 // Texts are written in case keys (CaseKey), so that they compare as the dialect matches.
-using Factor = std::vector<std::u16string>;
+using Texts = ScratchVector<std::u16string>;
+using Factor = Texts;
 struct Info {
     bool exact = true;
-    std::vector<std::u16string> set{std::u16string()};
-    std::vector<Factor> factors;
+    Texts set{std::u16string()};
+    ScratchVector<Factor> factors;
     // A run of literal characters outside any group, which the next literal may extend.
     bool literal = false;
 };
@@ -225,11 +308,11 @@ Info AnyInfo() {
     return i;
 }
 
-bool HasEmpty(const std::vector<std::u16string>& set) {
+bool HasEmpty(const Texts& set) {
     return std::find(set.begin(), set.end(), std::u16string()) != set.end();
 }
 
-void Dedupe(std::vector<std::u16string>& set) {
+void Dedupe(Texts& set) {
     std::sort(set.begin(), set.end());
     set.erase(std::unique(set.begin(), set.end()), set.end());
 }
@@ -248,8 +331,7 @@ void Minimise(Factor& f) {
     f.swap(kept);
 }
 
-bool Product(const std::vector<std::u16string>& a, const std::vector<std::u16string>& b,
-             std::vector<std::u16string>& out) {
+bool Product(const Texts& a, const Texts& b, Texts& out) {
     if (a.size() * b.size() > kMaxSet) return false;
     out.clear();
     for (const auto& x : a)
@@ -282,22 +364,22 @@ double Score(const Factor& f) {
 }
 
 // The factors of a piece, with its exact texts as one more factor when no text is empty.
-std::vector<Factor> AllFactors(const Info& i) {
-    std::vector<Factor> out = i.factors;
+ScratchVector<Factor> AllFactors(const Info& i) {
+    ScratchVector<Factor> out = i.factors;
     if (i.exact && !HasEmpty(i.set)) out.push_back(i.set);
     return out;
 }
 
-const Factor* BestFactor(const std::vector<Factor>& factors) {
+const Factor* BestFactor(const ScratchVector<Factor>& factors) {
     const Factor* best = nullptr;
     for (const auto& f : factors)
         if (best == nullptr || Score(f) > Score(*best)) best = &f;
     return best;
 }
 
-Info Concat(std::vector<Info>& items) {
+Info Concat(ScratchVector<Info>& items) {
     Info r;
-    std::vector<std::u16string> run{std::u16string()}, next;
+    Texts run{std::u16string()}, next;
     auto flush = [&] {
         if (!HasEmpty(run)) r.factors.push_back(run);
     };
@@ -336,7 +418,7 @@ Info Concat(std::vector<Info>& items) {
     return r;
 }
 
-Info Alternation(std::vector<Info>& alts) {
+Info Alternation(ScratchVector<Info>& alts) {
     if (alts.size() == 1) return std::move(alts.front());
     bool allExact = std::all_of(alts.begin(), alts.end(), [](const Info& i) { return i.exact; });
     if (allExact) {
@@ -352,7 +434,7 @@ Info Alternation(std::vector<Info>& alts) {
     Info r = AnyInfo();
     Factor joined;
     for (const auto& a : alts) {
-        std::vector<Factor> candidates = AllFactors(a);
+        ScratchVector<Factor> candidates = AllFactors(a);
         const Factor* best = BestFactor(candidates);
         if (best == nullptr) return r;
         joined.insert(joined.end(), best->begin(), best->end());
@@ -377,7 +459,7 @@ Info Repeat(const Info& item, size_t min, size_t max) {
     Info r = AnyInfo();
     r.factors = AllFactors(item);
     if (item.exact && min == max && min <= 4) {
-        std::vector<std::u16string> set{std::u16string()}, next;
+        Texts set{std::u16string()}, next;
         bool ok = true;
         for (size_t k = 0; k < min && ok; ++k) {
             ok = Product(set, item.set, next);
@@ -460,31 +542,33 @@ public:
         while (frames_.size() > 1) CloseGroup();  // unbalanced: the engine refuses the pattern
         Frame& top = frames_.back();
         top.alts.push_back(std::move(top.cur));
-        std::vector<Info> alts;
+        ScratchVector<Info> alts;
         for (auto& seq : top.alts) alts.push_back(Concat(seq));
         Info whole = Alternation(alts);
 
         Translation t;
         t.Pcre = std::move(out_);
-        std::vector<Factor> factors = AllFactors(whole);
+        ScratchVector<Factor> factors = AllFactors(whole);
         for (auto& f : factors) Minimise(f);
         std::vector<std::pair<double, size_t>> ranked;
         for (size_t k = 0; k < factors.size(); ++k) ranked.emplace_back(Score(factors[k]), k);
         std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
         for (const auto& [score, k] : ranked) {
             if (t.Required.size() == kKeptFactors || score < 3) break;
-            if (std::find(t.Required.begin(), t.Required.end(), factors[k]) == t.Required.end())
-                t.Required.push_back(factors[k]);
+            std::vector<std::u16string> choice(factors[k].begin(), factors[k].end());
+            if (std::find(t.Required.begin(), t.Required.end(), choice) == t.Required.end())
+                t.Required.push_back(std::move(choice));
         }
-        if (t.Required.empty() && !ranked.empty() && ranked.front().first > 0) t.Hint = factors[ranked.front().second];
+        if (t.Required.empty() && !ranked.empty() && ranked.front().first > 0)
+            t.Hint.assign(factors[ranked.front().second].begin(), factors[ranked.front().second].end());
         t.EnclosingGroup = std::move(enclosing_);
         return t;
     }
 
 private:
     struct Frame {
-        std::vector<std::vector<Info>> alts;
-        std::vector<Info> cur;
+        ScratchVector<ScratchVector<Info>> alts;
+        ScratchVector<Info> cur;
         bool zeroWidth = false;
         bool capture = false;
     };
@@ -535,7 +619,7 @@ private:
         frames_.pop_back();
         if (f.capture && !openCaptures_.empty()) openCaptures_.pop_back();
         f.alts.push_back(std::move(f.cur));
-        std::vector<Info> alts;
+        ScratchVector<Info> alts;
         for (auto& seq : f.alts) alts.push_back(Concat(seq));
         Info group = f.zeroWidth ? Info{} : Alternation(alts);
         group.literal = false;
@@ -743,7 +827,7 @@ private:
         }
         // A class of a few single characters is, for the analysis, a choice of texts.
         bool few = !negated;
-        std::vector<std::u16string> members;
+        Texts members;
         bool first = true;
         std::u16string escapeText;
         while (true) {
@@ -859,7 +943,7 @@ private:
     std::u16string_view p_;
     size_t i_ = 0;
     std::u16string out_;
-    std::vector<Frame> frames_;
+    ScratchVector<Frame> frames_;
     bool afterQuantifier_ = false;
     std::vector<int> enclosing_{0};  // group 0, the whole match, has no enclosing group
     std::vector<int> openCaptures_;
@@ -880,7 +964,17 @@ char16_t CaseKey(char16_t c) {
 }
 
 Translation Translate(std::u16string_view dialect) {
-    return Translator(dialect).Run();
+    alignas(std::max_align_t) char first[kScratchOnStack];
+    ScratchArea area(first, sizeof first);
+    ScratchArea* outer = std::exchange(tScratch, &area);
+    try {
+        Translation t = Translator(dialect).Run();
+        tScratch = outer;
+        return t;
+    } catch (...) {
+        tScratch = outer;
+        throw;
+    }
 }
 
 }  // namespace Orvane::Kestrin::Patterns

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +20,10 @@ class Regex;
 //
 // Texts are compared as the dialect matches them: a title's code unit and a text's character
 // are equal when their case keys are (Dialect.h), so a k spelled with the Kelvin sign is found
-// like k. The search is an Aho-Corasick automaton over case-key classes, built once.
+// like k. Every case key of the texts is given a class, shared by all of its case equivalents,
+// and the search is an Aho-Corasick automaton over the classes, built once. The root and the
+// states one unit deep, where a scan spends most of its steps, have a transition for every
+// class; deeper states keep their trie edges and a failure link. The tables take a few pages.
 class Prefilter {
 public:
     // Which choices occur in a text. Choices beyond the capacity are never tested: the patterns
@@ -52,16 +57,48 @@ private:
     std::vector<uint32_t> gateStart_{0};  // gate g needs gateChoices_[gateStart_[g] .. gateStart_[g+1])
     std::vector<uint32_t> gateChoices_;
 
-    // The automaton: the class of each code unit (0 for units in no text), the transition of
-    // every state on every class, and the choices each state completes.
+    // The class of a code unit: 0 for units in no text.
+    uint8_t ClassOf(char16_t unit) const { return classOf_.get()[unit]; }
+
+    // The trie edge of a state on a class, or 0 when it has none.
+    uint16_t Edge(uint32_t state, uint8_t cls) const {
+        for (uint32_t k = edgeStart_[state]; k < edgeStart_[state + 1]; ++k)
+            if (edgeClass_[k] == cls) return edgeTarget_[k];
+        return 0;
+    }
+    // The automaton's step from a state on a class: a full row's entry, else the trie edge,
+    // else the failure state's step (which ends at a full row: the root has one).
+    uint16_t Step(uint32_t state, uint8_t cls) const {
+        while (true) {
+            if (uint32_t row = rowStart_[state]; row != kNoRow) return rows_[row + cls];
+            if (uint16_t to = Edge(state, cls)) return to;
+            state = fail_[state];
+        }
+    }
+
+    // The class of every code unit. The table is taken zero-filled from the C heap, which
+    // hands fresh memory out as it is, so only the pages of units that have a class (or that a
+    // title brings up) are ever written or mapped.
+    struct FreeBlock {
+        void operator()(uint8_t* p) const { std::free(p); }
+    };
     static constexpr size_t kMaxClasses = 256;
     static constexpr size_t kMaxStates = 65535;
-    std::vector<uint8_t> classOf_;
-    uint32_t classes_ = 1;
-    std::vector<uint16_t> next_;
-    Hits always_;  // choices counted as present in every text (see Build)
+    std::unique_ptr<uint8_t, FreeBlock> classOf_;
+    // The automaton: the full rows (rows_[rowStart_[s] + class] for state s, rowStart_[s] ==
+    // kNoRow when it has none; the root's row comes first), each state's trie edges
+    // edgeClass_/edgeTarget_[edgeStart_[s] .. edgeStart_[s+1]) and failure state, and the
+    // choices each state completes.
+    static constexpr uint32_t kNoRow = 0xFFFFFFFF;
+    std::vector<uint16_t> rows_;
+    std::vector<uint32_t> rowStart_;
+    std::vector<uint32_t> edgeStart_;
+    std::vector<uint8_t> edgeClass_;
+    std::vector<uint16_t> edgeTarget_;
+    std::vector<uint16_t> fail_;
     std::vector<uint32_t> outStart_;  // state s completes outChoices_[outStart_[s] .. outStart_[s+1])
     std::vector<uint16_t> outChoices_;
+    Hits always_;  // choices counted as present in every text (see Build)
 };
 
 }  // namespace Orvane::Kestrin::Patterns
