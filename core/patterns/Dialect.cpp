@@ -575,7 +575,7 @@ private:
 
     static Info CharInfo(char32_t c) {
         Info i;
-        i.set = {std::u16string(1, CaseKey(static_cast<char16_t>(c)))};
+        i.set.front().assign(1, CaseKey(static_cast<char16_t>(c)));
         i.literal = true;
         return i;
     }
