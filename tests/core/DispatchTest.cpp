@@ -1,5 +1,6 @@
 // The facade skips patterns whose required texts a title lacks; these tests hold that the
 // skipping changes no answer, by comparing with the exhaustive path that runs every pattern.
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -168,6 +169,48 @@ TEST(RequiredTexts, TheSearchFindsEveryCaseEquivalent) {
             if (pattern->IsMatch(c.text)) {
                 EXPECT_TRUE(search.MayMatch(gate, hits)) << S(c.text);
             }
+    }
+}
+
+TEST(RequiredTexts, TheSearchAgreesWithAPlainSearchOnOverlappingTexts) {
+    // Literal patterns over a small alphabet, so that texts share prefixes and suffixes and an
+    // occurrence often starts inside a partial occurrence of another text: the search must find
+    // exactly the texts a plain search finds, deep states and their failure links included.
+    const std::u16string alphabet = u"abAB【";
+    std::mt19937 rng(11);
+    auto randomText = [&](size_t min, size_t max) {
+        std::u16string text;
+        for (size_t n = min + rng() % (max - min + 1); n > 0; --n) text.push_back(alphabet[rng() % alphabet.size()]);
+        return text;
+    };
+    std::vector<std::unique_ptr<Regex>> patterns;
+    std::vector<Prefilter::Gate> gates;
+    Prefilter search;
+    while (patterns.size() < 60) {
+        auto pattern = std::make_unique<Regex>(randomText(3, 7));
+        if (pattern->RequiredTexts().empty()) continue;  // too few selective characters
+        gates.push_back(search.Add(*pattern));
+        patterns.push_back(std::move(pattern));
+    }
+    search.Build();
+    auto keys = [](std::u16string_view text) {
+        std::u16string out;
+        for (char16_t c : text) out.push_back(Orvane::Kestrin::Patterns::CaseKey(c));
+        return out;
+    };
+    for (int n = 0; n < 3000; ++n) {
+        const std::u16string title = randomText(0, 24);
+        Prefilter::Hits hits;
+        search.Scan(title, hits);
+        for (size_t k = 0; k < patterns.size(); ++k) {
+            bool present = true;
+            for (const auto& choice : patterns[k]->RequiredTexts()) {
+                bool any = false;
+                for (const auto& text : choice) any = any || keys(title).find(text) != std::u16string::npos;
+                present = present && any;
+            }
+            ASSERT_EQ(search.MayMatch(gates[k], hits), present) << S(title) << " / " << S(patterns[k]->Source());
+        }
     }
 }
 
