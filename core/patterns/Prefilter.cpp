@@ -1,8 +1,6 @@
 #include "core/patterns/Prefilter.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <new>
 
 #include "core/patterns/Dialect.h"
 #include "core/patterns/Regex.h"
@@ -31,8 +29,7 @@ void Prefilter::Build() {
     // A choice that does not fit the tables' limits (255 classes, 65535 states), and one with
     // an empty text, is not searched for but counted as present in every text, which only
     // means its patterns always run.
-    classOf_.reset(static_cast<uint8_t*>(std::calloc(0x10000, 1)));
-    if (!classOf_) throw std::bad_alloc();
+    classOf_.assign(0x10000, 0);
     uint32_t classes = 1;
     always_ = {};
     std::vector<bool> searched(used, false);
@@ -54,7 +51,7 @@ void Prefilter::Build() {
         }
         for (char16_t key : fresh) {
             const auto cls = static_cast<uint8_t>(classes++);
-            for (char16_t unit : CaseEquivalents(key)) classOf_.get()[unit] = cls;
+            for (char16_t unit : CaseEquivalents(key)) classOf_[unit] = cls;
         }
         units += length;
         searched[c] = true;
@@ -158,7 +155,7 @@ void Prefilter::Build() {
 void Prefilter::Scan(std::u16string_view text, Hits& hits) const {
     for (size_t w = 0; w < hits.bits.size(); ++w) hits.bits[w] |= always_.bits[w];
     if (rows_.empty()) return;
-    const uint8_t* classOf = classOf_.get();
+    const uint8_t* classOf = classOf_.data();
     const uint16_t* rows = rows_.data();
     const uint32_t* rowStart = rowStart_.data();
     const uint32_t* outStart = outStart_.data();

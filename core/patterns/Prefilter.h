@@ -2,9 +2,7 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdlib>
 #include <map>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,7 +56,7 @@ private:
     std::vector<uint32_t> gateChoices_;
 
     // The class of a code unit: 0 for units in no text.
-    uint8_t ClassOf(char16_t unit) const { return classOf_.get()[unit]; }
+    uint8_t ClassOf(char16_t unit) const { return classOf_[unit]; }
 
     // The trie edge of a state on a class, or 0 when it has none.
     uint16_t Edge(uint32_t state, uint8_t cls) const {
@@ -76,15 +74,9 @@ private:
         }
     }
 
-    // The class of every code unit. The table is taken zero-filled from the C heap, which
-    // hands fresh memory out as it is, so only the pages of units that have a class (or that a
-    // title brings up) are ever written or mapped.
-    struct FreeBlock {
-        void operator()(uint8_t* p) const { std::free(p); }
-    };
     static constexpr size_t kMaxClasses = 256;
     static constexpr size_t kMaxStates = 65535;
-    std::unique_ptr<uint8_t, FreeBlock> classOf_;
+    std::vector<uint8_t> classOf_;  // the class of every code unit
     // The automaton: the full rows (rows_[rowStart_[s] + class] for state s, rowStart_[s] ==
     // kNoRow when it has none; the root's row comes first), each state's trie edges
     // edgeClass_/edgeTarget_[edgeStart_[s] .. edgeStart_[s+1]) and failure state, and the
