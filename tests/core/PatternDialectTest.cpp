@@ -1,4 +1,6 @@
 // The pattern dialect as the group parsers rely on it, run through the PCRE2 translation.
+#include <unicode/uchar.h>
+
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -132,6 +134,36 @@ TEST(PatternDialect, ReplaceAllIsLiteralAndNonOverlapping) {
     EXPECT_EQ(S(r.ReplaceAll(U("dmg&DMGx"), U("动漫国字幕组"))), "动漫国字幕组&动漫国字幕组x");
     Regex dollar(U("a"));
     EXPECT_EQ(S(dollar.ReplaceAll(U("bab"), U("$1\\"))), "b$1\\b");
+}
+
+TEST(PatternDialect, WhiteSpaceIsExactlyTheWhiteSpaceProperty) {
+    // Over every code unit: \s, [\s] and [^\S]-like negations agree with ICU's White_Space.
+    Regex space(u"^\\s$"), inClass(u"^[x\\s]$"), notSpace(u"^\\S$"), notInClass(u"^[^\\s]$");
+    for (char32_t c = 0; c <= 0xFFFF; ++c) {
+        const std::u16string unit(1, static_cast<char16_t>(c));
+        const bool white = u_isUWhiteSpace(static_cast<UChar32>(c));
+        ASSERT_EQ(space.IsMatch(unit), white) << std::hex << static_cast<uint32_t>(c);
+        ASSERT_EQ(inClass.IsMatch(unit), white || c == u'x' || c == u'X') << std::hex << static_cast<uint32_t>(c);
+        ASSERT_EQ(notSpace.IsMatch(unit), !white) << std::hex << static_cast<uint32_t>(c);
+        ASSERT_EQ(notInClass.IsMatch(unit), !white) << std::hex << static_cast<uint32_t>(c);
+    }
+}
+
+TEST(PatternDialect, EscapedPunctuationStandsForItself) {
+    // Every printable ASCII character that is no letter or digit, escaped, in and out of a
+    // class and as the end of a range, matches itself and no neighbour.
+    for (char16_t c = 0x20; c < 0x7F; ++c) {
+        if ((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) continue;
+        const std::u16string escaped = {u'\\', c};
+        for (const std::u16string& pattern :
+             {u"^" + escaped + u"$", u"^[" + escaped + u"]$", u"^[" + escaped + u"-" + escaped + u"]$"}) {
+            Regex r(pattern);
+            EXPECT_TRUE(r.IsMatch(std::u16string(1, c))) << S(pattern);
+            EXPECT_FALSE(r.IsMatch(std::u16string(1, static_cast<char16_t>(c - 1)))) << S(pattern);
+            EXPECT_FALSE(r.IsMatch(std::u16string(1, static_cast<char16_t>(c + 1)))) << S(pattern);
+            EXPECT_FALSE(r.IsMatch(std::u16string{u'\\', c})) << S(pattern);
+        }
+    }
 }
 
 TEST(PatternDialect, ConstructsOutsideTheDialectAreRejected) {
