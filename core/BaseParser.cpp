@@ -37,7 +37,8 @@ const std::vector<std::pair<std::shared_ptr<const Regex>, std::u16string_view>>&
             {u"S1(?:YURICON|百综字幕组)", u"S1百综字幕组"},
         };
         std::vector<std::pair<std::shared_ptr<const Regex>, std::u16string_view>> out;
-        for (const auto& [pattern, name] : kAliases) out.emplace_back(std::make_shared<const Regex>(pattern), name);
+        for (const auto& [pattern, name] : kAliases)
+            out.emplace_back(std::make_shared<const Regex>(pattern, Regex::Compile::OnFirstMatch), name);
         return out;
     }();
     return rules;

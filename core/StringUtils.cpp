@@ -16,12 +16,12 @@ namespace Orvane::Kestrin::Utils {
 using Models::Enums::EnumResolution;
 
 const Patterns::Regex& StringUtils::WidthHeightRegex() {
-    static const Patterns::Regex regex(u"(?<width>\\d+)x(?<height>\\d+)");
+    static const Patterns::Regex regex(u"(?<width>\\d+)x(?<height>\\d+)", Patterns::Regex::Compile::OnFirstMatch);
     return regex;
 }
 
 const Patterns::Regex& StringUtils::HeightRegex() {
-    static const Patterns::Regex regex(u"(?<height>\\d+)p");
+    static const Patterns::Regex regex(u"(?<height>\\d+)p", Patterns::Regex::Compile::OnFirstMatch);
     return regex;
 }
 

@@ -8,14 +8,16 @@ public:
     // Resolution field before the optional codec field.
     static const Regex& SinglePattern1() {
         static const Regex pattern(
-            uR"re(\[Billion\sMeta\sLab](?<title>[^\[\]]+?)\[(?<episode>\d+)(?:v(?<version>\d+))?]\[(?<resolution>\d+p)](?:\[(?<vCodec>HEVC)\s?(?:-?(?<rate>\d+)bit)?])?\[(?<lang>.+?)])re");
+            uR"re(\[Billion\sMeta\sLab](?<title>[^\[\]]+?)\[(?<episode>\d+)(?:v(?<version>\d+))?]\[(?<resolution>\d+p)](?:\[(?<vCodec>HEVC)\s?(?:-?(?<rate>\d+)bit)?])?\[(?<lang>.+?)])re",
+            Regex::Compile::OnFirstMatch);
         return pattern;
     }
 
     // Codec field before the resolution field.
     static const Regex& SinglePattern2() {
         static const Regex pattern(
-            uR"re(\[Billion\sMeta\sLab](?<title>[^\[\]]+?)\[(?<episode>\d+)(?:v(?<version>\d+))?](?:\[(?<vCodec>HEVC)\s?(?:-?(?<rate>\d+)bit)?])?\[(?<resolution>\d+p)]\[(?<lang>.+?)])re");
+            uR"re(\[Billion\sMeta\sLab](?<title>[^\[\]]+?)\[(?<episode>\d+)(?:v(?<version>\d+))?](?:\[(?<vCodec>HEVC)\s?(?:-?(?<rate>\d+)bit)?])?\[(?<resolution>\d+p)]\[(?<lang>.+?)])re",
+            Regex::Compile::OnFirstMatch);
         return pattern;
     }
 

@@ -12,21 +12,24 @@ public:
     // Batches under the Chinese tag: a free title and a parenthesised summary.
     static const Regex& MultiplePattern() {
         static const Regex pattern(
-            uR"re(\[(?<group>(?:[^\[\]]+&)?漫猫字幕组(?:&[^\[\]]+)?)](?<title>.+?)\((?<start>\d+)-(?<end>\d+)(?:Fin)?\s(?<source>WebRip)\s(?<resolution>\d+p)\s(?<vCodec>AVC)\s(?<aCodec>AAC)\s(?<extension>mp4|mkv)\s?(?:\d+年\d+月)?\s(?<lang>[\u4e00-\u9fa5]+))re");
+            uR"re(\[(?<group>(?:[^\[\]]+&)?漫猫字幕组(?:&[^\[\]]+)?)](?<title>.+?)\((?<start>\d+)-(?<end>\d+)(?:Fin)?\s(?<source>WebRip)\s(?<resolution>\d+p)\s(?<vCodec>AVC)\s(?<aCodec>AAC)\s(?<extension>mp4|mkv)\s?(?:\d+年\d+月)?\s(?<lang>[\u4e00-\u9fa5]+))re",
+            Regex::Compile::OnFirstMatch);
         return pattern;
     }
 
     // Episodes under the Chinese tag: Chinese, Japanese and English names in their own fields.
     static const Regex& SinglePattern1() {
         static const Regex pattern(
-            uR"re(\[(?<group>(?:[^\[\]]+&)?漫猫字幕组(?:&[^\[\]]+)?)](?:\[\d+月新番])?(?:\[(?<nameCn>[\u4e00-\u9fa5a-z0-9\s\p{P}]+)])?(?:\[(?<nameJp>[\u3040-\u309f\u30a0-\u30ff\u4e00-\u9fa5a-z0-9\s\p{P}]+)])?\[(?<nameEn>[a-z0-9\s\p{P}]+)]\[(?<episode>\d+(?:\.\d+)?)(?:v(?<version>\d+))?]\[(?<resolution>\d+p)]\[(?<extension>mp4|mkv)](?:\[(?<langEng>.+?)])?\[(?<lang>[\u4e00-\u9fa5]+)])re");
+            uR"re(\[(?<group>(?:[^\[\]]+&)?漫猫字幕组(?:&[^\[\]]+)?)](?:\[\d+月新番])?(?:\[(?<nameCn>[\u4e00-\u9fa5a-z0-9\s\p{P}]+)])?(?:\[(?<nameJp>[\u3040-\u309f\u30a0-\u30ff\u4e00-\u9fa5a-z0-9\s\p{P}]+)])?\[(?<nameEn>[a-z0-9\s\p{P}]+)]\[(?<episode>\d+(?:\.\d+)?)(?:v(?<version>\d+))?]\[(?<resolution>\d+p)]\[(?<extension>mp4|mkv)](?:\[(?<langEng>.+?)])?\[(?<lang>[\u4e00-\u9fa5]+)])re",
+            Regex::Compile::OnFirstMatch);
         return pattern;
     }
 
     // Episodes under the Latin tag: the English name only.
     static const Regex& SinglePattern2() {
         static const Regex pattern(
-            uR"re(\[(?<group>(?:[^\[\]]+&)?Comicat(?:&[^\[\]]+)?)]\[(?<nameEn>[a-z0-9\s\p{P}]+)]\[(?<episode>\d+(?:\.\d+)?)(?:v(?<version>\d+))?]\[(?<resolution>\d+p)]\[(?<lang>.+?)]\[(?<extension>mp4|mkv)])re");
+            uR"re(\[(?<group>(?:[^\[\]]+&)?Comicat(?:&[^\[\]]+)?)]\[(?<nameEn>[a-z0-9\s\p{P}]+)]\[(?<episode>\d+(?:\.\d+)?)(?:v(?<version>\d+))?]\[(?<resolution>\d+p)]\[(?<lang>.+?)]\[(?<extension>mp4|mkv)])re",
+            Regex::Compile::OnFirstMatch);
         return pattern;
     }
 

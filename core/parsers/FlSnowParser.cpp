@@ -9,14 +9,16 @@ public:
     // languages.
     static const Regex& SinglePattern1() {
         static const Regex pattern(
-            uR"re(\[雪飘工作室]\[(?<title>[^\[\]]+?)](?:\[(?<resolution>\d+p)])?\[(?:S(?<season>\d+))?(?:E)?(?<episode>\d+)(?:v(?<version>\d+))?]\[(?<lang>.+?)])re");
+            uR"re(\[雪飘工作室]\[(?<title>[^\[\]]+?)](?:\[(?<resolution>\d+p)])?\[(?:S(?<season>\d+))?(?:E)?(?<episode>\d+)(?:v(?<version>\d+))?]\[(?<lang>.+?)])re",
+            Regex::Compile::OnFirstMatch);
         return pattern;
     }
 
     // Latin tag: title, episode, resolution, then an optional .chs/.cht file-name suffix.
     static const Regex& SinglePattern2() {
         static const Regex pattern(
-            uR"re(\[FLsnow]\[(?<title>[^\[\]]+?)]\[(?<episode>\d+)(?:v(?<version>\d+))?]\[(?<resolution>\d+p)](?:\.(?<lang>chs|cht))?)re");
+            uR"re(\[FLsnow]\[(?<title>[^\[\]]+?)]\[(?<episode>\d+)(?:v(?<version>\d+))?]\[(?<resolution>\d+p)](?:\.(?<lang>chs|cht))?)re",
+            Regex::Compile::OnFirstMatch);
         return pattern;
     }
 

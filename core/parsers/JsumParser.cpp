@@ -11,13 +11,15 @@ class JsumParser final : public BaseParser {
 public:
     static const Regex& SinglePattern1() {
         static const Regex pattern(
-            uR"re(\[(?<title>[^\[\]]+?)]\[(?<episode>\d+(?:\.\d+)?)]\[BDRIP]\[(?<resolution>\d+p)]\[(?<vCodec>H264|H265)_(?<aCodec>FLAC)(?:x2)?]\.mkv)re");
+            uR"re(\[(?<title>[^\[\]]+?)]\[(?<episode>\d+(?:\.\d+)?)]\[BDRIP]\[(?<resolution>\d+p)]\[(?<vCodec>H264|H265)_(?<aCodec>FLAC)(?:x2)?]\.mkv)re",
+            Regex::Compile::OnFirstMatch);
         return pattern;
     }
 
     static const Regex& SinglePattern2() {
         static const Regex pattern(
-            uR"re(\[(?<title>[^\[\]]+?)]\[BDRIP]\[(?<resolution>\d+p)]\[(?<vCodec>H264|H265)_(?<aCodec>FLAC)(?:x2)?]\.mkv)re");
+            uR"re(\[(?<title>[^\[\]]+?)]\[BDRIP]\[(?<resolution>\d+p)]\[(?<vCodec>H264|H265)_(?<aCodec>FLAC)(?:x2)?]\.mkv)re",
+            Regex::Compile::OnFirstMatch);
         return pattern;
     }
 

@@ -10,13 +10,15 @@ class KitaujiSubParser final : public BaseParser {
 public:
     static const Regex& MultiplePattern() {
         static const Regex pattern(
-            uR"re(\[(北宇治字幕组|KitaujiSub)](?<title>[^\[\]]+?)\[(?<start>\d+)-(?<end>\d+)[^\[\]]*]\[(?<source>[a-z]+Rip)]\[(?<vCodec>HEVC)_(?<aCodec>AAC)]\[(?<lang>.+?)])re");
+            uR"re(\[(北宇治字幕组|KitaujiSub)](?<title>[^\[\]]+?)\[(?<start>\d+)-(?<end>\d+)[^\[\]]*]\[(?<source>[a-z]+Rip)]\[(?<vCodec>HEVC)_(?<aCodec>AAC)]\[(?<lang>.+?)])re",
+            Regex::Compile::OnFirstMatch);
         return pattern;
     }
 
     static const Regex& SinglePattern() {
         static const Regex pattern(
-            uR"re(\[(北宇治字幕组|KitaujiSub)](?<title>[^\[\]]+?)\[(?<episode>\d+)(?:v(?<version>\d+))?]\[(?<source>[a-z]+Rip)]\[(?<vCodec>HEVC)_(?<aCodec>AAC)(?:x2)?]\[(?<lang>.+?)])re");
+            uR"re(\[(北宇治字幕组|KitaujiSub)](?<title>[^\[\]]+?)\[(?<episode>\d+)(?:v(?<version>\d+))?]\[(?<source>[a-z]+Rip)]\[(?<vCodec>HEVC)_(?<aCodec>AAC)(?:x2)?]\[(?<lang>.+?)])re",
+            Regex::Compile::OnFirstMatch);
         return pattern;
     }
 

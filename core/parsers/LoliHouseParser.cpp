@@ -10,28 +10,32 @@ class LoliHouseParser final : public BaseParser {
 public:
     static const Regex& MultiplePattern() {
         static const Regex pattern(
-            uR"re(\[(?<group>(?:[^\[\]]+&)?LoliHouse)](?<title>[^\[\]]+?)\[(?<start>\d+)-(?<end>\d+)\s*[^\[\]]*]\[(?<source>[a-z]+Rip)\s(?<resolution>\d+p)[^\[\]]*\]\[(?<lang>.+?)])re");
+            uR"re(\[(?<group>(?:[^\[\]]+&)?LoliHouse)](?<title>[^\[\]]+?)\[(?<start>\d+)-(?<end>\d+)\s*[^\[\]]*]\[(?<source>[a-z]+Rip)\s(?<resolution>\d+p)[^\[\]]*\]\[(?<lang>.+?)])re",
+            Regex::Compile::OnFirstMatch);
         return pattern;
     }
 
     // The full technical field (codecs, bit depth) followed by the language field.
     static const Regex& SinglePattern1() {
         static const Regex pattern(
-            uR"re(\[(?<group>(?:[^\[\]]+&)?LoliHouse)](?<title>[^\[\]]+?)-?\s*(?<episode>\d+)(?:v(?<version>\d+))?\s*(?:\([\u4e00-\u9fff]+\))?\[(?<source>[a-z]+Rip)\s(?<resolution>\d+p)\s?(?<vCodec>AVC|HEVC)\s?(?:-?(?<rate>\d+)bit)?\s?(?<aCodec>AAC)?(?:x2)?]\[(?<lang>.+?)])re");
+            uR"re(\[(?<group>(?:[^\[\]]+&)?LoliHouse)](?<title>[^\[\]]+?)-?\s*(?<episode>\d+)(?:v(?<version>\d+))?\s*(?:\([\u4e00-\u9fff]+\))?\[(?<source>[a-z]+Rip)\s(?<resolution>\d+p)\s?(?<vCodec>AVC|HEVC)\s?(?:-?(?<rate>\d+)bit)?\s?(?<aCodec>AAC)?(?:x2)?]\[(?<lang>.+?)])re",
+            Regex::Compile::OnFirstMatch);
         return pattern;
     }
 
     // A file name: the part after the technical field's dot is read as the language.
     static const Regex& SinglePattern2() {
         static const Regex pattern(
-            uR"re(\[(?<group>(?:[^\[\]]+&)?LoliHouse)](?<title>[^\[\]]+?)-?\s*(?<episode>\d+)(?:v(?<version>\d+))?\s*(?:\([\u4e00-\u9fff]+\))?\[(?<source>[a-z]+Rip)\s(?<resolution>\d+p)[^\[\]]*]\.(?<lang>[^\.]*))re");
+            uR"re(\[(?<group>(?:[^\[\]]+&)?LoliHouse)](?<title>[^\[\]]+?)-?\s*(?<episode>\d+)(?:v(?<version>\d+))?\s*(?:\([\u4e00-\u9fff]+\))?\[(?<source>[a-z]+Rip)\s(?<resolution>\d+p)[^\[\]]*]\.(?<lang>[^\.]*))re",
+            Regex::Compile::OnFirstMatch);
         return pattern;
     }
 
     // Any technical field that starts with source and resolution; nothing read after it.
     static const Regex& SinglePattern3() {
         static const Regex pattern(
-            uR"re(\[(?<group>(?:[^\[\]]+&)?LoliHouse)](?<title>[^\[\]]+?)-?\s*(?<episode>\d+)(?:v(?<version>\d+))?\s*(?:\([\u4e00-\u9fff]+\))?\[(?<source>[a-z]+Rip)\s(?<resolution>\d+p)[^\[\]]*])re");
+            uR"re(\[(?<group>(?:[^\[\]]+&)?LoliHouse)](?<title>[^\[\]]+?)-?\s*(?<episode>\d+)(?:v(?<version>\d+))?\s*(?:\([\u4e00-\u9fff]+\))?\[(?<source>[a-z]+Rip)\s(?<resolution>\d+p)[^\[\]]*])re",
+            Regex::Compile::OnFirstMatch);
         return pattern;
     }
 

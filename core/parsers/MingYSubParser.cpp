@@ -10,20 +10,23 @@ class MingYSubParser final : public BaseParser {
 public:
     static const Regex& MultiplePattern1() {
         static const Regex pattern(
-            uR"re(\[MingY](?<title>[^\[\]]+?)\[(?<start>\d+)-(?<end>\d+)(?:END)?(?:\+(?<OAD>[a-z\u4e00-\u9fff]+))?](?:\[(?<source>[a-z]+Rip)])?\[(?<resolution>\d+p)]\[(?<lang>.+?)])re");
+            uR"re(\[MingY](?<title>[^\[\]]+?)\[(?<start>\d+)-(?<end>\d+)(?:END)?(?:\+(?<OAD>[a-z\u4e00-\u9fff]+))?](?:\[(?<source>[a-z]+Rip)])?\[(?<resolution>\d+p)]\[(?<lang>.+?)])re",
+            Regex::Compile::OnFirstMatch);
         return pattern;
     }
 
     // Without a resolution bracket the bracket after the range is read as the language.
     static const Regex& MultiplePattern2() {
         static const Regex pattern(
-            uR"re(\[MingY](?<title>[^\[\]]+?)\[(?<start>\d+)-(?<end>\d+)(?:END)?(?:\+(?<OAD>[a-z\u4e00-\u9fff]+))?](?:\[(?<source>[a-z]+Rip)])?\[(?<lang>.+?)])re");
+            uR"re(\[MingY](?<title>[^\[\]]+?)\[(?<start>\d+)-(?<end>\d+)(?:END)?(?:\+(?<OAD>[a-z\u4e00-\u9fff]+))?](?:\[(?<source>[a-z]+Rip)])?\[(?<lang>.+?)])re",
+            Regex::Compile::OnFirstMatch);
         return pattern;
     }
 
     static const Regex& SinglePattern1() {
         static const Regex pattern(
-            uR"re(\[(?<group>(?:[^\[\]]+&)?MingY(?:&[^\[\]]+)?)](?<title>[^\[\]]+?)\[(?<episode>\d+)(?:v(?<version>\d+))?](?:\[(?<source>[a-z]+Rip)])?\[(?<resolution>\d+p)]\[(?<lang>.+?)])re");
+            uR"re(\[(?<group>(?:[^\[\]]+&)?MingY(?:&[^\[\]]+)?)](?<title>[^\[\]]+?)\[(?<episode>\d+)(?:v(?<version>\d+))?](?:\[(?<source>[a-z]+Rip)])?\[(?<resolution>\d+p)]\[(?<lang>.+?)])re",
+            Regex::Compile::OnFirstMatch);
         return pattern;
     }
 
@@ -31,7 +34,8 @@ public:
     // (and the resolution falls back to 1080p).
     static const Regex& SinglePattern2() {
         static const Regex pattern(
-            uR"re(\[(?<group>(?:[^\[\]]+&)?MingY(?:&[^\[\]]+)?)](?<title>[^\[\]]+?)\[(?<episode>\d+)(?:v(?<version>\d+))?](?:\[(?<source>[a-z]+Rip)])?\[(?<lang>.+?)])re");
+            uR"re(\[(?<group>(?:[^\[\]]+&)?MingY(?:&[^\[\]]+)?)](?<title>[^\[\]]+?)\[(?<episode>\d+)(?:v(?<version>\d+))?](?:\[(?<source>[a-z]+Rip)])?\[(?<lang>.+?)])re",
+            Regex::Compile::OnFirstMatch);
         return pattern;
     }
 

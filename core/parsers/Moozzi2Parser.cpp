@@ -10,7 +10,8 @@ class Moozzi2Parser final : public BaseParser {
 public:
     static const Regex& SinglePattern() {
         static const Regex pattern(
-            uR"re(\[Moozzi2](?<title>[^\[\]]+?)-\s?(?<episode>\d+)\s(?:END|SP)?\s?\(BD\s(?<resolution>\d+x\d+)\s(?<vCodec>(?:x\.?265|x\.?264)(?:-?(?<rate>\d+)bit)?)\s(?<aCodec>Flac)(?:x\d)?\))re");
+            uR"re(\[Moozzi2](?<title>[^\[\]]+?)-\s?(?<episode>\d+)\s(?:END|SP)?\s?\(BD\s(?<resolution>\d+x\d+)\s(?<vCodec>(?:x\.?265|x\.?264)(?:-?(?<rate>\d+)bit)?)\s(?<aCodec>Flac)(?:x\d)?\))re",
+            Regex::Compile::OnFirstMatch);
         return pattern;
     }
 

@@ -12,13 +12,15 @@ class S1YuriconParser final : public BaseParser {
 public:
     static const Regex& SinglePattern1() {
         static const Regex pattern(
-            uR"re(\[(?<group>(?:[^\[\]]+&)?S1(?:YURICON|百综字幕组)(?:&[^\[\]]+)?)](?<title>[^\[\]]+?)(?:\[v(?<version>\d+)])?\[(?<episode>\d+)](?:\[(?<resolution>\d+p)])?\[(?<source>[a-z]+Rip)](?:\[(?<vCodec>HEVC|AVC)_(?<aCodec>EAC3|AAC)])?\[(:?ch[st]\]\[)?(?<lang>.+?)])re");
+            uR"re(\[(?<group>(?:[^\[\]]+&)?S1(?:YURICON|百综字幕组)(?:&[^\[\]]+)?)](?<title>[^\[\]]+?)(?:\[v(?<version>\d+)])?\[(?<episode>\d+)](?:\[(?<resolution>\d+p)])?\[(?<source>[a-z]+Rip)](?:\[(?<vCodec>HEVC|AVC)_(?<aCodec>EAC3|AAC)])?\[(:?ch[st]\]\[)?(?<lang>.+?)])re",
+            Regex::Compile::OnFirstMatch);
         return pattern;
     }
 
     static const Regex& MultiplePattern() {
         static const Regex pattern(
-            uR"re(\[(?<group>(?:[^\[\]]+&)?S1(?:YURICON|百综字幕组)(?:&[^\[\]]+)?)](?<title>[^\[\]]+?)(?:\[v(?<version>\d+)])?\[(?<start>\d+)-(?<end>\d+)](?:\[(?<resolution>\d+p)])?\[(?<source>[a-z]+Rip)](?:\[(?<vCodec>HEVC|AVC)_(?<aCodec>EAC3|AAC)])?\[(:?ch[st]\]\[)?(?<lang>.+?)])re");
+            uR"re(\[(?<group>(?:[^\[\]]+&)?S1(?:YURICON|百综字幕组)(?:&[^\[\]]+)?)](?<title>[^\[\]]+?)(?:\[v(?<version>\d+)])?\[(?<start>\d+)-(?<end>\d+)](?:\[(?<resolution>\d+p)])?\[(?<source>[a-z]+Rip)](?:\[(?<vCodec>HEVC|AVC)_(?<aCodec>EAC3|AAC)])?\[(:?ch[st]\]\[)?(?<lang>.+?)])re",
+            Regex::Compile::OnFirstMatch);
         return pattern;
     }
 

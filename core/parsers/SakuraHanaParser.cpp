@@ -8,21 +8,24 @@ public:
     // Name - 05 [1080p][简体]: episode after a hyphen, optional skipped field before the language.
     static const Regex& SinglePattern1() {
         static const Regex pattern(
-            uR"re(\[(?<group>(?:[^\[\]]+&)?樱桃花字幕组(?:&[^\[\]]+)?)](?<title>[^\[\]]+?)-\s?(?<episode>\d+)\s?(?:v(?<version>\d+))?\s*[\[\(（]?(?<resolution>\d+p)[\]\)）]?\s*(?:\[[^\[\]]+\]\s*)?\[(?<lang>.+?)](?:\s*\[(?<source>[^\[\]]+)])?)re");
+            uR"re(\[(?<group>(?:[^\[\]]+&)?樱桃花字幕组(?:&[^\[\]]+)?)](?<title>[^\[\]]+?)-\s?(?<episode>\d+)\s?(?:v(?<version>\d+))?\s*[\[\(（]?(?<resolution>\d+p)[\]\)）]?\s*(?:\[[^\[\]]+\]\s*)?\[(?<lang>.+?)](?:\s*\[(?<source>[^\[\]]+)])?)re",
+            Regex::Compile::OnFirstMatch);
         return pattern;
     }
 
     // [Name][05][1080p][BDRip][简日]: every field bracketed, the source ends in Rip.
     static const Regex& SinglePattern2() {
         static const Regex pattern(
-            uR"re(\[(?<group>(?:[^\[\]]+&)?樱桃花字幕组(?:&[^\[\]]+)?)](\[)?(?<title>[^\[\]]+?)(])?\[(?<episode>\d+)(?:v(?<version>\d+))?]\[(?<resolution>\d+p)(]\[)?\s?(?<source>[a-z]+Rip)]\[(?<lang>.+?)])re");
+            uR"re(\[(?<group>(?:[^\[\]]+&)?樱桃花字幕组(?:&[^\[\]]+)?)](\[)?(?<title>[^\[\]]+?)(])?\[(?<episode>\d+)(?:v(?<version>\d+))?]\[(?<resolution>\d+p)(]\[)?\s?(?<source>[a-z]+Rip)]\[(?<lang>.+?)])re",
+            Regex::Compile::OnFirstMatch);
         return pattern;
     }
 
     // [樱桃花字幕组]]Name[01-12][1080p WebRip][简繁]: batches close the group tag with "]]".
     static const Regex& MultiplePattern() {
         static const Regex pattern(
-            uR"re(\[(?<group>(?:[^\[\]]+&)?樱桃花字幕组(?:&[^\[\]]+)?)]](?<title>[^\[\]]+?)(])?\[(?<start>\d+)-(?<end>\d+)]\[(?<resolution>\d+p)(]\[)?\s?[^\[\]]+]\[(?<lang>.+?)])re");
+            uR"re(\[(?<group>(?:[^\[\]]+&)?樱桃花字幕组(?:&[^\[\]]+)?)]](?<title>[^\[\]]+?)(])?\[(?<start>\d+)-(?<end>\d+)]\[(?<resolution>\d+p)(]\[)?\s?[^\[\]]+]\[(?<lang>.+?)])re",
+            Regex::Compile::OnFirstMatch);
         return pattern;
     }
 

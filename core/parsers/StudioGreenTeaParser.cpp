@@ -8,7 +8,8 @@ public:
     // Chinese tag: Name [01][WebRip][HEVC_AAC][1080p][简繁日内封], source and codec fields optional.
     static const Regex& SinglePattern1() {
         static const Regex pattern(
-            uR"re(\[绿茶字幕组](?<title>[^\[\]]+?)\[(?<episode>\d+)(?:v(?<version>\d+))?](?:\[(?<source>WebRip)])?(?:\[(?<vCodec>HEVC)_?(?<aCodec>AAC)])?\[(?<resolution>\d+p)]\[(?<lang>.+?)])re");
+            uR"re(\[绿茶字幕组](?<title>[^\[\]]+?)\[(?<episode>\d+)(?:v(?<version>\d+))?](?:\[(?<source>WebRip)])?(?:\[(?<vCodec>HEVC)_?(?<aCodec>AAC)])?\[(?<resolution>\d+p)]\[(?<lang>.+?)])re",
+            Regex::Compile::OnFirstMatch);
         return pattern;
     }
 
@@ -16,7 +17,8 @@ public:
     // the codec field after a space.
     static const Regex& SinglePattern2() {
         static const Regex pattern(
-            uR"re(\[Studio\sGreenTea](?<title>[^\[\]]+?)\[(?<episode>\d+)(?:v(?<version>\d+))?]\[(?<source>WebRip)]\[(?<vCodec>HEVC)-?(?:(?<rate>\d+)bit)?\s?(?<resolution>\d+p)\s?(?<aCodec>AAC)(:?]\[|\s)(?<lang>.+?)])re");
+            uR"re(\[Studio\sGreenTea](?<title>[^\[\]]+?)\[(?<episode>\d+)(?:v(?<version>\d+))?]\[(?<source>WebRip)]\[(?<vCodec>HEVC)-?(?:(?<rate>\d+)bit)?\s?(?<resolution>\d+p)\s?(?<aCodec>AAC)(:?]\[|\s)(?<lang>.+?)])re",
+            Regex::Compile::OnFirstMatch);
         return pattern;
     }
 

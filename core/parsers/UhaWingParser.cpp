@@ -13,35 +13,40 @@ public:
     // Episode, then [<height>p <codec>-<n>bit <audio>].
     static const Regex& SinglePattern1() {
         static const Regex pattern(
-            uR"re([\[【](?<group>(?:[^\[\]]+&)?(?:悠哈璃羽字幕[社组]|UHA-Wing(?:S)?)(?:&[^\[\]]+)?)[】\]]\s?\[(?<title>[^\[\]]+?)]\[(?<episode>\d+)(?:v(?<version>\d+))?]\[(?<resolution>\d+p)\s?(?<vCodec>HEVC|x264|x265)?(?:-?(?<rate>\d+)bit)?\s?(?<aCodec>FLAC|AAC)?]\[(?<lang>.+?)])re");
+            uR"re([\[【](?<group>(?:[^\[\]]+&)?(?:悠哈璃羽字幕[社组]|UHA-Wing(?:S)?)(?:&[^\[\]]+)?)[】\]]\s?\[(?<title>[^\[\]]+?)]\[(?<episode>\d+)(?:v(?<version>\d+))?]\[(?<resolution>\d+p)\s?(?<vCodec>HEVC|x264|x265)?(?:-?(?<rate>\d+)bit)?\s?(?<aCodec>FLAC|AAC)?]\[(?<lang>.+?)])re",
+            Regex::Compile::OnFirstMatch);
         return pattern;
     }
 
     // Episode, then [<codec>-<n>bit <height>p].
     static const Regex& SinglePattern2() {
         static const Regex pattern(
-            uR"re([\[【](?<group>(?:[^\[\]]+&)?(?:悠哈璃羽字幕[社组]|UHA-Wing(?:S)?)(?:&[^\[\]]+)?)[】\]]\s?\[(?<title>[^\[\]]+?)]\[(?<episode>\d+)(?:v(?<version>\d+))?]\[(?<vCodec>HEVC|x264|x265)?(?:-?(?<rate>\d+)bit)?\s?(?<resolution>\d+p)]\[(?<lang>.+?)])re");
+            uR"re([\[【](?<group>(?:[^\[\]]+&)?(?:悠哈璃羽字幕[社组]|UHA-Wing(?:S)?)(?:&[^\[\]]+)?)[】\]]\s?\[(?<title>[^\[\]]+?)]\[(?<episode>\d+)(?:v(?<version>\d+))?]\[(?<vCodec>HEVC|x264|x265)?(?:-?(?<rate>\d+)bit)?\s?(?<resolution>\d+p)]\[(?<lang>.+?)])re",
+            Regex::Compile::OnFirstMatch);
         return pattern;
     }
 
     // Film: [Movie][<source>Rip <w>x<h> <codec>-<n>bit <audio>][<container> <language>].
     static const Regex& SinglePattern3() {
         static const Regex pattern(
-            uR"re([\[【](?<group>(?:[^\[\]]+&)?(?:悠哈璃羽字幕[社组]|UHA-Wing(?:S)?)(?:&[^\[\]]+)?)[】\]]\s?\[(?<title>[^\[\]]+?)]\[(?<mediaType>Movie)]\[(?<source>[a-z]+Rip)\s(?<resolution>\d+x\d+)\s(?<vCodec>HEVC|x264|x265)(?:-?(?<rate>\d+)bit)?\s(?<aCodec>FLAC|AAC)]\[(?<extension>MKV|MP4)?\s?(?<lang>.+?)])re");
+            uR"re([\[【](?<group>(?:[^\[\]]+&)?(?:悠哈璃羽字幕[社组]|UHA-Wing(?:S)?)(?:&[^\[\]]+)?)[】\]]\s?\[(?<title>[^\[\]]+?)]\[(?<mediaType>Movie)]\[(?<source>[a-z]+Rip)\s(?<resolution>\d+x\d+)\s(?<vCodec>HEVC|x264|x265)(?:-?(?<rate>\d+)bit)?\s(?<aCodec>FLAC|AAC)]\[(?<extension>MKV|MP4)?\s?(?<lang>.+?)])re",
+            Regex::Compile::OnFirstMatch);
         return pattern;
     }
 
     // Film: optional [v<n>], [Movie][<codec> <height>p][<language>].
     static const Regex& SinglePattern4() {
         static const Regex pattern(
-            uR"re([\[【](?<group>(?:[^\[\]]+&)?(?:悠哈璃羽字幕[社组]|UHA-Wing(?:S)?)(?:&[^\[\]]+)?)[】\]]\s?\[(?<title>[^\[\]]+?)](?:\[(?:v(?<version>\d+))])?\[(?<mediaType>Movie)]\[(?<vCodec>x264|x265)\s(?<resolution>\d+p)]\[(?<lang>.+?)])re");
+            uR"re([\[【](?<group>(?:[^\[\]]+&)?(?:悠哈璃羽字幕[社组]|UHA-Wing(?:S)?)(?:&[^\[\]]+)?)[】\]]\s?\[(?<title>[^\[\]]+?)](?:\[(?:v(?<version>\d+))])?\[(?<mediaType>Movie)]\[(?<vCodec>x264|x265)\s(?<resolution>\d+p)]\[(?<lang>.+?)])re",
+            Regex::Compile::OnFirstMatch);
         return pattern;
     }
 
     // Film with the language before [Movie]; the language text reaches up to that field.
     static const Regex& SinglePattern5() {
         static const Regex pattern(
-            uR"re([\[【](?<group>(?:[^\[\]]+&)?(?:悠哈璃羽字幕[社组]|UHA-Wing(?:S)?)(?:&[^\[\]]+)?)[】\]]\s?\[(?<title>[^\[\]]+?)]\[(?<lang>.+?)]\[(?<mediaType>Movie)]\[(?<source>[a-z]+Rip)\s(?<resolution>\d+x\d+)\s?(?<vCodec>HEVC|x264|x265)?(?:-?(?<rate>\d+)bit)?\s?(?<aCodec>FLAC|AAC)?])re");
+            uR"re([\[【](?<group>(?:[^\[\]]+&)?(?:悠哈璃羽字幕[社组]|UHA-Wing(?:S)?)(?:&[^\[\]]+)?)[】\]]\s?\[(?<title>[^\[\]]+?)]\[(?<lang>.+?)]\[(?<mediaType>Movie)]\[(?<source>[a-z]+Rip)\s(?<resolution>\d+x\d+)\s?(?<vCodec>HEVC|x264|x265)?(?:-?(?<rate>\d+)bit)?\s?(?<aCodec>FLAC|AAC)?])re",
+            Regex::Compile::OnFirstMatch);
         return pattern;
     }
 

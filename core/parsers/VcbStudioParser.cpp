@@ -18,7 +18,8 @@ public:
     // An episode range file: [01-12].
     static const Regex& MultiplePattern1() {
         static const Regex pattern(
-            uR"re(\[(?<group>(?:[^\[\]]+&)?VCB-Studio(?:&[^\[\]]+)?)](?<title>[^\[\]]+?)\[(?<start>\d+)-(?<end>\d+)]\[(?<vCodec>Ma10p|Ma444-10p|Hi444pp|Hi10p|Pro10p)?_?(?<resolution>\d+p)(?:_HDR)?]\[[^\[\]]+](?:\.(?<language>[^\[\]\.]+))?\.?(?:mp4|mkv|ass|mka))re");
+            uR"re(\[(?<group>(?:[^\[\]]+&)?VCB-Studio(?:&[^\[\]]+)?)](?<title>[^\[\]]+?)\[(?<start>\d+)-(?<end>\d+)]\[(?<vCodec>Ma10p|Ma444-10p|Hi444pp|Hi10p|Pro10p)?_?(?<resolution>\d+p)(?:_HDR)?]\[[^\[\]]+](?:\.(?<language>[^\[\]\.]+))?\.?(?:mp4|mkv|ass|mka))re",
+            Regex::Compile::OnFirstMatch);
         return pattern;
     }
 
@@ -26,7 +27,8 @@ public:
     // is not a season (MOVIE is a film, a bare Fin closes the batch).
     static const Regex& MultiplePattern2() {
         static const Regex pattern(
-            uR"re(\[(?<group>(?:[^\[\]]+&)?VCB-Studio(?:&[^\[\]]+)?)](?<title>[^\[\]]+?)\s?(?<resolution>\d+p)\s?(?<vCodec>HEVC|AVC)?\s?(?<source>[a-z]+Rip)\s\[(?<season>(?!(?:movie|fin|reseed)(?:\b|[\s\]])).+?)?\s?(?:Fin)?])re");
+            uR"re(\[(?<group>(?:[^\[\]]+&)?VCB-Studio(?:&[^\[\]]+)?)](?<title>[^\[\]]+?)\s?(?<resolution>\d+p)\s?(?<vCodec>HEVC|AVC)?\s?(?<source>[a-z]+Rip)\s\[(?<season>(?!(?:movie|fin|reseed)(?:\b|[\s\]])).+?)?\s?(?:Fin)?])re",
+            Regex::Compile::OnFirstMatch);
         return pattern;
     }
 
@@ -34,14 +36,16 @@ public:
     // marker wins over the one before it.
     static const Regex& SinglePattern1() {
         static const Regex pattern(
-            uR"re(\[(?<group>(?:[^\[\]]+&)?VCB-Studio(?:&[^\[\]]+)?)](?<title>[^\[\]]+?)\[(?<episode>\d+(?:\.\d+)?)?(?:\(?(?<mediaType>OVA|OAD)(?<episode>\d+)?\)?)?]\[(?<vCodec>Ma10p|Ma444-10p|Hi444pp|Hi10p|Pro10p)?_?(?<resolution>\d+p)(?:_HDR)?]\[[^\[\]]+](?:\.(?<language>[^\[\]\.]+))?\.?(?:mp4|mkv|ass|mka))re");
+            uR"re(\[(?<group>(?:[^\[\]]+&)?VCB-Studio(?:&[^\[\]]+)?)](?<title>[^\[\]]+?)\[(?<episode>\d+(?:\.\d+)?)?(?:\(?(?<mediaType>OVA|OAD)(?<episode>\d+)?\)?)?]\[(?<vCodec>Ma10p|Ma444-10p|Hi444pp|Hi10p|Pro10p)?_?(?<resolution>\d+p)(?:_HDR)?]\[[^\[\]]+](?:\.(?<language>[^\[\]\.]+))?\.?(?:mp4|mkv|ass|mka))re",
+            Regex::Compile::OnFirstMatch);
         return pattern;
     }
 
     // A film: [MOVIE], [MOVIE Fin], [MOVIE Reseed].
     static const Regex& SinglePattern2() {
         static const Regex pattern(
-            uR"re(\[(?<group>(?:[^\[\]]+&)?VCB-Studio(?:&[^\[\]]+)?)](?<title>[^\[\]]+?)(?:(?<rate>\d+)-?bit)?\s?(?<resolution>\d+p)\s?(?<vCodec>HEVC|AVC)?\s?(?<source>[a-z]+Rip)\s\[(?<mediaType>MOVIE)\s?(:?Fin|Reseed)?])re");
+            uR"re(\[(?<group>(?:[^\[\]]+&)?VCB-Studio(?:&[^\[\]]+)?)](?<title>[^\[\]]+?)(?:(?<rate>\d+)-?bit)?\s?(?<resolution>\d+p)\s?(?<vCodec>HEVC|AVC)?\s?(?<source>[a-z]+Rip)\s\[(?<mediaType>MOVIE)\s?(:?Fin|Reseed)?])re",
+            Regex::Compile::OnFirstMatch);
         return pattern;
     }
 

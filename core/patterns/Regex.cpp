@@ -108,45 +108,65 @@ Capture Match::Group(std::u16string_view name) const {
     return best;
 }
 
-Regex::Regex(std::u16string_view source) : source_(source) {
+Regex::Regex(std::u16string_view source, Compile when) : source_(source) {
     Translation translation = Translate(source_);
-    const std::u16string& translated = translation.Pcre;
+    translated_ = std::move(translation.Pcre);
     required_ = std::move(translation.Required);
     hint_ = std::move(translation.Hint);
     enclosing_ = std::move(translation.EnclosingGroup);
+    if (when == Compile::AtConstruction) CompileCode();
+}
+
+void Regex::CompileCode() const {
     pcre2_compile_context* cc = pcre2_compile_context_create(nullptr);
     if (cc == nullptr) throw std::bad_alloc();
     pcre2_set_newline(cc, PCRE2_NEWLINE_LF);
     int error = 0;
     PCRE2_SIZE offset = 0;
-    code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated.data()), translated.size(),
-                          PCRE2_UCP | PCRE2_DUPNAMES | PCRE2_NEVER_UTF | PCRE2_NEVER_BACKSLASH_C, &error, &offset, cc);
+    pcre2_code* code =
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated_.data()), translated_.size(),
+                      PCRE2_UCP | PCRE2_DUPNAMES | PCRE2_NEVER_UTF | PCRE2_NEVER_BACKSLASH_C, &error, &offset, cc);
     pcre2_compile_context_free(cc);
-    if (code_ == nullptr) {
+    if (code == nullptr) {
         if (error == PCRE2_ERROR_NOMEMORY) throw std::bad_alloc();
         throw KestrinError("Invalid pattern '" + Text::ToUtf8(source_) + "': " + EngineMessage(error));
     }
 
     uint32_t count = 0, nameCount = 0, entrySize = 0;
     PCRE2_SPTR table = nullptr;
-    pcre2_pattern_info(code_, PCRE2_INFO_CAPTURECOUNT, &count);
-    pcre2_pattern_info(code_, PCRE2_INFO_NAMECOUNT, &nameCount);
-    pcre2_pattern_info(code_, PCRE2_INFO_NAMEENTRYSIZE, &entrySize);
-    pcre2_pattern_info(code_, PCRE2_INFO_NAMETABLE, &table);
-    captureCount_ = static_cast<int>(count);
+    pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &count);
+    pcre2_pattern_info(code, PCRE2_INFO_NAMECOUNT, &nameCount);
+    pcre2_pattern_info(code, PCRE2_INFO_NAMEENTRYSIZE, &entrySize);
+    pcre2_pattern_info(code, PCRE2_INFO_NAMETABLE, &table);
+    std::vector<NameEntry> names;
     for (uint32_t k = 0; k < nameCount; ++k) {
         PCRE2_SPTR entry = table + k * entrySize;
         int number = static_cast<int>(entry[0]);
         std::u16string name;
         for (PCRE2_SPTR c = entry + 1; *c != 0 && c < entry + entrySize; ++c) name.push_back(static_cast<char16_t>(*c));
-        auto it = std::find_if(names_.begin(), names_.end(), [&](const NameEntry& e) { return e.name == name; });
-        if (it == names_.end()) {
-            names_.push_back({std::move(name), {number}});
+        auto it = std::find_if(names.begin(), names.end(), [&](const NameEntry& e) { return e.name == name; });
+        if (it == names.end()) {
+            names.push_back({std::move(name), {number}});
         } else {
             it->numbers.push_back(number);
         }
     }
-    for (auto& e : names_) std::sort(e.numbers.begin(), e.numbers.end());
+    for (auto& e : names) std::sort(e.numbers.begin(), e.numbers.end());
+    names_ = std::move(names);
+    captureCount_ = static_cast<int>(count);
+    code_ = code;
+    std::u16string().swap(translated_);  // the text is not needed any more
+}
+
+void Regex::Ready() const {
+    // Machine code is generated on a pattern's first match rather than when it is built: most
+    // patterns never run for a given title (see Prefilter), so start-up does not pay for them.
+    // JIT is an accelerator only: where it is unavailable the interpreter gives the same matches.
+    // A compilation that fails leaves the flag unset, so every later match fails the same way.
+    std::call_once(readyOnce_, [this] {
+        if (code_ == nullptr) CompileCode();
+        jit_ = pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE) == 0;
+    });
 }
 
 Regex::~Regex() {
@@ -162,6 +182,7 @@ bool Regex::Encloses(int outer, int inner) const {
 }
 
 const std::vector<int>* Regex::GroupNumbers(std::u16string_view name) const {
+    Ready();
     for (const auto& e : names_)
         if (e.name == name) return &e.numbers;
     return nullptr;
@@ -172,6 +193,7 @@ bool Regex::Run(std::u16string_view subject, size_t start, Match* out, Session& 
     // texts are screened by the prefilter of their parser list instead.)
     if (!hint_.empty() && subject.size() - start <= kHintedLength && !ContainsAnyKey(subject.substr(start), hint_))
         return false;
+    Ready();
     Utilities::Scratch& scratch = session.scratch;
     pcre2_match_data* data = scratch.data;
     pcre2_match_data* own = nullptr;
@@ -186,10 +208,6 @@ bool Regex::Run(std::u16string_view subject, size_t start, Match* out, Session& 
     PCRE2_SPTR s =
         subject.empty() ? reinterpret_cast<PCRE2_SPTR>(&empty) : reinterpret_cast<PCRE2_SPTR>(subject.data());
     // The JIT entry skips the interpreter's argument checks, which our calls always pass.
-    // Machine code is generated on a pattern's first match rather than when it is built: most
-    // patterns never run for a given title (see Prefilter), so start-up does not pay for them.
-    // JIT is an accelerator only: where it is unavailable the interpreter gives the same matches.
-    std::call_once(jitOnce_, [this] { jit_ = pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE) == 0; });
     int rc = jit_ ? pcre2_jit_match(code_, s, subject.size(), start, 0, data, scratch.context)
                   : pcre2_match(code_, s, subject.size(), start, 0, data, scratch.context);
     if (rc == PCRE2_ERROR_NOMATCH || rc == PCRE2_ERROR_PARTIAL) {

@@ -60,13 +60,20 @@ public:
     Match& operator=(const Match& other);
 };
 
-// A compiled pattern: matched case-insensitively with the dialect's case equivalents
-// (CaseEquivalents in Dialect.h), unanchored, against UTF-16 code units. Immutable after construction and safe to match
-// from any number of threads at once. Matching is bounded: a title that drives the engine
-// past its limits fails with PatternMatchError instead of running without end.
+// A pattern of the dialect: matched case-insensitively with the dialect's case equivalents
+// (CaseEquivalents in Dialect.h), unanchored, against UTF-16 code units. Immutable after
+// construction (what is compiled later is made once, under a lock) and safe to match from any
+// number of threads at once. Matching is bounded: a title that drives the engine past its
+// limits fails with PatternMatchError instead of running without end.
 class Regex {
 public:
-    explicit Regex(std::u16string_view source);
+    // When the engine compiles the pattern. By default at construction, so that a text the
+    // engine refuses throws KestrinError there. The library's own patterns, which are known to
+    // compile, are compiled on their first match instead: most never run for a given title, so
+    // start-up does not pay for them. The translation (and its errors) comes first either way.
+    enum class Compile { AtConstruction, OnFirstMatch };
+
+    explicit Regex(std::u16string_view source, Compile when = Compile::AtConstruction);
     ~Regex();
     Regex(const Regex&) = delete;
     Regex& operator=(const Regex&) = delete;
@@ -86,7 +93,10 @@ public:
     bool ReplaceAllIn(std::u16string& text, std::u16string_view replacement) const;
     bool ReplaceAllIn(std::u16string& text, std::u16string_view replacement, Session& session) const;
 
-    int CaptureCount() const { return captureCount_; }
+    int CaptureCount() const {
+        Ready();
+        return captureCount_;
+    }
     // Texts that every match contains, as choices of texts in case keys (see Translation).
     const std::vector<std::vector<std::u16string>>& RequiredTexts() const { return required_; }
     // Whether capturing group `outer` encloses group `inner` (engine numbers).
@@ -103,17 +113,24 @@ private:
     // worth it for the short fields (a resolution, a group tag) such patterns read.
     static constexpr size_t kHintedLength = 64;
     bool Run(std::u16string_view subject, size_t start, Match* out, Session& session) const;
+    // Compiles the translated text and reads the group names; throws KestrinError when the
+    // engine refuses it.
+    void CompileCode() const;
+    // The compiled code, with machine code where the engine can generate it, made once.
+    void Ready() const;
     // Writes the subject with every match replaced into `out`; false, with `out` untouched, when
     // nothing matches.
     bool ReplaceInto(std::u16string_view subject, std::u16string_view replacement, Session& session,
                      std::u16string& out) const;
 
     std::u16string source_;
-    pcre2_real_code_16* code_ = nullptr;
-    mutable std::once_flag jitOnce_;
-    mutable bool jit_ = false;  // written once, inside jitOnce_
-    int captureCount_ = 0;
-    std::vector<NameEntry> names_;
+    mutable std::u16string translated_;  // the PCRE2 text, until it is compiled
+    // Written at construction or once inside readyOnce_, and only read after Ready().
+    mutable pcre2_real_code_16* code_ = nullptr;
+    mutable std::once_flag readyOnce_;
+    mutable bool jit_ = false;
+    mutable int captureCount_ = 0;
+    mutable std::vector<NameEntry> names_;
     std::vector<std::vector<std::u16string>> required_;
     std::vector<std::u16string> hint_;
     std::vector<int> enclosing_;

@@ -85,6 +85,17 @@ TEST(Kestrin, BuiltInParsersAreSharedAndListedInCodeUnitOrder) {
     EXPECT_EQ(Utf8(a.GetTranslationParserList()), BuiltinGroupNames(GroupKind::Translation));
 }
 
+// The built-in patterns are compiled on their first match; every one of them must compile.
+TEST(Kestrin, EveryBuiltInPatternCompiles) {
+    for (const auto& parser : Kestrin::DefaultParsers()) {
+        const auto& t = parser->Tables();
+        for (const auto* list : {&t.SinglePatterns, &t.MultiplePatterns, &t.ExcludePatterns})
+            for (const auto* pattern : *list) EXPECT_NO_THROW((void)pattern->CaptureCount()) << S(pattern->Source());
+        for (const auto& [pattern, name] : t.GroupNameMap)
+            EXPECT_NO_THROW((void)pattern->CaptureCount()) << S(pattern->Source());
+    }
+}
+
 // The expected group lists name exactly the groups of the built-in list, with their kinds.
 TEST(Kestrin, ExpectedGroupListsAreThoseOfTheBuiltInParsers) {
     auto parsers = Core::Parsers::CreateBuiltinParsers();

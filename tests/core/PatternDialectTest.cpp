@@ -176,6 +176,22 @@ TEST(PatternDialect, ConstructsOutsideTheDialectAreRejected) {
     }
 }
 
+TEST(PatternDialect, APatternCompiledOnFirstMatchReportsTheEngineRefusalOnEveryMatch) {
+    // The translation accepts an unclosed group and the engine refuses it: at construction by
+    // default, else on each match, never as a match or a crash.
+    EXPECT_THROW(Regex r(u"(?<a>x"), KestrinError);
+    const Regex deferred(u"(?<a>x", Regex::Compile::OnFirstMatch);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const std::string failure = FailureMessage<KestrinError>([&] { return deferred.IsMatch(u"x"); });
+        EXPECT_NE(failure.find("Invalid pattern"), std::string::npos) << failure;
+    }
+    // Its translation is known at once, so the search can screen titles for it before it runs.
+    const Regex later(u"(?<tag>Comicat)\\s(?<n>\\d+)", Regex::Compile::OnFirstMatch);
+    EXPECT_FALSE(later.RequiredTexts().empty());
+    EXPECT_EQ(later.CaptureCount(), 2);
+    EXPECT_EQ(S(later.Find(u"[comicat 12]").Group(u"n").Value), "12");
+}
+
 TEST(PatternDialect, PathologicalTitleFailsInsteadOfHanging) {
     Regex r(U("(a|aa)+\\d"));
     std::u16string subject(2000, u'a');
@@ -190,20 +206,24 @@ TEST(PatternDialect, PathologicalTitleFailsInsteadOfHanging) {
 }
 
 TEST(PatternDialectThreads, OnePatternSharedByManyThreads) {
-    static const Regex shared(U(R"(\[(?<group>[^\]]+)](?<title>.+?)-\s(?<episode>\d+))"));
-    std::vector<std::thread> threads;
-    std::atomic<int> failures{0};
-    for (int t = 0; t < 8; ++t) {
-        threads.emplace_back([t, &failures] {
-            for (int i = 0; i < 2000; ++i) {
-                std::u16string title = U("[Group" + std::to_string(t) + "] Show - " + std::to_string(i));
-                auto m = shared.Find(title);
-                if (!m || S(m.Group(u"episode").Value) != std::to_string(i) ||
-                    S(m.Group(u"group").Value) != "Group" + std::to_string(t))
-                    ++failures;
-            }
-        });
+    // Compiled at construction, and compiled by whichever thread matches first: the threads
+    // start at once, so several of them race for the first match.
+    for (auto when : {Regex::Compile::AtConstruction, Regex::Compile::OnFirstMatch}) {
+        const Regex shared(U(R"(\[(?<group>[^\]]+)](?<title>.+?)-\s(?<episode>\d+))"), when);
+        std::vector<std::thread> threads;
+        std::atomic<int> failures{0};
+        for (int t = 0; t < 8; ++t) {
+            threads.emplace_back([t, &failures, &shared] {
+                for (int i = 0; i < 2000; ++i) {
+                    std::u16string title = U("[Group" + std::to_string(t) + "] Show - " + std::to_string(i));
+                    auto m = shared.Find(title);
+                    if (!m || S(m.Group(u"episode").Value) != std::to_string(i) ||
+                        S(m.Group(u"group").Value) != "Group" + std::to_string(t))
+                        ++failures;
+                }
+            });
+        }
+        for (auto& th : threads) th.join();
+        EXPECT_EQ(failures.load(), 0);
     }
-    for (auto& th : threads) th.join();
-    EXPECT_EQ(failures.load(), 0);
 }
