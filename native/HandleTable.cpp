@@ -1,6 +1,7 @@
 #include "native/HandleTable.h"
 
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
@@ -14,10 +15,11 @@ static_assert(sizeof(void*) == sizeof(uint64_t), "handles carry a slot index and
 
 // A handle's value: the slot's generation in the high 32 bits, the slot index plus one in
 // the low 32 bits (so no handle is ever null). Live generations are odd, free ones even.
-constexpr uint32_t kChunkBits = 10;
-constexpr uint32_t kChunkSize = 1u << kChunkBits;
-constexpr uint32_t kMaxChunks = 4096;
-constexpr uint32_t kMaxSlots = kChunkSize * kMaxChunks;
+// Chunk k holds kFirstChunk << k slots, so that a process with a few handles keeps a small
+// table while the table can still grow to about four million.
+constexpr uint32_t kFirstChunk = 16;
+constexpr uint32_t kMaxChunks = 18;
+constexpr uint32_t kMaxSlots = kFirstChunk * ((1u << kMaxChunks) - 1);
 constexpr uint64_t kGenerationUnit = uint64_t{1} << 32;
 constexpr uint64_t kUserMask = kGenerationUnit - 1;
 
@@ -54,9 +56,21 @@ bool Decode(void* handle, Decoded& out) {
     return true;
 }
 
+struct Place {
+    uint32_t chunk;
+    uint32_t offset;
+};
+
+// Chunks 0 .. k-1 hold kFirstChunk * (2^k - 1) slots in all.
+Place PlaceOf(uint32_t index) {
+    const uint32_t chunk = static_cast<uint32_t>(std::bit_width(index / kFirstChunk + 1)) - 1;
+    return {chunk, index - kFirstChunk * ((1u << chunk) - 1)};
+}
+
 Slot* Find(Table& table, uint32_t index) {
-    Slot* chunk = table.chunks[index >> kChunkBits].load(std::memory_order_acquire);
-    return chunk ? &chunk[index & (kChunkSize - 1)] : nullptr;
+    const Place place = PlaceOf(index);
+    Slot* chunk = table.chunks[place.chunk].load(std::memory_order_acquire);
+    return chunk ? &chunk[place.offset] : nullptr;
 }
 
 }  // namespace
@@ -73,8 +87,10 @@ void* HandleTable::Add(std::unique_ptr<Kestrin> facade) {
         } else {
             if (table.used == kMaxSlots) std::abort();  // no handle can be returned
             index = table.used;
-            auto& chunk = table.chunks[index >> kChunkBits];
-            if (!chunk.load(std::memory_order_relaxed)) chunk.store(new Slot[kChunkSize], std::memory_order_release);
+            const Place place = PlaceOf(index);
+            auto& chunk = table.chunks[place.chunk];
+            if (!chunk.load(std::memory_order_relaxed))
+                chunk.store(new Slot[size_t{kFirstChunk} << place.chunk], std::memory_order_release);
             ++table.used;
         }
         slot = Find(table, index);
