@@ -163,9 +163,13 @@ void Regex::Ready() const {
     // patterns never run for a given title (see Prefilter), so start-up does not pay for them.
     // JIT is an accelerator only: where it is unavailable the interpreter gives the same matches.
     // A compilation that fails leaves the flag unset, so every later match fails the same way.
+    // Once made, a pattern is ready for good: the flag spares every later match the cost of
+    // std::call_once, which does work on each call.
+    if (ready_.load(std::memory_order_acquire)) return;
     std::call_once(readyOnce_, [this] {
         if (code_ == nullptr) CompileCode();
         jit_ = pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE) == 0;
+        ready_.store(true, std::memory_order_release);
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <mutex>
 #include <string>
@@ -128,6 +129,7 @@ private:
     // Written at construction or once inside readyOnce_, and only read after Ready().
     mutable pcre2_real_code_16* code_ = nullptr;
     mutable std::once_flag readyOnce_;
+    mutable std::atomic<bool> ready_{false};  // set last inside readyOnce_: the one check of a match
     mutable bool jit_ = false;
     mutable int captureCount_ = 0;
     mutable std::vector<NameEntry> names_;
