@@ -4,9 +4,15 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/Text.h"
 
@@ -28,8 +34,7 @@ constexpr auto kHexPairs = MakeHexPairs();
 
 // Writes \uXXXX at `at` and returns the end.
 inline char* PutEscape(char* at, char16_t c) {
-    at[0] = '\\';
-    at[1] = 'u';
+    std::memcpy(at, "\\u", 2);
     std::memcpy(at + 2, kHexPairs[c >> 8].data(), 2);
     std::memcpy(at + 4, kHexPairs[c & 0xFF].data(), 2);
     return at + 6;
@@ -52,16 +57,156 @@ constexpr std::array<char, 128> MakeAsciiTable() {
 }
 constexpr std::array<char, 128> kAscii = MakeAsciiTable();
 
-void AppendInt(ReplyBuffer& out, int64_t value) {
-    char* at = out.Claim(24);
-    auto [end, ec] = std::to_chars(at, at + 24, value);
-    (void)ec;  // a 64-bit value always fits
-    out.Commit(end);
+// Whether a code unit is written as itself.
+inline bool IsPlain(char16_t c) {
+    return c < 0x80 && kAscii[c] == 0;
 }
 
-template <typename Enum>
-void AppendEnum(ReplyBuffer& out, Enum value) {
-    AppendInt(out, static_cast<int64_t>(value));
+// Copies the plain characters that lead the N code units at `from` to `at` and returns how many
+// there are (N when all are plain). Up to N bytes at `at` may be written.
+#if defined(__SSE2__)
+// 0xFF in each byte that is a plain character: printable ASCII other than " & ' + < > \ `.
+inline __m128i PlainBytes(__m128i bytes) {
+    // Adding 0x60 moves 0x20..0x7E to the bottom of the signed range, -128..-34.
+    const __m128i moved = _mm_add_epi8(bytes, _mm_set1_epi8(0x60));
+    const __m128i printable = _mm_cmpgt_epi8(_mm_set1_epi8(-33), moved);
+    const auto is = [&](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+    // & and ' differ in the lowest bit only, < and > in the second lowest.
+    const __m128i ampOrQuote = _mm_cmpeq_epi8(_mm_or_si128(bytes, _mm_set1_epi8(1)), _mm_set1_epi8('\''));
+    const __m128i angle = _mm_cmpeq_epi8(_mm_or_si128(bytes, _mm_set1_epi8(2)), _mm_set1_epi8('>'));
+    const __m128i escaped = _mm_or_si128(_mm_or_si128(_mm_or_si128(is('"'), is('+')), _mm_or_si128(is('\\'), is('`'))),
+                                         _mm_or_si128(ampOrQuote, angle));
+    return _mm_andnot_si128(escaped, printable);
+}
+
+// The code units are narrowed to bytes with saturation: a unit above 0xFF becomes 0xFF, and one
+// from 0x8000 up (negative as a signed value) becomes 0, so no unit that needs an escape turns
+// into a plain character.
+template <size_t N>
+inline size_t CopyPlain(const char16_t* from, char* at) {
+    static_assert(N == 8 || N == 16);
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    unsigned all;
+    __m128i bytes;
+    if constexpr (N == 16) {
+        bytes = _mm_packus_epi16(first, _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 8)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), bytes);
+        all = 0xFFFF;
+    } else {
+        bytes = _mm_packus_epi16(first, first);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(at), bytes);
+        all = 0xFF;
+    }
+    const unsigned plain = static_cast<unsigned>(_mm_movemask_epi8(PlainBytes(bytes))) & all;
+    return plain == all ? N : static_cast<size_t>(std::countr_one(plain));
+}
+#else
+template <size_t N>
+inline size_t CopyPlain(const char16_t* from, char* at) {
+    size_t k = 0;
+    for (; k < N && IsPlain(from[k]); ++k) at[k] = static_cast<char>(from[k]);
+    return k;
+}
+#endif
+
+// The one escaper of the encoder. Writes the code units from `from` up to `stop` at `at` and
+// returns the end; `from` ends at `stop`, or one beyond when a surrogate pair starts at the last
+// unit (a pair is looked for up to `end`, the end of the text). Needs room for six bytes per
+// unit and six more.
+char* Escape(char* at, const char16_t*& from, const char16_t* stop, const char16_t* end) {
+    const char16_t* p = from;  // a local copy stays in a register while bytes are stored
+    while (p < stop) {
+        // A run of plain characters: in blocks while they last, then one by one.
+        const auto left = static_cast<size_t>(stop - p);
+        if (left >= 16) {
+            const size_t plain = CopyPlain<16>(p, at);
+            p += plain;
+            at += plain;
+            if (plain == 16) continue;
+        } else if (left >= 8) {
+            const size_t plain = CopyPlain<8>(p, at);
+            p += plain;
+            at += plain;
+            if (plain == 8) continue;
+        } else {
+            while (p < stop && IsPlain(*p)) *at++ = static_cast<char>(*p++);
+            if (p == stop) break;
+        }
+        // The escapes that follow, up to the next plain character; CJK text first.
+        do {
+            const char16_t c = *p++;
+            if (c >= 0x80 && !U16_IS_SURROGATE(c)) {
+                at = PutEscape(at, c);
+            } else if (c < 0x80) {
+                const char how = kAscii[c];
+                if (how == 1) {
+                    at = PutEscape(at, c);
+                } else {
+                    at[0] = '\\';
+                    at[1] = how;
+                    at += 2;
+                }
+            } else if (U16_IS_SURROGATE_LEAD(c) && p < end && U16_IS_TRAIL(*p)) {
+                at = PutEscape(at, c);
+                at = PutEscape(at, *p++);
+            } else {
+                at = PutEscape(at, u'\uFFFD');
+            }
+        } while (p < stop && !IsPlain(*p));
+    }
+    from = p;
+    return at;
+}
+
+// Texts up to this many code units are written with one claim of room; longer ones piece by
+// piece, so that the room claimed stays in proportion to the text.
+constexpr size_t kPiece = 1024;
+
+// A property name or other fixed text: its length is known, so the copy is a few moves.
+template <size_t N>
+inline char* Put(char* at, const char (&text)[N]) {
+    std::memcpy(at, text, N - 1);
+    return at + N - 1;
+}
+template <size_t N>
+inline void Put(ReplyBuffer& out, const char (&text)[N]) {
+    out.Commit(Put(out.Claim(N - 1), text));
+}
+
+// The longest number: a 64-bit value with its sign.
+constexpr size_t kIntRoom = 20;
+
+inline char* PutInt(char* at, int64_t value) {
+    // Most numbers of a result (its kinds, version, depth) are single digits.
+    if (value >= 0 && value < 10) {
+        *at = static_cast<char>('0' + value);
+        return at + 1;
+    }
+    return std::to_chars(at, at + kIntRoom, value).ptr;  // a 64-bit value always fits
+}
+
+// A property with its number.
+template <size_t N>
+inline void PutNumber(ReplyBuffer& out, const char (&name)[N], int64_t value) {
+    out.Commit(PutInt(Put(out.Claim(N - 1 + kIntRoom), name), value));
+}
+
+// A property with its text.
+template <size_t N>
+inline void PutText(ReplyBuffer& out, const char (&name)[N], std::u16string_view text) {
+    if (text.size() > kPiece) {
+        Put(out, name);
+        NativeJsonContext::WriteString(out, text);
+        return;
+    }
+    // The name, the quotes and the text at its longest.
+    char* at = Put(out.Claim(N - 1 + text.size() * 6 + 8), name);
+    *at++ = '"';
+    const char16_t* p = text.data();
+    const char16_t* const end = p + text.size();
+    at = Escape(at, p, end, end);
+    *at++ = '"';
+    out.Commit(at);
 }
 
 // Writes a piece of a reply into a buffer of its own and appends its text to a string.
@@ -74,65 +219,29 @@ void AppendViaBuffer(std::string& out, Write&& write) {
 
 }  // namespace
 
-NativeJsonContext::NativeJsonContext() {
-    static constexpr std::string_view kNames[kNameCount] = {
-        "Value",   "Language",     "MediaType",  "OriginTitle", "Title",         "Titles",       "Episode",
-        "Version", "StartEpisode", "EndEpisode", "Group",       "GroupType",     "SubtitleType", "Resolution",
-        "Source",  "WebSource",    "VideoCodec", "AudioCodec",  "ColorBitDepth", "error",
-    };
-    for (int i = 0; i < kNameCount; ++i) {
-        // The names are plain ASCII letters: they need no escapes.
-        names_[i].reserve(kNames[i].size() + 4);
-        names_[i].append(",\"");
-        names_[i].append(kNames[i]);
-        names_[i].append("\":");
-    }
-}
-
 const NativeJsonContext& NativeJsonContext::Default() {
     static const NativeJsonContext context;
     return context;
 }
 
-void NativeJsonContext::Property(ReplyBuffer& out, Name name, bool first) const {
-    const std::string_view written = names_[name];
-    out.append(first ? written.substr(1) : written);
-}
-
 void NativeJsonContext::WriteString(ReplyBuffer& out, std::u16string_view text) {
     // The text is written in pieces straight into the reply: each piece claims the room of
-    // its longest form (six bytes per code unit, \uXXXX) and hands back what it did not use.
-    constexpr size_t kPiece = 1024;
-    const size_t n = text.size();
-    out.push_back('"');
-    size_t i = 0;
-    while (i < n) {
-        const size_t stop = std::min(n, i + kPiece);
-        // Six more bytes: a surrogate pair that starts at the last unit of the piece.
-        char* at = out.Claim((stop - i) * 6 + 6);
-        for (; i < stop; ++i) {
-            const char16_t c = text[i];
-            if (c < 0x80) {
-                const char how = kAscii[c];
-                if (how == 0) {
-                    *at++ = static_cast<char>(c);
-                } else if (how == 1) {
-                    at = PutEscape(at, c);
-                } else {
-                    at[0] = '\\';
-                    at[1] = how;
-                    at += 2;
-                }
-            } else if (U16_IS_LEAD(c) && i + 1 < n && U16_IS_TRAIL(text[i + 1])) {
-                at = PutEscape(at, c);
-                at = PutEscape(at, text[++i]);
-            } else {
-                at = PutEscape(at, U16_IS_SURROGATE(c) ? u'\uFFFD' : c);
-            }
-        }
+    // its longest form (six bytes per code unit, \uXXXX, and six more for a surrogate pair that
+    // starts at its last unit) and hands back what it did not use. The first piece's room also
+    // holds the opening quote, every piece's the closing one.
+    const char16_t* p = text.data();
+    const char16_t* const end = p + text.size();
+    char* at = out.Claim(std::min(text.size(), kPiece) * 6 + 8);
+    *at++ = '"';
+    for (;;) {
+        const char16_t* stop = static_cast<size_t>(end - p) > kPiece ? p + kPiece : end;
+        at = Escape(at, p, stop, end);
+        if (p >= end) break;
         out.Commit(at);
+        at = out.Claim(std::min(static_cast<size_t>(end - p), kPiece) * 6 + 7);
     }
-    out.push_back('"');
+    *at++ = '"';
+    out.Commit(at);
 }
 
 void NativeJsonContext::WriteString(std::string& out, std::u16string_view text) {
@@ -140,11 +249,8 @@ void NativeJsonContext::WriteString(std::string& out, std::u16string_view text) 
 }
 
 void NativeJsonContext::LocalizedTitleSerializeHandler(ReplyBuffer& out, const LocalizedTitle& value) const {
-    out.push_back('{');
-    Property(out, kValue, true);
-    WriteString(out, value.Value);
-    Property(out, kLanguage);
-    WriteString(out, value.Language);
+    PutText(out, "{\"Value\":", value.Value);
+    PutText(out, ",\"Language\":", value.Language);
     out.push_back('}');
 }
 
@@ -159,59 +265,38 @@ void NativeJsonContext::ListLocalizedTitleSerializeHandler(ReplyBuffer& out,
 }
 
 void NativeJsonContext::WriteParseResultObject(ReplyBuffer& out, const ParseResult& r) const {
-    out.push_back('{');
-    Property(out, kMediaType, true);
-    AppendEnum(out, r.MediaType);
-    Property(out, kOriginTitle);
-    WriteString(out, r.OriginTitle);
-    Property(out, kTitle);
-    WriteString(out, r.Title);
+    PutNumber(out, "{\"MediaType\":", static_cast<int64_t>(r.MediaType));
+    PutText(out, ",\"OriginTitle\":", r.OriginTitle);
+    PutText(out, ",\"Title\":", r.Title);
     if (r.Titles) {
-        Property(out, kTitles);
+        Put(out, ",\"Titles\":");
         ListLocalizedTitleSerializeHandler(out, *r.Titles);
     }
     if (r.Episode) {
-        Property(out, kEpisode);
+        Put(out, ",\"Episode\":");
         std::string digits;  // short enough to stay inside the string object
         r.Episode->AppendTo(digits);
         out.append(digits);
     }
-    Property(out, kVersion);
-    AppendInt(out, r.Version);
-    if (r.StartEpisode) {
-        Property(out, kStartEpisode);
-        AppendInt(out, *r.StartEpisode);
-    }
-    if (r.EndEpisode) {
-        Property(out, kEndEpisode);
-        AppendInt(out, *r.EndEpisode);
-    }
-    Property(out, kGroup);
-    WriteString(out, r.Group);
-    Property(out, kGroupType);
-    AppendEnum(out, r.GroupType);
-    Property(out, kLanguage);
-    AppendEnum(out, r.Language);
-    Property(out, kSubtitleType);
-    AppendEnum(out, r.SubtitleType);
-    Property(out, kResolution);
-    AppendEnum(out, r.Resolution);
-    Property(out, kSource);
-    WriteString(out, r.Source);
-    Property(out, kWebSource);
-    WriteString(out, r.WebSource);
-    Property(out, kVideoCodec);
-    WriteString(out, r.VideoCodec);
-    Property(out, kAudioCodec);
-    WriteString(out, r.AudioCodec);
-    Property(out, kColorBitDepth);
-    AppendInt(out, r.ColorBitDepth);
+    PutNumber(out, ",\"Version\":", r.Version);
+    if (r.StartEpisode) PutNumber(out, ",\"StartEpisode\":", *r.StartEpisode);
+    if (r.EndEpisode) PutNumber(out, ",\"EndEpisode\":", *r.EndEpisode);
+    PutText(out, ",\"Group\":", r.Group);
+    PutNumber(out, ",\"GroupType\":", static_cast<int64_t>(r.GroupType));
+    PutNumber(out, ",\"Language\":", static_cast<int64_t>(r.Language));
+    PutNumber(out, ",\"SubtitleType\":", static_cast<int64_t>(r.SubtitleType));
+    PutNumber(out, ",\"Resolution\":", static_cast<int64_t>(r.Resolution));
+    PutText(out, ",\"Source\":", r.Source);
+    PutText(out, ",\"WebSource\":", r.WebSource);
+    PutText(out, ",\"VideoCodec\":", r.VideoCodec);
+    PutText(out, ",\"AudioCodec\":", r.AudioCodec);
+    PutNumber(out, ",\"ColorBitDepth\":", r.ColorBitDepth);
     out.push_back('}');
 }
 
 void NativeJsonContext::ParseResultSerializeHandler(ReplyBuffer& out, const ParseResult* value) const {
     if (!value) {
-        out.append("null");
+        Put(out, "null");
         return;
     }
     WriteParseResultObject(out, *value);
@@ -235,12 +320,12 @@ void NativeJsonContext::StringArraySerializeHandler(std::string& out, std::span<
 }
 
 void NativeJsonContext::ErrorDtoSerializeHandler(ReplyBuffer& out, const ErrorDto& value) const {
-    out.push_back('{');
     if (value.error) {
-        Property(out, kError, true);
-        WriteString(out, *value.error);
+        PutText(out, "{\"error\":", *value.error);
+        out.push_back('}');
+    } else {
+        Put(out, "{}");
     }
-    out.push_back('}');
 }
 
 void NativeJsonContext::ErrorDtoSerializeHandler(std::string& out, const ErrorDto& value) const {
