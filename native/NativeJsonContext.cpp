@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <string_view>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -62,8 +64,15 @@ inline bool IsPlain(char16_t c) {
     return c < 0x80 && kAscii[c] == 0;
 }
 
-// Copies the plain characters that lead the N code units at `from` to `at` and returns how many
-// there are (N when all are plain). Up to N bytes at `at` may be written.
+// Blocks of plain characters. CopyPlain<N> copies the plain characters that lead the N code
+// units at `from` to `at` and returns how many there are (N when all are plain); up to N bytes
+// at `at` may be written. CopyPlainEnd does the same for the last `count` (1 to 7) units of a
+// block of eight that ends at from + count, so it may read the units before `from`; it writes
+// up to eight bytes. CopyAllPlain writes the `count` (at most 16) units at `from` if all of
+// them are plain and tells whether they were; it reads those units only. EscapeWide writes the
+// escapes of the wide characters (from U+0080 on, surrogates aside: CJK text) that lead the
+// `count` units at `from`, eight at most, and returns how many there are; it reads those units
+// only and may write 50 bytes.
 #if defined(__SSE2__)
 // 0xFF in each byte that is a plain character: printable ASCII other than " & ' + < > \ `.
 inline __m128i PlainBytes(__m128i bytes) {
@@ -79,26 +88,123 @@ inline __m128i PlainBytes(__m128i bytes) {
     return _mm_andnot_si128(escaped, printable);
 }
 
-// The code units are narrowed to bytes with saturation: a unit above 0xFF becomes 0xFF, and one
+// One bit per byte, set for the plain characters.
+inline unsigned PlainMask(__m128i bytes) {
+    return static_cast<unsigned>(_mm_movemask_epi8(PlainBytes(bytes)));
+}
+
+// Code units are narrowed to bytes with saturation: a unit above 0xFF becomes 0xFF, and one
 // from 0x8000 up (negative as a signed value) becomes 0, so no unit that needs an escape turns
 // into a plain character.
+inline __m128i Narrow(__m128i low, __m128i high) {
+    return _mm_packus_epi16(low, high);
+}
+inline __m128i Load8(const char16_t* from) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+}
+inline __m128i Load4(const char16_t* from) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from));
+}
+
 template <size_t N>
 inline size_t CopyPlain(const char16_t* from, char* at) {
     static_assert(N == 8 || N == 16);
-    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
     unsigned all;
     __m128i bytes;
     if constexpr (N == 16) {
-        bytes = _mm_packus_epi16(first, _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 8)));
+        bytes = Narrow(Load8(from), Load8(from + 8));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(at), bytes);
         all = 0xFFFF;
     } else {
-        bytes = _mm_packus_epi16(first, first);
+        bytes = Narrow(Load8(from), _mm_setzero_si128());
         _mm_storel_epi64(reinterpret_cast<__m128i*>(at), bytes);
         all = 0xFF;
     }
-    const unsigned plain = static_cast<unsigned>(_mm_movemask_epi8(PlainBytes(bytes))) & all;
+    const unsigned plain = PlainMask(bytes) & all;
     return plain == all ? N : static_cast<size_t>(std::countr_one(plain));
+}
+
+inline size_t CopyPlainEnd(const char16_t* from, size_t count, char* at) {
+    const size_t before = 8 - count;
+    const __m128i bytes = Narrow(Load8(from - before), _mm_setzero_si128());
+    uint64_t eight;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&eight), bytes);
+    eight >>= 8 * before;  // the bytes of the units from `from` on, first in memory order
+    std::memcpy(at, &eight, 8);
+    return static_cast<size_t>(std::countr_one((PlainMask(bytes) & 0xFF) >> before));
+}
+
+inline bool CopyAllPlain(const char16_t* from, size_t count, char* at) {
+    // Two blocks that overlap when there are fewer units than they hold: the first from the
+    // start, the second up to the end.
+    if (count >= 8) {
+        const __m128i bytes = Narrow(Load8(from), Load8(from + count - 8));
+        if (PlainMask(bytes) != 0xFFFF) return false;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(at), bytes);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(at + count - 8), _mm_unpackhi_epi64(bytes, bytes));
+        return true;
+    }
+    if (count >= 4) {
+        const __m128i bytes = Narrow(_mm_unpacklo_epi64(Load4(from), Load4(from + count - 4)), _mm_setzero_si128());
+        if ((PlainMask(bytes) & 0xFF) != 0xFF) return false;
+        const int first = _mm_cvtsi128_si32(bytes);
+        const int last = _mm_cvtsi128_si32(_mm_srli_si128(bytes, 4));
+        std::memcpy(at, &first, 4);
+        std::memcpy(at + count - 4, &last, 4);
+        return true;
+    }
+    for (size_t k = 0; k < count; ++k) {
+        if (!IsPlain(from[k])) return false;
+        at[k] = static_cast<char>(from[k]);
+    }
+    return true;
+}
+inline size_t EscapeWide(const char16_t* from, size_t count, char* at) {
+    __m128i units;
+    if (count >= 8) {
+        units = Load8(from);
+    } else {
+        char16_t copy[8] = {};  // zeros after the units: not wide
+        std::memcpy(copy, from, count * sizeof(char16_t));
+        units = Load8(copy);
+    }
+    const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(-0x80)), _mm_setzero_si128());
+    const __m128i surrogate =
+        _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(-0x800)), _mm_set1_epi16(static_cast<short>(0xD800)));
+    const auto narrow = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(ascii, surrogate)));  // two bits a unit
+    const auto wide = static_cast<size_t>(std::countr_zero(narrow | 0x10000)) / 2;
+
+    // The four digits of every unit: a digit n is '0' + n, and 7 more from 10 on ('A').
+    const __m128i digitMask = _mm_set1_epi16(0xF);
+    const auto digit = [&](__m128i n) {
+        const __m128i letter = _mm_and_si128(_mm_cmpgt_epi16(n, _mm_set1_epi16(9)), _mm_set1_epi16(7));
+        return _mm_add_epi16(_mm_add_epi16(n, _mm_set1_epi16('0')), letter);
+    };
+    const __m128i d3 = digit(_mm_srli_epi16(units, 12));
+    const __m128i d2 = digit(_mm_and_si128(_mm_srli_epi16(units, 8), digitMask));
+    const __m128i d1 = digit(_mm_and_si128(_mm_srli_epi16(units, 4), digitMask));
+    const __m128i d0 = digit(_mm_and_si128(units, digitMask));
+    // Each escape as three 16-bit words, low byte first: the backslash and u, the first two digits, the last
+    // two; they are gathered into eight bytes per unit, the last two of which are spare.
+    const __m128i start = _mm_set1_epi16(static_cast<short>('\\' | ('u' << 8)));
+    const __m128i high = _mm_or_si128(d3, _mm_slli_epi16(d2, 8));
+    const __m128i low = _mm_or_si128(d1, _mm_slli_epi16(d0, 8));
+    const __m128i firstHalves = _mm_unpacklo_epi16(start, high);
+    const __m128i secondHalves = _mm_unpacklo_epi16(low, low);
+    const __m128i firstHalvesHigh = _mm_unpackhi_epi16(start, high);
+    const __m128i secondHalvesHigh = _mm_unpackhi_epi16(low, low);
+    const __m128i escapes[4] = {
+        _mm_unpacklo_epi32(firstHalves, secondHalves),
+        _mm_unpackhi_epi32(firstHalves, secondHalves),
+        _mm_unpacklo_epi32(firstHalvesHigh, secondHalvesHigh),
+        _mm_unpackhi_epi32(firstHalvesHigh, secondHalvesHigh),
+    };
+    // Six bytes apart, in order: each store's spare bytes are overwritten by the next.
+    for (int k = 0; k < 4; ++k) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(at + 12 * k), escapes[k]);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(at + 12 * k + 6), _mm_unpackhi_epi64(escapes[k], escapes[k]));
+    }
+    return wide;
 }
 #else
 template <size_t N>
@@ -107,52 +213,85 @@ inline size_t CopyPlain(const char16_t* from, char* at) {
     for (; k < N && IsPlain(from[k]); ++k) at[k] = static_cast<char>(from[k]);
     return k;
 }
+
+inline size_t CopyPlainEnd(const char16_t* from, size_t count, char* at) {
+    size_t k = 0;
+    for (; k < count && IsPlain(from[k]); ++k) at[k] = static_cast<char>(from[k]);
+    return k;
+}
+
+inline bool CopyAllPlain(const char16_t* from, size_t count, char* at) {
+    for (size_t k = 0; k < count; ++k) {
+        if (!IsPlain(from[k])) return false;
+        at[k] = static_cast<char>(from[k]);
+    }
+    return true;
+}
+inline size_t EscapeWide(const char16_t* from, size_t count, char* at) {
+    size_t k = 0;
+    for (; k < 8 && k < count && from[k] >= 0x80 && !U16_IS_SURROGATE(from[k]); ++k) at = PutEscape(at, from[k]);
+    return k;
+}
 #endif
+
+// The room the escaper needs beyond six bytes per unit: a block of wide characters writes 50
+// bytes, however few of them it takes.
+constexpr size_t kEscapeSpare = 44;
 
 // The one escaper of the encoder. Writes the code units from `from` up to `stop` at `at` and
 // returns the end; `from` ends at `stop`, or one beyond when a surrogate pair starts at the last
-// unit (a pair is looked for up to `end`, the end of the text). Needs room for six bytes per
-// unit and six more.
-char* Escape(char* at, const char16_t*& from, const char16_t* stop, const char16_t* end) {
+// unit (a pair is looked for up to `end`). The text runs from `begin` to `end`. Needs room for
+// six bytes per unit and kEscapeSpare more.
+char* Escape(char* at, const char16_t*& from, const char16_t* stop, const char16_t* begin, const char16_t* end) {
     const char16_t* p = from;  // a local copy stays in a register while bytes are stored
     while (p < stop) {
-        // A run of plain characters: in blocks while they last, then one by one.
+        // A run of plain characters: in blocks while they last; the last few units in a block
+        // that ends with them.
         const auto left = static_cast<size_t>(stop - p);
+        size_t plain;
         if (left >= 16) {
-            const size_t plain = CopyPlain<16>(p, at);
-            p += plain;
-            at += plain;
-            if (plain == 16) continue;
-        } else if (left >= 8) {
-            const size_t plain = CopyPlain<8>(p, at);
-            p += plain;
-            at += plain;
-            if (plain == 8) continue;
-        } else {
-            while (p < stop && IsPlain(*p)) *at++ = static_cast<char>(*p++);
-            if (p == stop) break;
-        }
-        // The escapes that follow, up to the next plain character; CJK text first.
-        do {
-            const char16_t c = *p++;
-            if (c >= 0x80 && !U16_IS_SURROGATE(c)) {
-                at = PutEscape(at, c);
-            } else if (c < 0x80) {
-                const char how = kAscii[c];
-                if (how == 1) {
-                    at = PutEscape(at, c);
-                } else {
-                    at[0] = '\\';
-                    at[1] = how;
-                    at += 2;
-                }
-            } else if (U16_IS_SURROGATE_LEAD(c) && p < end && U16_IS_TRAIL(*p)) {
-                at = PutEscape(at, c);
-                at = PutEscape(at, *p++);
-            } else {
-                at = PutEscape(at, u'\uFFFD');
+            plain = CopyPlain<16>(p, at);
+            if (plain == 16) {
+                p += 16;
+                at += 16;
+                continue;
             }
-        } while (p < stop && !IsPlain(*p));
+        } else if (left >= 8) {
+            plain = CopyPlain<8>(p, at);
+        } else if (static_cast<size_t>(p - begin) >= 8 - left) {
+            plain = CopyPlainEnd(p, left, at);
+        } else {
+            plain = 0;
+            while (plain < left && IsPlain(p[plain])) {
+                at[plain] = static_cast<char>(p[plain]);
+                ++plain;
+            }
+        }
+        p += plain;
+        at += plain;
+        if (p == stop) break;
+        if (plain == 8) continue;
+        // Then the wide characters (CJK text) up to eight at a time, or one other unit.
+        const size_t wide = EscapeWide(p, std::min<size_t>(static_cast<size_t>(stop - p), 8), at);
+        p += wide;
+        at += 6 * wide;
+        if (wide > 0) continue;
+        const char16_t c = *p++;
+        if (c < 0x80) {
+            const char how = kAscii[c];
+            if (how == 1) {
+                at = PutEscape(at, c);
+            } else {
+                at[0] = '\\';
+                at[1] = how;
+                at += 2;
+            }
+        } else if (U16_IS_SURROGATE_LEAD(c) && p < end && U16_IS_TRAIL(*p)) {
+            at = PutEscape(at, c);
+            at = PutEscape(at, *p++);
+        } else {
+            at = PutEscape(at, u'\uFFFD');  // a surrogate that is not part of a pair
+        }
     }
     from = p;
     return at;
@@ -162,49 +301,88 @@ char* Escape(char* at, const char16_t*& from, const char16_t* stop, const char16
 // piece, so that the room claimed stays in proportion to the text.
 constexpr size_t kPiece = 1024;
 
-// A property name or other fixed text: its length is known, so the copy is a few moves.
-template <size_t N>
-inline char* Put(char* at, const char (&text)[N]) {
-    std::memcpy(at, text, N - 1);
-    return at + N - 1;
-}
+// A fixed text such as a literal: its length is known, so the copy is a few moves.
 template <size_t N>
 inline void Put(ReplyBuffer& out, const char (&text)[N]) {
-    out.Commit(Put(out.Claim(N - 1), text));
+    char* at = out.Claim(N - 1);
+    std::memcpy(at, text, N - 1);
+    out.Commit(at + N - 1);
+}
+
+// A property name as it is written, with the comma before it (or the brace that opens its
+// object) and the colon after it, padded with zeros so that it is copied as one block of fixed
+// size wherever there is room for that block.
+constexpr size_t kNameRoom = 32;
+struct Name {
+    char text[kNameRoom];
+    size_t size;
+};
+consteval Name MakeName(std::string_view written) {
+    Name name{};
+    for (size_t i = 0; i < written.size(); ++i) name.text[i] = written[i];
+    name.size = written.size();
+    return name;
+}
+constexpr Name kMediaType = MakeName("{\"MediaType\":");
+constexpr Name kOriginTitle = MakeName(",\"OriginTitle\":");
+constexpr Name kTitle = MakeName(",\"Title\":");
+constexpr Name kEpisode = MakeName(",\"Episode\":");
+constexpr Name kVersion = MakeName(",\"Version\":");
+constexpr Name kStartEpisode = MakeName(",\"StartEpisode\":");
+constexpr Name kEndEpisode = MakeName(",\"EndEpisode\":");
+constexpr Name kGroup = MakeName(",\"Group\":");
+constexpr Name kGroupType = MakeName(",\"GroupType\":");
+constexpr Name kLanguage = MakeName(",\"Language\":");
+constexpr Name kSubtitleType = MakeName(",\"SubtitleType\":");
+constexpr Name kResolution = MakeName(",\"Resolution\":");
+constexpr Name kSource = MakeName(",\"Source\":");
+constexpr Name kWebSource = MakeName(",\"WebSource\":");
+constexpr Name kVideoCodec = MakeName(",\"VideoCodec\":");
+constexpr Name kAudioCodec = MakeName(",\"AudioCodec\":");
+constexpr Name kColorBitDepth = MakeName(",\"ColorBitDepth\":");
+constexpr Name kValue = MakeName("{\"Value\":");
+constexpr Name kError = MakeName("{\"error\":");
+
+inline char* PutName(char* at, const Name& name) {
+    std::memcpy(at, name.text, kNameRoom);
+    return at + name.size;
 }
 
 // The longest number: a 64-bit value with its sign.
 constexpr size_t kIntRoom = 20;
 
-inline char* PutInt(char* at, int64_t value) {
+// A property with its number. This and PutText are the steps every property of a result is
+// written with; each is one function, so that the code of a reply stays small.
+void PutNumber(ReplyBuffer& out, const Name& name, int64_t value) {
+    char* at = PutName(out.Claim(kNameRoom + kIntRoom), name);
     // Most numbers of a result (its kinds, version, depth) are single digits.
     if (value >= 0 && value < 10) {
-        *at = static_cast<char>('0' + value);
-        return at + 1;
+        *at++ = static_cast<char>('0' + value);
+    } else {
+        at = std::to_chars(at, at + kIntRoom, value).ptr;  // a 64-bit value always fits
     }
-    return std::to_chars(at, at + kIntRoom, value).ptr;  // a 64-bit value always fits
+    out.Commit(at);
 }
 
-// A property with its number.
-template <size_t N>
-inline void PutNumber(ReplyBuffer& out, const char (&name)[N], int64_t value) {
-    out.Commit(PutInt(Put(out.Claim(N - 1 + kIntRoom), name), value));
-}
-
-// A property with its text.
-template <size_t N>
-inline void PutText(ReplyBuffer& out, const char (&name)[N], std::u16string_view text) {
-    if (text.size() > kPiece) {
-        Put(out, name);
+// A property with its text. Most texts of a result are short and plain (a group, a source, a
+// codec); they are copied in one step, and what that step cannot take goes to the escaper.
+void PutText(ReplyBuffer& out, const Name& name, std::u16string_view text) {
+    const size_t count = text.size();
+    if (count > kPiece) {
+        out.Commit(PutName(out.Claim(kNameRoom), name));
         NativeJsonContext::WriteString(out, text);
         return;
     }
     // The name, the quotes and the text at its longest.
-    char* at = Put(out.Claim(N - 1 + text.size() * 6 + 8), name);
+    char* at = PutName(out.Claim(kNameRoom + count * 6 + kEscapeSpare + 2), name);
     *at++ = '"';
     const char16_t* p = text.data();
-    const char16_t* const end = p + text.size();
-    at = Escape(at, p, end, end);
+    const char16_t* const end = p + count;
+    if (count <= 16 && CopyAllPlain(p, count, at)) {
+        at += count;
+    } else {
+        at = Escape(at, p, end, text.data(), end);
+    }
     *at++ = '"';
     out.Commit(at);
 }
@@ -226,19 +404,19 @@ const NativeJsonContext& NativeJsonContext::Default() {
 
 void NativeJsonContext::WriteString(ReplyBuffer& out, std::u16string_view text) {
     // The text is written in pieces straight into the reply: each piece claims the room of
-    // its longest form (six bytes per code unit, \uXXXX, and six more for a surrogate pair that
-    // starts at its last unit) and hands back what it did not use. The first piece's room also
-    // holds the opening quote, every piece's the closing one.
+    // its longest form (six bytes per code unit, \uXXXX, and the escaper's spare room, which
+    // also holds a surrogate pair that starts at its last unit) and hands back what it did not
+    // use. The first piece's room also holds the opening quote, every piece's the closing one.
     const char16_t* p = text.data();
     const char16_t* const end = p + text.size();
-    char* at = out.Claim(std::min(text.size(), kPiece) * 6 + 8);
+    char* at = out.Claim(std::min(text.size(), kPiece) * 6 + kEscapeSpare + 2);
     *at++ = '"';
     for (;;) {
         const char16_t* stop = static_cast<size_t>(end - p) > kPiece ? p + kPiece : end;
-        at = Escape(at, p, stop, end);
+        at = Escape(at, p, stop, text.data(), end);
         if (p >= end) break;
         out.Commit(at);
-        at = out.Claim(std::min(static_cast<size_t>(end - p), kPiece) * 6 + 7);
+        at = out.Claim(std::min(static_cast<size_t>(end - p), kPiece) * 6 + kEscapeSpare + 1);
     }
     *at++ = '"';
     out.Commit(at);
@@ -249,8 +427,8 @@ void NativeJsonContext::WriteString(std::string& out, std::u16string_view text) 
 }
 
 void NativeJsonContext::LocalizedTitleSerializeHandler(ReplyBuffer& out, const LocalizedTitle& value) const {
-    PutText(out, "{\"Value\":", value.Value);
-    PutText(out, ",\"Language\":", value.Language);
+    PutText(out, kValue, value.Value);
+    PutText(out, kLanguage, value.Language);
     out.push_back('}');
 }
 
@@ -265,32 +443,39 @@ void NativeJsonContext::ListLocalizedTitleSerializeHandler(ReplyBuffer& out,
 }
 
 void NativeJsonContext::WriteParseResultObject(ReplyBuffer& out, const ParseResult& r) const {
-    PutNumber(out, "{\"MediaType\":", static_cast<int64_t>(r.MediaType));
-    PutText(out, ",\"OriginTitle\":", r.OriginTitle);
-    PutText(out, ",\"Title\":", r.Title);
+    PutNumber(out, kMediaType, static_cast<int64_t>(r.MediaType));
+    PutText(out, kOriginTitle, r.OriginTitle);
+    PutText(out, kTitle, r.Title);
     if (r.Titles) {
         Put(out, ",\"Titles\":");
         ListLocalizedTitleSerializeHandler(out, *r.Titles);
     }
     if (r.Episode) {
-        Put(out, ",\"Episode\":");
-        std::string digits;  // short enough to stay inside the string object
-        r.Episode->AppendTo(digits);
-        out.append(digits);
+        // A whole number of episodes is written as the integer it is, which is also how the
+        // number writes itself; any other with the digits it was read with.
+        const Models::Decimal& episode = *r.Episode;
+        if (episode.Scale() == 0 && !episode.Negative() && episode.Mantissa() <= std::numeric_limits<int64_t>::max()) {
+            PutNumber(out, kEpisode, static_cast<int64_t>(episode.Mantissa()));
+        } else {
+            Put(out, ",\"Episode\":");
+            std::string digits;  // short enough to stay inside the string object
+            episode.AppendTo(digits);
+            out.append(digits);
+        }
     }
-    PutNumber(out, ",\"Version\":", r.Version);
-    if (r.StartEpisode) PutNumber(out, ",\"StartEpisode\":", *r.StartEpisode);
-    if (r.EndEpisode) PutNumber(out, ",\"EndEpisode\":", *r.EndEpisode);
-    PutText(out, ",\"Group\":", r.Group);
-    PutNumber(out, ",\"GroupType\":", static_cast<int64_t>(r.GroupType));
-    PutNumber(out, ",\"Language\":", static_cast<int64_t>(r.Language));
-    PutNumber(out, ",\"SubtitleType\":", static_cast<int64_t>(r.SubtitleType));
-    PutNumber(out, ",\"Resolution\":", static_cast<int64_t>(r.Resolution));
-    PutText(out, ",\"Source\":", r.Source);
-    PutText(out, ",\"WebSource\":", r.WebSource);
-    PutText(out, ",\"VideoCodec\":", r.VideoCodec);
-    PutText(out, ",\"AudioCodec\":", r.AudioCodec);
-    PutNumber(out, ",\"ColorBitDepth\":", r.ColorBitDepth);
+    PutNumber(out, kVersion, r.Version);
+    if (r.StartEpisode) PutNumber(out, kStartEpisode, *r.StartEpisode);
+    if (r.EndEpisode) PutNumber(out, kEndEpisode, *r.EndEpisode);
+    PutText(out, kGroup, r.Group);
+    PutNumber(out, kGroupType, static_cast<int64_t>(r.GroupType));
+    PutNumber(out, kLanguage, static_cast<int64_t>(r.Language));
+    PutNumber(out, kSubtitleType, static_cast<int64_t>(r.SubtitleType));
+    PutNumber(out, kResolution, static_cast<int64_t>(r.Resolution));
+    PutText(out, kSource, r.Source);
+    PutText(out, kWebSource, r.WebSource);
+    PutText(out, kVideoCodec, r.VideoCodec);
+    PutText(out, kAudioCodec, r.AudioCodec);
+    PutNumber(out, kColorBitDepth, r.ColorBitDepth);
     out.push_back('}');
 }
 
@@ -321,7 +506,7 @@ void NativeJsonContext::StringArraySerializeHandler(std::string& out, std::span<
 
 void NativeJsonContext::ErrorDtoSerializeHandler(ReplyBuffer& out, const ErrorDto& value) const {
     if (value.error) {
-        PutText(out, "{\"error\":", *value.error);
+        PutText(out, kError, *value.error);
         out.push_back('}');
     } else {
         Put(out, "{}");
