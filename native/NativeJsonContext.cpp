@@ -159,6 +159,7 @@ inline bool CopyAllPlain(const char16_t* from, size_t count, char* at) {
     }
     return true;
 }
+
 inline size_t EscapeWide(const char16_t* from, size_t count, char* at) {
     __m128i units;
     if (count >= 8) {
@@ -184,8 +185,8 @@ inline size_t EscapeWide(const char16_t* from, size_t count, char* at) {
     const __m128i d2 = digit(_mm_and_si128(_mm_srli_epi16(units, 8), digitMask));
     const __m128i d1 = digit(_mm_and_si128(_mm_srli_epi16(units, 4), digitMask));
     const __m128i d0 = digit(_mm_and_si128(units, digitMask));
-    // Each escape as three 16-bit words, low byte first: the backslash and u, the first two digits, the last
-    // two; they are gathered into eight bytes per unit, the last two of which are spare.
+    // Each escape as three 16-bit words, low byte first: the backslash and the u, the first two
+    // digits, the last two; they are gathered into eight bytes per unit, two of them spare.
     const __m128i start = _mm_set1_epi16(static_cast<short>('\\' | ('u' << 8)));
     const __m128i high = _mm_or_si128(d3, _mm_slli_epi16(d2, 8));
     const __m128i low = _mm_or_si128(d1, _mm_slli_epi16(d0, 8));
@@ -227,6 +228,7 @@ inline bool CopyAllPlain(const char16_t* from, size_t count, char* at) {
     }
     return true;
 }
+
 inline size_t EscapeWide(const char16_t* from, size_t count, char* at) {
     size_t k = 0;
     for (; k < 8 && k < count && from[k] >= 0x80 && !U16_IS_SURROGATE(from[k]); ++k) at = PutEscape(at, from[k]);
@@ -258,6 +260,11 @@ char* Escape(char* at, const char16_t*& from, const char16_t* stop, const char16
             }
         } else if (left >= 8) {
             plain = CopyPlain<8>(p, at);
+            if (plain == 8) {
+                p += 8;
+                at += 8;
+                continue;
+            }
         } else if (static_cast<size_t>(p - begin) >= 8 - left) {
             plain = CopyPlainEnd(p, left, at);
         } else {
@@ -270,7 +277,6 @@ char* Escape(char* at, const char16_t*& from, const char16_t* stop, const char16
         p += plain;
         at += plain;
         if (p == stop) break;
-        if (plain == 8) continue;
         // Then the wide characters (CJK text) up to eight at a time, or one other unit.
         const size_t wide = EscapeWide(p, std::min<size_t>(static_cast<size_t>(stop - p), 8), at);
         p += wide;
