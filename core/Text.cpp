@@ -59,7 +59,8 @@ inline void DecodeOther(const uint8_t* s, size_t length, size_t& i, char16_t*& d
 }
 
 // The blocks the decoder works in. WidenAscii16 widens the 16 bytes at `s` into code units at
-// `d` and returns how many of them lead as ASCII (16 when all are). DecodeThree6 decodes the
+// `d` and returns how many of them lead as ASCII (16 when all are); IsAscii16 tells whether all
+// are, and writes nothing. DecodeThree6 decodes the
 // well-formed three-byte sequences (the form of CJK text) that lead the 18 bytes at `s`, six at
 // most, and returns how many there are; it takes no sequence with the lead E0 or ED, which need
 // a look at the value (overlong forms, surrogates). Both may write more units than they
@@ -72,6 +73,10 @@ inline size_t WidenAscii16(const uint8_t* s, char16_t* d) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8), _mm_unpackhi_epi8(bytes, zero));
     const auto high = static_cast<unsigned>(_mm_movemask_epi8(bytes));
     return high == 0 ? 16 : static_cast<size_t>(std::countr_zero(high));
+}
+
+inline bool IsAscii16(const uint8_t* s) {
+    return _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s))) == 0;
 }
 
 inline size_t DecodeThree6(const uint8_t* s, char16_t* d) {
@@ -119,6 +124,12 @@ inline size_t WidenAscii16(const uint8_t* s, char16_t* d) {
     size_t k = 0;
     for (; k < 16 && s[k] < 0x80; ++k) d[k] = s[k];
     return k;
+}
+
+inline bool IsAscii16(const uint8_t* s) {
+    for (size_t k = 0; k < 16; ++k)
+        if (s[k] >= 0x80) return false;
+    return true;
 }
 
 inline size_t DecodeThree6(const uint8_t* s, char16_t* d) {
@@ -235,9 +246,16 @@ size_t DecodeUtf8(std::string_view bytes, char16_t* out) {
     // a block's reach of bytes remains.
     char16_t* d = out;
     size_t i = n >= kBlockReach ? DecodeBlocks(s, n, 0, n - kBlockReach + 1, d) : 0;
-    // The last bytes, fewer than a block's reach, are decoded from a copy followed by zeros,
-    // into a buffer of their own. Zeros decode as ASCII, one unit per byte, so what the blocks
-    // decode beyond the end of the text is one unit per byte too, and is dropped.
+    // The last bytes, fewer than a block's reach, are often ASCII throughout, and so are the
+    // bytes just before them: then the last 16 bytes are widened in one block. The units of the
+    // bytes before `i` among them are the last ones written, and are written again as they are.
+    if (n >= 16 && i + 16 >= n && IsAscii16(s + n - 16)) {
+        WidenAscii16(s + n - 16, d - (i - (n - 16)));
+        return static_cast<size_t>(d - out) + (n - i);
+    }
+    // Otherwise they are decoded from a copy followed by zeros, into a buffer of their own.
+    // Zeros decode as ASCII, one unit per byte, so what the blocks decode beyond the end of the
+    // text is one unit per byte too, and is dropped.
     uint8_t tail[2 * kBlockReach + 16] = {};
     char16_t tailOut[2 * kBlockReach + 16];
     const size_t rest = n - i;

@@ -307,14 +307,6 @@ char* Escape(char* at, const char16_t*& from, const char16_t* stop, const char16
 // piece, so that the room claimed stays in proportion to the text.
 constexpr size_t kPiece = 1024;
 
-// A fixed text such as a literal: its length is known, so the copy is a few moves.
-template <size_t N>
-inline void Put(ReplyBuffer& out, const char (&text)[N]) {
-    char* at = out.Claim(N - 1);
-    std::memcpy(at, text, N - 1);
-    out.Commit(at + N - 1);
-}
-
 // A property name as it is written, with the comma before it (or the brace that opens its
 // object) and the colon after it, padded with zeros so that it is copied as one block of fixed
 // size wherever there is room for that block.
@@ -354,33 +346,87 @@ inline char* PutName(char* at, const Name& name) {
     return at + name.size;
 }
 
+// Writes a reply into the room of its block through a pointer of its own, so that the block's
+// size is not stored and loaded again around every property; each step makes sure of the room
+// it needs first. Done hands the end back to the block.
+class Cursor {
+public:
+    explicit Cursor(ReplyBuffer& out) : out_(out), at_(out.Claim(0)), limit_(out.Limit()) {}
+
+    // Room for `bytes` more at the cursor.
+    char* Room(size_t bytes) {
+        if (static_cast<size_t>(limit_ - at_) < bytes) {
+            out_.Commit(at_);
+            at_ = out_.Claim(bytes);
+            limit_ = out_.Limit();
+        }
+        return at_;
+    }
+    void Advance(char* to) { at_ = to; }
+
+    // The block, for a step that writes through it; Resume takes up the cursor after it.
+    ReplyBuffer& Block() {
+        out_.Commit(at_);
+        return out_;
+    }
+    void Resume() {
+        at_ = out_.Claim(0);
+        limit_ = out_.Limit();
+    }
+    void Done() { out_.Commit(at_); }
+
+private:
+    ReplyBuffer& out_;
+    char* at_;
+    char* limit_;
+};
+
+// A fixed text such as a literal: its length is known, so the copy is a few moves.
+template <size_t N>
+inline void Put(Cursor& out, const char (&text)[N]) {
+    char* at = out.Room(N - 1);
+    std::memcpy(at, text, N - 1);
+    out.Advance(at + N - 1);
+}
+
 // The longest number: a 64-bit value with its sign.
 constexpr size_t kIntRoom = 20;
 
-// A property with its number. This and PutText are the steps every property of a result is
-// written with; each is one function, so that the code of a reply stays small.
-void PutNumber(ReplyBuffer& out, const Name& name, int64_t value) {
-    char* at = PutName(out.Claim(kNameRoom + kIntRoom), name);
-    // Most numbers of a result (its kinds, version, depth) are single digits.
-    if (value >= 0 && value < 10) {
-        *at++ = static_cast<char>('0' + value);
-    } else {
-        at = std::to_chars(at, at + kIntRoom, value).ptr;  // a 64-bit value always fits
+// The two digits of each number below 100.
+constexpr std::array<char, 200> MakeTwoDigits() {
+    std::array<char, 200> digits{};
+    for (int n = 0; n < 100; ++n) {
+        digits[2 * n] = static_cast<char>('0' + n / 10);
+        digits[2 * n + 1] = static_cast<char>('0' + n % 10);
     }
-    out.Commit(at);
+    return digits;
+}
+constexpr auto kTwoDigits = MakeTwoDigits();
+
+char* PutLongNumber(char* at, int64_t value) {
+    return std::to_chars(at, at + kIntRoom, value).ptr;  // a 64-bit value always fits
 }
 
-// A property with its text. Most texts of a result are short and plain (a group, a source, a
-// codec); they are copied in one step, and what that step cannot take goes to the escaper.
-void PutText(ReplyBuffer& out, const Name& name, std::u16string_view text) {
-    const size_t count = text.size();
-    if (count > kPiece) {
-        out.Commit(PutName(out.Claim(kNameRoom), name));
-        NativeJsonContext::WriteString(out, text);
-        return;
+// A property with its number. The numbers of a result (its kinds, version, depth, episodes)
+// are mostly below 100.
+inline void PutNumber(Cursor& out, const Name& name, int64_t value) {
+    char* at = PutName(out.Room(kNameRoom + kIntRoom), name);
+    if (static_cast<uint64_t>(value) < 10) {
+        *at++ = static_cast<char>('0' + value);
+    } else if (static_cast<uint64_t>(value) < 100) {
+        std::memcpy(at, &kTwoDigits[2 * static_cast<size_t>(value)], 2);
+        at += 2;
+    } else {
+        at = PutLongNumber(at, value);
     }
-    // The name, the quotes and the text at its longest.
-    char* at = PutName(out.Claim(kNameRoom + count * 6 + kEscapeSpare + 2), name);
+    out.Advance(at);
+}
+
+// A text with its quotes, where there is room for its longest form. Most texts of a result are
+// short and plain (a group, a source, a codec); they are copied in one step, and what that step
+// cannot take goes to the escaper.
+char* PutQuoted(char* at, std::u16string_view text) {
+    const size_t count = text.size();
     *at++ = '"';
     const char16_t* p = text.data();
     const char16_t* const end = p + count;
@@ -390,7 +436,19 @@ void PutText(ReplyBuffer& out, const Name& name, std::u16string_view text) {
         at = Escape(at, p, end, text.data(), end);
     }
     *at++ = '"';
-    out.Commit(at);
+    return at;
+}
+
+// A property with its text.
+inline void PutText(Cursor& out, const Name& name, std::u16string_view text) {
+    if (text.size() > kPiece) {
+        out.Advance(PutName(out.Room(kNameRoom), name));
+        NativeJsonContext::WriteString(out.Block(), text);
+        out.Resume();
+        return;
+    }
+    char* at = PutName(out.Room(kNameRoom + text.size() * 6 + kEscapeSpare + 2), name);
+    out.Advance(PutQuoted(at, text));
 }
 
 // Writes a piece of a reply into a buffer of its own and appends its text to a string.
@@ -433,9 +491,11 @@ void NativeJsonContext::WriteString(std::string& out, std::u16string_view text) 
 }
 
 void NativeJsonContext::LocalizedTitleSerializeHandler(ReplyBuffer& out, const LocalizedTitle& value) const {
-    PutText(out, kValue, value.Value);
-    PutText(out, kLanguage, value.Language);
-    out.push_back('}');
+    Cursor cursor(out);
+    PutText(cursor, kValue, value.Value);
+    PutText(cursor, kLanguage, value.Language);
+    Put(cursor, "}");
+    cursor.Done();
 }
 
 void NativeJsonContext::ListLocalizedTitleSerializeHandler(ReplyBuffer& out,
@@ -449,45 +509,49 @@ void NativeJsonContext::ListLocalizedTitleSerializeHandler(ReplyBuffer& out,
 }
 
 void NativeJsonContext::WriteParseResultObject(ReplyBuffer& out, const ParseResult& r) const {
-    PutNumber(out, kMediaType, static_cast<int64_t>(r.MediaType));
-    PutText(out, kOriginTitle, r.OriginTitle);
-    PutText(out, kTitle, r.Title);
+    Cursor cursor(out);
+    PutNumber(cursor, kMediaType, static_cast<int64_t>(r.MediaType));
+    PutText(cursor, kOriginTitle, r.OriginTitle);
+    PutText(cursor, kTitle, r.Title);
     if (r.Titles) {
-        Put(out, ",\"Titles\":");
-        ListLocalizedTitleSerializeHandler(out, *r.Titles);
+        Put(cursor, ",\"Titles\":");
+        ListLocalizedTitleSerializeHandler(cursor.Block(), *r.Titles);
+        cursor.Resume();
     }
     if (r.Episode) {
         // A whole number of episodes is written as the integer it is, which is also how the
         // number writes itself; any other with the digits it was read with.
         const Models::Decimal& episode = *r.Episode;
         if (episode.Scale() == 0 && !episode.Negative() && episode.Mantissa() <= std::numeric_limits<int64_t>::max()) {
-            PutNumber(out, kEpisode, static_cast<int64_t>(episode.Mantissa()));
+            PutNumber(cursor, kEpisode, static_cast<int64_t>(episode.Mantissa()));
         } else {
-            Put(out, ",\"Episode\":");
+            Put(cursor, ",\"Episode\":");
             std::string digits;  // short enough to stay inside the string object
             episode.AppendTo(digits);
-            out.append(digits);
+            cursor.Block().append(digits);
+            cursor.Resume();
         }
     }
-    PutNumber(out, kVersion, r.Version);
-    if (r.StartEpisode) PutNumber(out, kStartEpisode, *r.StartEpisode);
-    if (r.EndEpisode) PutNumber(out, kEndEpisode, *r.EndEpisode);
-    PutText(out, kGroup, r.Group);
-    PutNumber(out, kGroupType, static_cast<int64_t>(r.GroupType));
-    PutNumber(out, kLanguage, static_cast<int64_t>(r.Language));
-    PutNumber(out, kSubtitleType, static_cast<int64_t>(r.SubtitleType));
-    PutNumber(out, kResolution, static_cast<int64_t>(r.Resolution));
-    PutText(out, kSource, r.Source);
-    PutText(out, kWebSource, r.WebSource);
-    PutText(out, kVideoCodec, r.VideoCodec);
-    PutText(out, kAudioCodec, r.AudioCodec);
-    PutNumber(out, kColorBitDepth, r.ColorBitDepth);
-    out.push_back('}');
+    PutNumber(cursor, kVersion, r.Version);
+    if (r.StartEpisode) PutNumber(cursor, kStartEpisode, *r.StartEpisode);
+    if (r.EndEpisode) PutNumber(cursor, kEndEpisode, *r.EndEpisode);
+    PutText(cursor, kGroup, r.Group);
+    PutNumber(cursor, kGroupType, static_cast<int64_t>(r.GroupType));
+    PutNumber(cursor, kLanguage, static_cast<int64_t>(r.Language));
+    PutNumber(cursor, kSubtitleType, static_cast<int64_t>(r.SubtitleType));
+    PutNumber(cursor, kResolution, static_cast<int64_t>(r.Resolution));
+    PutText(cursor, kSource, r.Source);
+    PutText(cursor, kWebSource, r.WebSource);
+    PutText(cursor, kVideoCodec, r.VideoCodec);
+    PutText(cursor, kAudioCodec, r.AudioCodec);
+    PutNumber(cursor, kColorBitDepth, r.ColorBitDepth);
+    Put(cursor, "}");
+    cursor.Done();
 }
 
 void NativeJsonContext::ParseResultSerializeHandler(ReplyBuffer& out, const ParseResult* value) const {
     if (!value) {
-        Put(out, "null");
+        out.append("null");
         return;
     }
     WriteParseResultObject(out, *value);
@@ -511,12 +575,14 @@ void NativeJsonContext::StringArraySerializeHandler(std::string& out, std::span<
 }
 
 void NativeJsonContext::ErrorDtoSerializeHandler(ReplyBuffer& out, const ErrorDto& value) const {
+    Cursor cursor(out);
     if (value.error) {
-        PutText(out, kError, *value.error);
-        out.push_back('}');
+        PutText(cursor, kError, *value.error);
+        Put(cursor, "}");
     } else {
-        Put(out, "{}");
+        Put(cursor, "{}");
     }
+    cursor.Done();
 }
 
 void NativeJsonContext::ErrorDtoSerializeHandler(std::string& out, const ErrorDto& value) const {
