@@ -33,6 +33,9 @@ constexpr size_t kReplyReserve = 768;
 constexpr size_t kBatchResultReserve = 640;
 // Titles beyond this many grow the block as they come (most large batches are mostly unrecognised).
 constexpr size_t kBatchReserveCap = 4096;
+// What the encoder claims beyond the longest form of the texts it writes: room to copy a
+// property name as one block, and for the escaper to write a block of eight escapes.
+constexpr size_t kEncoderRoom = 96;
 // A title of up to this many bytes is decoded into a buffer on the stack (it has at most as many
 // code units); a longer one, rare and mostly refused for its length, into a string of its own.
 constexpr size_t kLocalTitleUnits = 512;
@@ -49,8 +52,9 @@ char* ErrorReply(std::string_view message) noexcept {
         ErrorDto dto;
         dto.error = Text::FromUtf8(message);
         ReplyBuffer out;
-        // Room for the object and the message with every character escaped.
-        out.Reserve(dto.error->size() * 6 + 12);
+        // Room for the object and the message with every character escaped, and the working
+        // room the encoder claims beyond that.
+        out.Reserve(dto.error->size() * 6 + kEncoderRoom);
         NativeJsonContext::Default().ErrorDtoSerializeHandler(out, dto);
         return out.Release();
     } catch (...) {
@@ -103,7 +107,7 @@ char* ListReply(void* handle, ListQuery query) {
         HandleTable::Lease lease;
         const Kestrin& facade = Resolve(handle, lease);
         const std::vector<std::u16string> names = (facade.*query)();
-        size_t bound = 2;  // every name quoted and escaped, with its comma
+        size_t bound = kEncoderRoom;  // every name quoted and escaped, with its comma
         for (const auto& name : names) bound += name.size() * 6 + 3;
         out.Reserve(bound);
         NativeJsonContext::Default().StringArraySerializeHandler(out, names);
