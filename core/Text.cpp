@@ -4,6 +4,13 @@
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
+#include <bit>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Orvane::Kestrin::Text {
 namespace {
 
@@ -33,6 +40,25 @@ void MapInPlace(std::u16string& s, Map map) {
         ++i;
     }
 }
+
+// Widens the 16 bytes at `s` into code units at `d` as far as they are ASCII and returns how
+// many lead as ASCII (16 when all are). Units beyond those may be written too.
+#if defined(__SSE2__)
+inline size_t WidenAscii16(const uint8_t* s, char16_t* d) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i zero = _mm_setzero_si128();
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi8(bytes, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8), _mm_unpackhi_epi8(bytes, zero));
+    const auto high = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+    return high == 0 ? 16 : static_cast<size_t>(std::countr_zero(high));
+}
+#else
+inline size_t WidenAscii16(const uint8_t* s, char16_t* d) {
+    size_t k = 0;
+    for (; k < 16 && s[k] < 0x80; ++k) d[k] = s[k];
+    return k;
+}
+#endif
 
 }  // namespace
 
@@ -101,40 +127,60 @@ std::string ToUtf8(std::u16string_view text) {
 }
 
 std::u16string FromUtf8(std::string_view bytes) {
-    // A UTF-8 text never has more UTF-16 code units than bytes: size the result once and write
-    // into it directly, ASCII without decoding.
     std::u16string out(bytes.size(), u'\0');
-    char16_t* d = out.data();
-    const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
-    int64_t length = static_cast<int64_t>(bytes.size());
-    int64_t i = 0;
-    while (i < length) {
-        if (s[i] < 0x80) {
-            *d++ = s[i++];
-            continue;
-        }
-        // The common well-formed three-byte form (CJK text), decoded in place: lead E1-EC or
-        // EE-EF with any continuation, E0 only above the overlong range, ED only below the
-        // surrogates.
-        if (i + 2 < length && (s[i] & 0xF0) == 0xE0 && (s[i + 1] & 0xC0) == 0x80 && (s[i + 2] & 0xC0) == 0x80 &&
-            (s[i] != 0xE0 || s[i + 1] >= 0xA0) && (s[i] != 0xED || s[i + 1] < 0xA0)) {
-            *d++ = static_cast<char16_t>(((s[i] & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F));
-            i += 3;
-            continue;
-        }
-        UChar32 cp;
-        // U8_NEXT substitutes a negative value for each maximal ill-formed subsequence.
-        U8_NEXT(s, i, length, cp);
-        if (cp < 0) cp = 0xFFFD;
-        if (cp <= 0xFFFF) {
-            *d++ = static_cast<char16_t>(cp);
-        } else {
-            *d++ = U16_LEAD(cp);
-            *d++ = U16_TRAIL(cp);
-        }
-    }
-    out.resize(static_cast<size_t>(d - out.data()));
+    out.resize(DecodeUtf8(bytes, out.data()));
     return out;
+}
+
+size_t DecodeUtf8(std::string_view bytes, char16_t* out) {
+    const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
+    const size_t n = bytes.size();
+    char16_t* d = out;
+    size_t i = 0;
+    // No sequence gives more code units than it has bytes, so `d` never runs ahead of `i`: a
+    // block of 16 units written at `d` while 16 bytes remain stays inside the buffer.
+    while (i < n) {
+        // A run of ASCII: 16 bytes at a time while that many remain, then byte by byte.
+        if (n - i >= 16) {
+            const size_t ascii = WidenAscii16(s + i, d);
+            i += ascii;
+            d += ascii;
+            if (ascii == 16) continue;
+        } else {
+            while (i < n && s[i] < 0x80) *d++ = s[i++];
+            if (i == n) break;
+        }
+        // The sequences that follow, up to the next ASCII byte.
+        do {
+            // The common well-formed three-byte form (CJK text), decoded in place: continuation
+            // bytes after the lead, and a value neither overlong (below U+0800) nor a surrogate.
+            const unsigned lead = s[i];
+            if ((lead & 0xF0) == 0xE0 && n - i >= 3) {
+                const unsigned b1 = s[i + 1];
+                const unsigned b2 = s[i + 2];
+                const unsigned cp = ((lead & 0x0F) << 12) | ((b1 & 0x3F) << 6) | (b2 & 0x3F);
+                if ((b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80 && cp >= 0x800 && (cp & 0xF800) != 0xD800) {
+                    *d++ = static_cast<char16_t>(cp);
+                    i += 3;
+                    continue;
+                }
+            }
+            // Everything else; U8_NEXT substitutes a negative value for each maximal ill-formed
+            // subsequence.
+            int64_t at = static_cast<int64_t>(i);
+            UChar32 cp;
+            U8_NEXT(s, at, static_cast<int64_t>(n), cp);
+            i = static_cast<size_t>(at);
+            if (cp < 0) cp = 0xFFFD;
+            if (cp <= 0xFFFF) {
+                *d++ = static_cast<char16_t>(cp);
+            } else {
+                *d++ = U16_LEAD(cp);
+                *d++ = U16_TRAIL(cp);
+            }
+        } while (i < n && s[i] >= 0x80);
+    }
+    return static_cast<size_t>(d - out);
 }
 
 }  // namespace Orvane::Kestrin::Text

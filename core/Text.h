@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -46,5 +47,9 @@ void ReplaceAll(std::u16string& text, std::u16string_view from, std::u16string_v
 std::string ToUtf8(std::u16string_view text);
 // UTF-8 to UTF-16; each maximal ill-formed subsequence becomes one U+FFFD.
 std::u16string FromUtf8(std::string_view bytes);
+// The same decoding into a caller's buffer of at least bytes.size() code units (a UTF-8 text
+// never has more UTF-16 code units than bytes); returns how many it wrote. The units of the
+// buffer beyond those may be written to as well.
+size_t DecodeUtf8(std::string_view bytes, char16_t* out);
 
 }  // namespace Orvane::Kestrin::Text

@@ -33,6 +33,12 @@ constexpr size_t kReplyReserve = 768;
 constexpr size_t kBatchResultReserve = 640;
 // Titles beyond this many grow the block as they come (most large batches are mostly unrecognised).
 constexpr size_t kBatchReserveCap = 4096;
+// What the encoder claims beyond the longest form of the texts it writes: room to copy a
+// property name as one block, and for the escaper to write a block of eight escapes.
+constexpr size_t kEncoderRoom = 96;
+// A title of up to this many bytes is decoded into a buffer on the stack (it has at most as many
+// code units); a longer one, rare and mostly refused for its length, into a string of its own.
+constexpr size_t kLocalTitleUnits = 512;
 
 // A failure of the C interface's own argument checks.
 class InterfaceError : public KestrinError {
@@ -40,26 +46,15 @@ public:
     explicit InterfaceError(std::string_view message) : KestrinError(std::string(message)) {}
 };
 
-// The library's one-time start-up: the encoder with its encoded names is built before the
-// first call does its own work. Callers that arrive meanwhile wait; if the start-up itself
-// fails the process ends (the exception cannot leave a noexcept function). The handle table
-// is built, equally once, by the first Kes_Init.
-void StartUp() noexcept {
-    static const bool started = [] {
-        NativeJsonContext::Default();
-        return true;
-    }();
-    (void)started;
-}
-
 // The error reply for a message (UTF-8). If even that cannot be built the process ends.
 char* ErrorReply(std::string_view message) noexcept {
     try {
         ErrorDto dto;
         dto.error = Text::FromUtf8(message);
         ReplyBuffer out;
-        // Room for the object and the message with every character escaped.
-        out.Reserve(dto.error->size() * 6 + 12);
+        // Room for the object and the message with every character escaped, and the working
+        // room the encoder claims beyond that.
+        out.Reserve(dto.error->size() * 6 + kEncoderRoom);
         NativeJsonContext::Default().ErrorDtoSerializeHandler(out, dto);
         return out.Release();
     } catch (...) {
@@ -72,7 +67,6 @@ char* ErrorReply(std::string_view message) noexcept {
 // reply; the partly written block goes away.
 template <typename Write>
 char* Reply(Write&& write) noexcept {
-    StartUp();
     try {
         ReplyBuffer out;
         write(out);
@@ -113,7 +107,7 @@ char* ListReply(void* handle, ListQuery query) {
         HandleTable::Lease lease;
         const Kestrin& facade = Resolve(handle, lease);
         const std::vector<std::u16string> names = (facade.*query)();
-        size_t bound = 2;  // every name quoted and escaped, with its comma
+        size_t bound = kEncoderRoom;  // every name quoted and escaped, with its comma
         for (const auto& name : names) bound += name.size() * 6 + 3;
         out.Reserve(bound);
         NativeJsonContext::Default().StringArraySerializeHandler(out, names);
@@ -129,7 +123,6 @@ using namespace Orvane::Kestrin::Native;
 extern "C" {
 
 KES_API void* Kes_Init(int32_t mode) {
-    StartUp();
     const EnumChineseConvert convert = ConversionMode(mode);
     try {
         auto facade =
@@ -142,7 +135,6 @@ KES_API void* Kes_Init(int32_t mode) {
 }
 
 KES_API void Kes_Destroy(void* handle) {
-    StartUp();
     if (!handle) return;
     try {
         HandleTable::Remove(handle);
@@ -153,11 +145,21 @@ KES_API void Kes_Destroy(void* handle) {
 
 KES_API char* Kes_Parse(void* handle, const char* title) {
     return Reply([&](ReplyBuffer& out) {
-        std::optional<std::u16string> text;
-        if (title) text = Text::FromUtf8(std::string_view(title));
+        std::optional<std::u16string_view> text;
+        char16_t local[kLocalTitleUnits];
+        std::u16string decoded;
+        if (title) {
+            const std::string_view bytes(title);
+            if (bytes.size() <= kLocalTitleUnits) {
+                text = std::u16string_view(local, Text::DecodeUtf8(bytes, local));
+            } else {
+                decoded = Text::FromUtf8(bytes);
+                text = decoded;
+            }
+        }
         HandleTable::Lease lease;
         const Kestrin& facade = Resolve(handle, lease);
-        const auto result = facade.Parse(text ? std::optional<std::u16string_view>(*text) : std::nullopt);
+        const auto result = facade.Parse(text);
         out.Reserve(result ? kReplyReserve : 4);  // the block of a null reply holds just that
         NativeJsonContext::Default().ParseResultSerializeHandler(out, result.get());
     });
@@ -194,7 +196,6 @@ KES_API char* Kes_GetCompressionParserList(void* handle) {
 }
 
 KES_API void Kes_Free(char* reply) {
-    StartUp();
     std::free(reply);
 }
 

@@ -20,9 +20,8 @@ struct ErrorDto {
 // The JSON encoder of every reply. It writes compact JSON in one pass straight into the
 // reply's block (a ReplyBuffer), with no intermediate document. Every character outside
 // printable ASCII, and the eight printable characters " & ' + < > \ `, is written as an
-// escape, so a reply is 7-bit ASCII throughout. Property names are encoded once per process
-// (when Default() is first used) and copied into each reply as they are. The writers that
-// take a std::string append the same text to it.
+// escape, so a reply is 7-bit ASCII throughout. Property names are plain ASCII and copied into
+// each reply as they are. The writers that take a std::string append the same text to it.
 class NativeJsonContext {
 public:
     static const NativeJsonContext& Default();
@@ -59,37 +58,7 @@ public:
     static void WriteString(std::string& out, std::u16string_view text);
 
 private:
-    NativeJsonContext();
-
-    enum Name : int {
-        kValue,
-        kLanguage,
-        kMediaType,
-        kOriginTitle,
-        kTitle,
-        kTitles,
-        kEpisode,
-        kVersion,
-        kStartEpisode,
-        kEndEpisode,
-        kGroup,
-        kGroupType,
-        kSubtitleType,
-        kResolution,
-        kSource,
-        kWebSource,
-        kVideoCodec,
-        kAudioCodec,
-        kColorBitDepth,
-        kError,
-        kNameCount
-    };
-
-    // Appends a property name with its quotes and colon, preceded by a comma unless first.
-    void Property(ReplyBuffer& out, Name name, bool first = false) const;
-
-    // Each name encoded as ,"Name": (with the comma that precedes every name but the first).
-    std::string names_[kNameCount];
+    NativeJsonContext() = default;
 };
 
 }  // namespace Orvane::Kestrin::Native

@@ -34,13 +34,15 @@ public:
     }
     void append(std::string_view text) { append(text.data(), text.size()); }
 
-    // Direct writing: room for `bytes` more at the end; the caller writes at most that many
-    // there and then hands the end of what it wrote to Commit.
+    // Direct writing: room for `bytes` more at the end; the caller writes there, up to Limit(),
+    // and then hands the end of what it wrote to Commit.
     char* Claim(size_t bytes) {
         if (capacity_ - size_ < bytes) Grow(bytes);
         return data_ + size_;
     }
     void Commit(char* end) { size_ = static_cast<size_t>(end - data_); }
+    // The end of the room that the block has: a writer may fill what lies before it.
+    char* Limit() const { return data_ + capacity_; }
 
     const char* data() const { return data_; }
     size_t size() const { return size_; }

@@ -2,6 +2,7 @@
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
+#include <memory>
 #include <random>
 #include <string>
 
@@ -51,6 +52,49 @@ TEST(Text, FromUtf8MatchesThePlainDecodingOnAnyBytes) {
         std::string bytes;
         for (size_t k = rng() % 12; k > 0; --k)
             bytes.push_back(static_cast<char>(rng() % 3 ? favourites[rng() % sizeof favourites] : rng() & 0xFF));
+        ASSERT_EQ(Text::FromUtf8(bytes), Reference(bytes));
+    }
+}
+
+// Titles mix runs of ASCII and runs of CJK text, which are decoded in blocks, with other
+// sequences; the blocks must stop exactly where their runs do, and the decoding must stay
+// inside a buffer of one code unit per byte (the sanitizer builds check that).
+TEST(Text, DecodeUtf8MatchesThePlainDecodingAcrossBlocks) {
+    std::mt19937 rng(16);
+    const std::vector<std::string> pieces = {
+        "\xC3\xA9", "\xF0\x9F\x98\x80", "\xED\xA0\x80", "\xE0\x9F\xBF", "\xE6\xBC", "\xFF", "\x80", "\xEF\xBB\xBF",
+    };
+    // A well-formed three-byte sequence of any value from U+0800, surrogates aside; now and then
+    // one cut short or with a bad continuation byte.
+    const auto three = [&] {
+        uint32_t cp;
+        do cp = 0x800 + rng() % 0xF800;
+        while (cp >= 0xD800 && cp <= 0xDFFF);
+        std::string bytes = {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+                             static_cast<char>(0x80 | (cp & 0x3F))};
+        if (rng() % 40 == 0) bytes.pop_back();
+        if (rng() % 40 == 0) bytes.back() = 'x';
+        return bytes;
+    };
+    for (int n = 0; n < 5000; ++n) {
+        std::string bytes;
+        for (size_t k = rng() % 8; k > 0; --k) {
+            // An ASCII run of up to 40 bytes (often none, often a block or more), then a run of
+            // up to 14 three-byte sequences or another sequence.
+            for (size_t run = rng() % 4 ? rng() % 41 : 0; run > 0; --run)
+                bytes.push_back(static_cast<char>(rng() % 0x80));
+            if (rng() % 3) {
+                for (size_t run = 1 + rng() % 14; run > 0; --run) bytes += three();
+            } else {
+                bytes += pieces[rng() % pieces.size()];
+            }
+        }
+        // Texts that end inside a run of ASCII as well as after a sequence.
+        for (size_t run = rng() % 2 ? rng() % 24 : 0; run > 0; --run)
+            bytes.push_back(static_cast<char>(0x20 + rng() % 0x5F));
+        const auto out = std::make_unique<char16_t[]>(bytes.size());
+        const size_t written = Text::DecodeUtf8(bytes, out.get());
+        ASSERT_EQ(std::u16string(out.get(), written), Reference(bytes)) << bytes;
         ASSERT_EQ(Text::FromUtf8(bytes), Reference(bytes));
     }
 }

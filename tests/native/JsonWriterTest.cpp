@@ -1,8 +1,10 @@
 // The reply encoder on hand-made records.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "native/NativeJsonContext.h"
@@ -86,8 +88,18 @@ TEST(JsonWriter, TitlesAreLeftOutOnlyWhenAbsent) {
 
 TEST(JsonWriter, EpisodeKeepsTheDigitsItWasReadWith) {
     const std::vector<std::pair<std::u16string, std::string>> cases = {
-        {u"12", "12"},     {u"12.5", "12.5"}, {u"12.50", "12.50"}, {u"0.5", "0.5"},
-        {u"0.00", "0.00"}, {u"0", "0"},       {u"-1.50", "-1.50"}, {u"007", "7"},
+        {u"12", "12"},
+        {u"12.5", "12.5"},
+        {u"12.50", "12.50"},
+        {u"0.5", "0.5"},
+        {u"0.00", "0.00"},
+        {u"0", "0"},
+        {u"-1.50", "-1.50"},
+        {u"007", "7"},
+        {u"-3", "-3"},
+        {u"9223372036854775807", "9223372036854775807"},
+        {u"9223372036854775808", "9223372036854775808"},
+        {u"79228162514264337593543950335", "79228162514264337593543950335"},
     };
     for (const auto& [text, written] : cases) {
         ParseResult r;
@@ -137,6 +149,83 @@ TEST(JsonWriter, EveryOutputIsPrintableAscii) {
         for (int i = 0; i < length; ++i) text.push_back(static_cast<char16_t>(i % 2 ? unit(random) : small(random)));
         const std::string json = WriteText(text);
         for (unsigned char c : json) ASSERT_TRUE(c >= 0x20 && c <= 0x7E) << json;
+    }
+}
+
+// The escaping of a text one code unit at a time, straight from the rules of the encoder.
+std::string ReferenceString(std::u16string_view text) {
+    std::string out = "\"";
+    const auto escape = [&](char16_t c) {
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "\\u%04X", static_cast<unsigned>(c));
+        out += digits;
+    };
+    const auto isLead = [](char16_t c) { return c >= 0xD800 && c <= 0xDBFF; };
+    const auto isTrail = [](char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; };
+    const std::u16string_view escapedPrintable = u"\"&'+<>`";
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        const std::string_view shortForm = c == u'\\'   ? "\\\\"
+                                           : c == u'\b' ? "\\b"
+                                           : c == u'\t' ? "\\t"
+                                           : c == u'\n' ? "\\n"
+                                           : c == u'\f' ? "\\f"
+                                           : c == u'\r' ? "\\r"
+                                                        : "";
+        if (!shortForm.empty()) {
+            out += shortForm;
+        } else if (c >= 0x20 && c <= 0x7E && escapedPrintable.find(c) == std::u16string_view::npos) {
+            out += static_cast<char>(c);
+        } else if (isLead(c) && i + 1 < text.size() && isTrail(text[i + 1])) {
+            escape(c);
+            escape(text[++i]);
+        } else {
+            escape(isLead(c) || isTrail(c) ? u'\uFFFD' : c);
+        }
+    }
+    return out + "\"";
+}
+
+// Random texts: long runs of plain ASCII broken by every kind of unit the encoder treats apart,
+// including units whose low byte is a plain character, at lengths around the block sizes of
+// the writer and across the pieces of a long text.
+TEST(JsonWriter, TextsAreWrittenAsTheUnitByUnitEscaping) {
+    std::mt19937 random(4242);
+    const std::u16string odd = u"\"&'+<>`\\\b\t\n\f\r\x7F\x80\xFF\u0100\u0122\u015C\u3010\uFEFF\uFFFD\uFFFF";
+    const auto unit = [&]() -> char16_t {
+        switch (random() % 8) {
+            case 0:
+                return odd[random() % odd.size()];
+            case 1:
+                return static_cast<char16_t>(0xD800 + random() % 0x800);  // a lead or a trail
+            case 2:
+                return static_cast<char16_t>(0x4E00 + random() % 0x5200);  // CJK
+            case 3:
+                return static_cast<char16_t>(random() % 0x10000);
+            case 4:  // high byte set over a plain low byte: never plain
+                return static_cast<char16_t>((random() % 2 ? 0x8000 : 0x0100) | (0x20 + random() % 0x5F));
+            default:
+                return static_cast<char16_t>(0x20 + random() % 0x5F);
+        }
+    };
+    for (int round = 0; round < 4000; ++round) {
+        std::u16string text;
+        const size_t length = round % 50 == 0 ? 1000 + random() % 2200 : random() % 70;
+        while (text.size() < length) {
+            if (random() % 3 == 0) {
+                // A run of plain characters
+                for (size_t run = random() % 40; run > 0 && text.size() < length; --run)
+                    text.push_back(static_cast<char16_t>(u"abcXYZ019 -[]()._~!#"[random() % 20]));
+            } else {
+                text.push_back(unit());
+            }
+        }
+        const std::string expected = ReferenceString(text);
+        ASSERT_EQ(WriteText(text), expected);
+
+        ParseResult r;
+        r.OriginTitle = text;
+        ASSERT_NE(Write(&r).find(",\"OriginTitle\":" + expected + ",\"Title\":"), std::string::npos);
     }
 }
 
