@@ -165,8 +165,10 @@ void PrintSummary(const SummaryReporter& report, const std::vector<double>& star
                 split.recognised.size(), split.unrecognised.size(), split.failing);
     Line("Kes_Parse per title", Micro(native));
     Line("Kestrin::Parse per title", Micro(parse));
-    Line("Kes_Parse over Kestrin::Parse",
+    Line("Kes_Parse over Kestrin::Parse, apart",
          native >= 0 && parse >= 0 ? Format("%+.3f us", (native - parse) * 1e6) : "n/a");
+    const std::optional<double> over = report.MedianDifference("BM_NativeOverKestrinParse");
+    Line("Kes_Parse over Kestrin::Parse, in turn", over ? Format("%+.3f us", *over * 1e6) : "n/a");
     Line("Kes_ParseBatch per title", Micro(batch));
     Line("Kestrin::Parse, recognised titles", Micro(recognised));
     Line("winning parser's TryMatch only", Micro(winner));

@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,9 @@ public:
             if (run.error_occurred) continue;
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if (run.run_type != Run::RT_Iteration && !median) continue;
+            if (const auto over = run.counters.find("over_per_title");
+                run.run_type == Run::RT_Iteration && over != run.counters.end())
+                differences_[run.run_name.function_name].push_back(over->second.value);
             const auto counter = run.counters.find("per_title");
             if (counter == run.counters.end()) continue;
             auto& kept = (median ? medians_ : fastest_)[run.run_name.function_name];
@@ -51,7 +56,19 @@ public:
         return -1.0;
     }
 
+    // The median of a benchmark's over_per_title counter (seconds per title, either sign) over
+    // its runs; absent when it did not run.
+    std::optional<double> MedianDifference(const std::string& name) const {
+        const auto found = differences_.find(name);
+        if (found == differences_.end() || found->second.empty()) return std::nullopt;
+        std::vector<double> sorted = found->second;
+        std::sort(sorted.begin(), sorted.end());
+        const size_t n = sorted.size();
+        return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+    }
+
 private:
+    std::map<std::string, std::vector<double>> differences_;
     std::map<std::string, double> fastest_;
     std::map<std::string, double> medians_;
 };

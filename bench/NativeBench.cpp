@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "bench/BenchTitles.h"
 #include "kestrin/kestrin.h"
 
+using Orvane::Kestrin::Kestrin;
 using Orvane::Kestrin::Bench::CorpusTitles;
 using Orvane::Kestrin::Bench::ReportPerTitle;
 
@@ -92,9 +94,48 @@ void BM_NativeParseBatch(benchmark::State& state) {
     Kes_Destroy(handle);
 }
 
+// What the C interface adds to a parse: Kestrin::Parse over the decoded titles and Kes_Parse
+// over the same titles in UTF-8, pass by pass in turn within each iteration, so that both are
+// timed on the same machine state (a VM's speed drifts between benchmarks run apart).
+void BM_NativeOverKestrinParse(benchmark::State& state) {
+    const auto& set = CorpusTitles();
+    if (set.utf8.empty()) {
+        state.SkipWithError("no titles");
+        return;
+    }
+    const Kestrin facade;
+    void* handle = Kes_Init(0);
+    for (size_t k = 0; k < set.titles.size(); ++k) {  // every path once: patterns compiled, caches filled
+        benchmark::DoNotOptimize(facade.Parse(set.titles[k]));
+        Kes_Free(Kes_Parse(handle, set.utf8[k].c_str()));
+    }
+    using Clock = std::chrono::steady_clock;
+    Clock::duration parse{}, native{};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        for (const auto& title : set.titles) {
+            auto result = facade.Parse(title);
+            benchmark::DoNotOptimize(result);
+        }
+        const auto middle = Clock::now();
+        for (const auto& title : set.utf8) {
+            char* reply = Kes_Parse(handle, title.c_str());
+            benchmark::DoNotOptimize(reply);
+            Kes_Free(reply);
+        }
+        const auto end = Clock::now();
+        parse += middle - start;
+        native += end - middle;
+    }
+    const double titles = static_cast<double>(state.iterations()) * static_cast<double>(set.titles.size());
+    state.counters["over_per_title"] = std::chrono::duration<double>(native - parse).count() / titles;
+    Kes_Destroy(handle);
+}
+
 }  // namespace
 
 BENCHMARK(BM_NativeParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NativeOverKestrinParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NativeParseBatch)->Unit(benchmark::kMillisecond);
 
 #endif  // KESTRIN_HAVE_NATIVE
