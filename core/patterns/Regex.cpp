@@ -162,15 +162,16 @@ void Regex::Ready() const {
     // Machine code is generated on a pattern's first match rather than when it is built: most
     // patterns never run for a given title (see Prefilter), so start-up does not pay for them.
     // JIT is an accelerator only: where it is unavailable the interpreter gives the same matches.
-    // A compilation that fails leaves the flag unset, so every later match fails the same way.
-    // Once made, a pattern is ready for good: the flag spares every later match the cost of
-    // std::call_once, which does work on each call.
+    // Once made, a pattern is ready for good, and a match checks just the flag. A compilation
+    // that fails throws with nothing set, so every later match fails the same way. (A mutex
+    // rather than std::call_once, which cannot be relied on to let a later call retry after
+    // an exception.)
     if (ready_.load(std::memory_order_acquire)) return;
-    std::call_once(readyOnce_, [this] {
-        if (code_ == nullptr) CompileCode();
-        jit_ = pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE) == 0;
-        ready_.store(true, std::memory_order_release);
-    });
+    std::lock_guard lock(readyMutex_);
+    if (ready_.load(std::memory_order_relaxed)) return;
+    if (code_ == nullptr) CompileCode();
+    jit_ = pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE) == 0;
+    ready_.store(true, std::memory_order_release);
 }
 
 Regex::~Regex() {

@@ -126,10 +126,10 @@ private:
 
     std::u16string source_;
     mutable std::u16string translated_;  // the PCRE2 text, until it is compiled
-    // Written at construction or once inside readyOnce_, and only read after Ready().
+    // Written at construction or once under readyMutex_, and only read after Ready().
     mutable pcre2_real_code_16* code_ = nullptr;
-    mutable std::once_flag readyOnce_;
-    mutable std::atomic<bool> ready_{false};  // set last inside readyOnce_: the one check of a match
+    mutable std::mutex readyMutex_;
+    mutable std::atomic<bool> ready_{false};  // set last under readyMutex_: the one check of a match
     mutable bool jit_ = false;
     mutable int captureCount_ = 0;
     mutable std::vector<NameEntry> names_;
