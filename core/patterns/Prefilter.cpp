@@ -110,6 +110,7 @@ void Prefilter::Build() {
         queue.push_back(child);
     }
     const size_t shallow = queue.size();
+    rows_.reserve((shallow + 1) * classes);  // the full rows are allocated once
     for (size_t head = 0; head < queue.size(); ++head) {
         const uint16_t s = queue[head];
         for (uint16_t child = firstChild[s]; child != 0; child = nextSibling[child]) {
