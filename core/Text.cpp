@@ -237,10 +237,11 @@ size_t DecodeUtf8Avx512(std::string_view bytes, char16_t* out) {
     while (i < n) {
         const size_t left = n - i;
         const unsigned count = Window(left);
-        // The window, and the same bytes one and two places on (zero beyond the text).
+        // The window, and the same bytes one and two places on (zero beyond the text; the
+        // addresses stay within the text or just past its end).
         const __m256i b0 = _mm256_maskz_loadu_epi8(First(count), s + i);
         const __m256i b1 = _mm256_maskz_loadu_epi8(First(Window(left - 1)), s + i + 1);
-        const __m256i b2 = _mm256_maskz_loadu_epi8(First(Window(left >= 2 ? left - 2 : 0)), s + i + 2);
+        const __m256i b2 = _mm256_maskz_loadu_epi8(First(Window(left >= 2 ? left - 2 : 0)), s + std::min(i + 2, n));
         const __mmask32 valid = First(count);
         const __mmask32 ascii = _mm256_cmplt_epu8_mask(b0, _mm256_set1_epi8(static_cast<char>(0x80))) & valid;
         const __mmask32 continuation =
