@@ -25,6 +25,7 @@
 #include "bench/BenchReport.h"
 #include "bench/BenchTitles.h"
 #include "core/Kestrin.h"
+#include "core/Simd.h"
 #ifdef KESTRIN_HAVE_NATIVE
 #include "kestrin/kestrin.h"
 #endif
@@ -163,6 +164,8 @@ void PrintSummary(const SummaryReporter& report, const std::vector<double>& star
     std::printf("titles: %s\n", CorpusTitles().source.c_str());
     std::printf("  %zu titles: %zu recognised, %zu unrecognised, %zu failing\n", CorpusTitles().titles.size(),
                 split.recognised.size(), split.unrecognised.size(), split.failing);
+    std::printf("text kernels (UTF-8 decoding, reply escaping): %s\n",
+                Orvane::Kestrin::Simd::HasAvx512Kernels() ? "AVX-512" : "portable");
     Line("Kes_Parse per title", Micro(native));
     Line("Kestrin::Parse per title", Micro(parse));
     Line("Kes_Parse over Kestrin::Parse, apart",

@@ -4,11 +4,17 @@
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 
+#include "core/Simd.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if KESTRIN_HAVE_AVX512_KERNELS
+#include <immintrin.h>
 #endif
 
 namespace Orvane::Kestrin::Text {
@@ -58,6 +64,40 @@ inline size_t WidenAscii16(const uint8_t* s, char16_t* d) {
     for (; k < 16 && s[k] < 0x80; ++k) d[k] = s[k];
     return k;
 }
+#endif
+
+// Decodes the sequence at s[i] (not ASCII, or any byte) into d and moves past it.
+inline void DecodeSequence(const uint8_t* s, size_t& i, size_t n, char16_t*& d) {
+    // The common well-formed three-byte form (CJK text), decoded in place: continuation bytes
+    // after the lead, and a value neither overlong (below U+0800) nor a surrogate.
+    const unsigned lead = s[i];
+    if ((lead & 0xF0) == 0xE0 && n - i >= 3) {
+        const unsigned b1 = s[i + 1];
+        const unsigned b2 = s[i + 2];
+        const unsigned cp = ((lead & 0x0F) << 12) | ((b1 & 0x3F) << 6) | (b2 & 0x3F);
+        if ((b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80 && cp >= 0x800 && (cp & 0xF800) != 0xD800) {
+            *d++ = static_cast<char16_t>(cp);
+            i += 3;
+            return;
+        }
+    }
+    // Everything else; U8_NEXT substitutes a negative value for each maximal ill-formed
+    // subsequence.
+    int64_t at = static_cast<int64_t>(i);
+    UChar32 cp;
+    U8_NEXT(s, at, static_cast<int64_t>(n), cp);
+    i = static_cast<size_t>(at);
+    if (cp < 0) cp = 0xFFFD;
+    if (cp <= 0xFFFF) {
+        *d++ = static_cast<char16_t>(cp);
+    } else {
+        *d++ = U16_LEAD(cp);
+        *d++ = U16_TRAIL(cp);
+    }
+}
+
+#if KESTRIN_HAVE_AVX512_KERNELS
+const bool kAvx512 = Simd::HasAvx512Kernels();
 #endif
 
 }  // namespace
@@ -133,6 +173,15 @@ std::u16string FromUtf8(std::string_view bytes) {
 }
 
 size_t DecodeUtf8(std::string_view bytes, char16_t* out) {
+#if KESTRIN_HAVE_AVX512_KERNELS
+    if (kAvx512) return Kernels::DecodeUtf8Avx512(bytes, out);
+#endif
+    return Kernels::DecodeUtf8Portable(bytes, out);
+}
+
+namespace Kernels {
+
+size_t DecodeUtf8Portable(std::string_view bytes, char16_t* out) {
     const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
     const size_t n = bytes.size();
     char16_t* d = out;
@@ -151,36 +200,100 @@ size_t DecodeUtf8(std::string_view bytes, char16_t* out) {
             if (i == n) break;
         }
         // The sequences that follow, up to the next ASCII byte.
-        do {
-            // The common well-formed three-byte form (CJK text), decoded in place: continuation
-            // bytes after the lead, and a value neither overlong (below U+0800) nor a surrogate.
-            const unsigned lead = s[i];
-            if ((lead & 0xF0) == 0xE0 && n - i >= 3) {
-                const unsigned b1 = s[i + 1];
-                const unsigned b2 = s[i + 2];
-                const unsigned cp = ((lead & 0x0F) << 12) | ((b1 & 0x3F) << 6) | (b2 & 0x3F);
-                if ((b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80 && cp >= 0x800 && (cp & 0xF800) != 0xD800) {
-                    *d++ = static_cast<char16_t>(cp);
-                    i += 3;
-                    continue;
-                }
-            }
-            // Everything else; U8_NEXT substitutes a negative value for each maximal ill-formed
-            // subsequence.
-            int64_t at = static_cast<int64_t>(i);
-            UChar32 cp;
-            U8_NEXT(s, at, static_cast<int64_t>(n), cp);
-            i = static_cast<size_t>(at);
-            if (cp < 0) cp = 0xFFFD;
-            if (cp <= 0xFFFF) {
-                *d++ = static_cast<char16_t>(cp);
-            } else {
-                *d++ = U16_LEAD(cp);
-                *d++ = U16_TRAIL(cp);
-            }
-        } while (i < n && s[i] >= 0x80);
+        do DecodeSequence(s, i, n, d);
+        while (i < n && s[i] >= 0x80);
     }
     return static_cast<size_t>(d - out);
 }
+
+#if KESTRIN_HAVE_AVX512_KERNELS
+// The bytes of a window that a text has left, and the mask of the first `count` lanes.
+inline unsigned Window(size_t available) {
+    return available < 32 ? static_cast<unsigned>(available) : 32u;
+}
+KESTRIN_AVX512_TARGET inline __mmask32 First(unsigned count) {
+    return static_cast<__mmask32>(_bzhi_u32(~0u, count));
+}
+// The bytes from `from` to below from + span.
+KESTRIN_AVX512_TARGET inline __mmask32 InRange(__m256i bytes, int from, int span) {
+    return _mm256_cmplt_epu8_mask(_mm256_sub_epi8(bytes, _mm256_set1_epi8(static_cast<char>(from))),
+                                  _mm256_set1_epi8(static_cast<char>(span)));
+}
+
+// Windows of 32 bytes. A window's characters are decoded all at once when they are ASCII and
+// well-formed two- and three-byte sequences (every value such a sequence gives is one code
+// unit): each byte that starts a character gets the value of the sequence it starts, and the
+// values of the starts are packed together. A character that runs past the window is left to
+// the next one. Anything else (four-byte and ill-formed sequences) is decoded sequence by
+// sequence, as the portable decoder does, for the next 16 bytes. No byte outside the text is
+// read, and units are written only where decoded units go.
+KESTRIN_AVX512_TARGET
+size_t DecodeUtf8Avx512(std::string_view bytes, char16_t* out) {
+    const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
+    const size_t n = bytes.size();
+    char16_t* d = out;
+    size_t i = 0;
+    const __m256i continuationBits = _mm256_set1_epi8(static_cast<char>(0xC0));
+    while (i < n) {
+        const size_t left = n - i;
+        const unsigned count = Window(left);
+        // The window, and the same bytes one and two places on (zero beyond the text; the
+        // addresses stay within the text or just past its end).
+        const __m256i b0 = _mm256_maskz_loadu_epi8(First(count), s + i);
+        const __m256i b1 = _mm256_maskz_loadu_epi8(First(Window(left - 1)), s + i + 1);
+        const __m256i b2 = _mm256_maskz_loadu_epi8(First(Window(left >= 2 ? left - 2 : 0)), s + std::min(i + 2, n));
+        const __mmask32 valid = First(count);
+        const __mmask32 ascii = _mm256_cmplt_epu8_mask(b0, _mm256_set1_epi8(static_cast<char>(0x80))) & valid;
+        const __mmask32 continuation =
+            _mm256_cmpeq_epi8_mask(_mm256_and_si256(b0, continuationBits), _mm256_set1_epi8(static_cast<char>(0x80))) &
+            valid;
+        const __mmask32 lead2 = InRange(b0, 0xC2, 0x1E) & valid;  // C2..DF
+        const __mmask32 lead3 = InRange(b0, 0xE0, 0x10) & valid;  // E0..EF
+        // A sequence that runs past the window ends it before its lead.
+        unsigned take = count;
+        const uint64_t needs = (static_cast<uint64_t>(lead2 | lead3) << 1) | (static_cast<uint64_t>(lead3) << 2);
+        if (needs >> count) take = 31u - static_cast<unsigned>(std::countl_zero(static_cast<uint32_t>(lead2 | lead3)));
+        const __mmask32 taken = First(take);
+        // Well-formed: the continuation bytes are exactly those the leads need, every byte is
+        // one of the four kinds, and no three-byte sequence is overlong (E0 with less than A0
+        // next) or a surrogate (ED with A0 or more next).
+        const uint64_t leads2 = lead2 & taken;
+        const uint64_t leads3 = lead3 & taken;
+        const uint64_t wanted = ((leads2 | leads3) << 1) | (leads3 << 2);
+        const __mmask32 lowSecond = _mm256_cmplt_epu8_mask(b1, _mm256_set1_epi8(static_cast<char>(0xA0)));
+        const __mmask32 overlongOrSurrogate =
+            (_mm256_cmpeq_epi8_mask(b0, _mm256_set1_epi8(static_cast<char>(0xE0))) & lowSecond) |
+            (_mm256_cmpeq_epi8_mask(b0, _mm256_set1_epi8(static_cast<char>(0xED))) & ~lowSecond);
+        const bool wellFormed = take > 0 && wanted == (continuation & taken) &&
+                                ((ascii | continuation | lead2 | lead3) & taken) == taken &&
+                                (overlongOrSurrogate & lead3 & taken) == 0;
+        if (!wellFormed) {
+            const size_t until = std::min(n, i + 16);
+            do DecodeSequence(s, i, n, d);
+            while (i < until);
+            continue;
+        }
+        const __m512i w0 = _mm512_cvtepu8_epi16(b0);
+        const __m512i low1 = _mm512_and_si512(_mm512_cvtepu8_epi16(b1), _mm512_set1_epi16(0x3F));
+        const __m512i low2 = _mm512_and_si512(_mm512_cvtepu8_epi16(b2), _mm512_set1_epi16(0x3F));
+        const __m512i two = _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(w0, _mm512_set1_epi16(0x1F)), 6), low1);
+        const __m512i three =
+            _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi16(w0, 12), _mm512_slli_epi16(low1, 6)), low2);
+        const __m512i units = _mm512_mask_mov_epi16(_mm512_mask_mov_epi16(w0, lead2, two), lead3, three);
+        const __mmask32 starts = (ascii | lead2 | lead3) & taken;
+        const auto written = static_cast<unsigned>(std::popcount(static_cast<uint32_t>(starts)));
+        _mm512_mask_storeu_epi16(d, First(written), _mm512_maskz_compress_epi16(starts, units));
+        d += written;
+        i += take;
+    }
+    return static_cast<size_t>(d - out);
+}
+#else
+size_t DecodeUtf8Avx512(std::string_view bytes, char16_t* out) {
+    return DecodeUtf8Portable(bytes, out);
+}
+#endif
+
+}  // namespace Kernels
 
 }  // namespace Orvane::Kestrin::Text

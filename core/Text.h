@@ -52,4 +52,11 @@ std::u16string FromUtf8(std::string_view bytes);
 // buffer beyond those may be written to as well.
 size_t DecodeUtf8(std::string_view bytes, char16_t* out);
 
+// The forms of that decoding: DecodeUtf8 uses the AVX-512 one where Simd::HasAvx512Kernels()
+// and the portable one elsewhere. Both are here so that each can be checked.
+namespace Kernels {
+size_t DecodeUtf8Portable(std::string_view bytes, char16_t* out);
+size_t DecodeUtf8Avx512(std::string_view bytes, char16_t* out);  // only where it can run
+}  // namespace Kernels
+
 }  // namespace Orvane::Kestrin::Text

@@ -16,6 +16,11 @@
 #include <emmintrin.h>
 #endif
 
+#include "core/Simd.h"
+#if KESTRIN_HAVE_AVX512_KERNELS
+#include <immintrin.h>
+#endif
+
 #include "core/Text.h"
 
 namespace Orvane::Kestrin::Native {
@@ -240,11 +245,30 @@ inline size_t EscapeWide(const char16_t* from, size_t count, char* at) {
 // bytes, however few of them it takes.
 constexpr size_t kEscapeSpare = 44;
 
-// The one escaper of the encoder. Writes the code units from `from` up to `stop` at `at` and
-// returns the end; `from` ends at `stop`, or one beyond when a surrogate pair starts at the last
-// unit (a pair is looked for up to `end`). The text runs from `begin` to `end`. Needs room for
-// six bytes per unit and kEscapeSpare more.
-char* Escape(char* at, const char16_t*& from, const char16_t* stop, const char16_t* begin, const char16_t* end) {
+// Writes a unit that is neither plain nor a wide character (\u escapes of other ASCII, short
+// escapes, surrogates) and moves past it, or past the pair it starts (looked for up to `end`).
+inline char* EscapeOther(char* at, const char16_t*& p, const char16_t* end) {
+    const char16_t c = *p++;
+    if (c < 0x80) {
+        const char how = kAscii[c];
+        if (how == 1) return PutEscape(at, c);
+        at[0] = '\\';
+        at[1] = how;
+        return at + 2;
+    }
+    if (U16_IS_SURROGATE_LEAD(c) && p < end && U16_IS_TRAIL(*p)) {
+        at = PutEscape(at, c);
+        return PutEscape(at, *p++);
+    }
+    return PutEscape(at, u'\uFFFD');  // a surrogate that is not part of a pair
+}
+
+// The escaper of the encoder, in two forms (the AVX-512 one where it can run). Each writes the
+// code units from `from` up to `stop` at `at` and returns the end; `from` ends at `stop`, or one
+// beyond when a surrogate pair starts at the last unit (a pair is looked for up to `end`). The
+// text runs from `begin` to `end`. Needs room for six bytes per unit and kEscapeSpare more.
+char* EscapePortable(char* at, const char16_t*& from, const char16_t* stop, const char16_t* begin,
+                     const char16_t* end) {
     const char16_t* p = from;  // a local copy stays in a register while bytes are stored
     while (p < stop) {
         // A run of plain characters: in blocks while they last; the last few units in a block
@@ -281,26 +305,136 @@ char* Escape(char* at, const char16_t*& from, const char16_t* stop, const char16
         const size_t wide = EscapeWide(p, std::min<size_t>(static_cast<size_t>(stop - p), 8), at);
         p += wide;
         at += 6 * wide;
-        if (wide > 0) continue;
-        const char16_t c = *p++;
-        if (c < 0x80) {
-            const char how = kAscii[c];
-            if (how == 1) {
-                at = PutEscape(at, c);
-            } else {
-                at[0] = '\\';
-                at[1] = how;
-                at += 2;
-            }
-        } else if (U16_IS_SURROGATE_LEAD(c) && p < end && U16_IS_TRAIL(*p)) {
-            at = PutEscape(at, c);
-            at = PutEscape(at, *p++);
-        } else {
-            at = PutEscape(at, u'\uFFFD');  // a surrogate that is not part of a pair
-        }
+        if (wide == 0) at = EscapeOther(at, p, end);
     }
     from = p;
     return at;
+}
+
+#if KESTRIN_HAVE_AVX512_KERNELS
+// GCC 12 takes the unused lanes that some AVX-512 intrinsics leave undefined for uninitialised
+// values.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+// Sixteen units at a time, whatever their mix, in two halves of eight. Every unit gets a slot
+// of six bytes, filled as its escape \uXXXX or, for a plain character, with the character
+// first; the bytes to keep (the whole slot, or the character alone) are then packed together.
+// A unit with a short escape (\\ \b \t \n \f \r) or a surrogate ends the units taken before it
+// and is written on its own.
+//
+// The slots are gathered from two registers. The first holds the low bytes of the units
+// (bytes 0-15), the digits of their lowest four bits (16-31) and of bits 8-11 (32-47), and the
+// backslash and the u (48, 49); the second the digits of bits 4-7 (64-79) and of the highest
+// four bits (80-95), counted on from the first.
+constexpr std::array<std::array<uint8_t, 64>, 4> MakeSlotIndexes() {
+    std::array<std::array<uint8_t, 64>, 4> indexes{};  // escapes, then plain, of each half
+    for (int half = 0; half < 2; ++half) {
+        for (int k = 0; k < 8; ++k) {
+            const int unit = 8 * half + k;
+            const int escape[6] = {48, 49, 80 + unit, 32 + unit, 64 + unit, 16 + unit};
+            for (int j = 0; j < 6; ++j) {
+                indexes[2 * half][6 * k + j] = static_cast<uint8_t>(escape[j]);
+                indexes[2 * half + 1][6 * k + j] = static_cast<uint8_t>(j == 0 ? unit : escape[j]);
+            }
+        }
+    }
+    return indexes;
+}
+alignas(64) constexpr auto kSlotIndexes = MakeSlotIndexes();
+
+// How an ASCII unit is written, as the escaper sees it: bit 0 as itself, bit 1 on its own (a
+// short escape), neither as \u and four digits.
+constexpr std::array<uint8_t, 128> MakeAsciiKinds() {
+    std::array<uint8_t, 128> kinds{};
+    for (int c = 0; c < 128; ++c) kinds[c] = kAscii[c] == 0 ? 1 : kAscii[c] == 1 ? 0 : 2;
+    return kinds;
+}
+alignas(64) constexpr auto kAsciiKinds = MakeAsciiKinds();
+
+// One bit at the start of each of eight slots.
+constexpr uint64_t kSlotStarts = 0x041041041041;
+
+// Writes the slots of half of the units (`plain` and `count` for that half) and returns the end.
+KESTRIN_AVX512_TARGET inline char* PutSlots(char* at, __m512i first, __m512i second, const uint8_t* escapes,
+                                            const uint8_t* plains, unsigned plain, unsigned count) {
+    const uint64_t plainStarts = _pdep_u64(plain, kSlotStarts);
+    const __m512i index = _mm512_mask_mov_epi8(_mm512_load_si512(escapes), plainStarts, _mm512_load_si512(plains));
+    const __m512i slots = _mm512_permutex2var_epi8(first, index, second);
+    // The whole slots of the units taken, less the five bytes after each plain character.
+    const uint64_t keep = _bzhi_u64(~0ULL, 6 * count) & ~(plainStarts * 62);
+    const auto length = static_cast<unsigned>(std::popcount(keep));
+    _mm512_mask_storeu_epi8(at, _bzhi_u64(~0ULL, length), _mm512_maskz_compress_epi8(keep, slots));
+    return at + length;
+}
+
+KESTRIN_AVX512_TARGET
+char* EscapeAvx512(char* at, const char16_t*& from, const char16_t* stop, const char16_t*, const char16_t* end) {
+    const __m512i kindsLow = _mm512_load_si512(kAsciiKinds.data());
+    const __m512i kindsHigh = _mm512_load_si512(kAsciiKinds.data() + 64);
+    const __m256i hexDigits = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kHexDigits)));
+    const __m512i backslashU = _mm512_inserti32x4(_mm512_setzero_si512(), _mm_cvtsi32_si128('\\' | 'u' << 8), 3);
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const char16_t* p = from;
+    while (p < stop) {
+        const auto left = static_cast<size_t>(stop - p);
+        unsigned count = left < 16 ? static_cast<unsigned>(left) : 16u;
+        const __m256i units = _mm256_maskz_loadu_epi16(static_cast<__mmask16>(_bzhi_u32(0xFFFF, count)), p);
+        // The low and the high bytes of the units, and the kinds of the low bytes.
+        const __m128i low = _mm256_cvtepi16_epi8(units);
+        const __m128i high = _mm256_cvtepi16_epi8(_mm256_srli_epi16(units, 8));
+        const __m128i kinds =
+            _mm512_castsi512_si128(_mm512_permutex2var_epi8(kindsLow, _mm512_castsi128_si512(low), kindsHigh));
+        const __mmask16 wide = _mm256_cmpge_epu16_mask(units, _mm256_set1_epi16(0x80));
+        const __mmask16 surrogate = _mm256_cmpeq_epi16_mask(_mm256_and_si256(units, _mm256_set1_epi16(-0x800)),
+                                                           _mm256_set1_epi16(static_cast<short>(0xD800)));
+        const unsigned taken = _bzhi_u32(0xFFFF, count);
+        const unsigned alone = ((_mm_test_epi8_mask(kinds, _mm_set1_epi8(2)) & ~wide) | surrogate) & taken;
+        if (alone) {
+            count = static_cast<unsigned>(std::countr_zero(alone));
+            if (count == 0) {
+                at = EscapeOther(at, p, end);
+                continue;
+            }
+        }
+        const unsigned plain = _mm_test_epi8_mask(kinds, _mm_set1_epi8(1)) & ~wide;
+        // The digits of the low bytes' lowest four bits and the high bytes' (lowDigits), and
+        // of the low bytes' highest four and the high bytes' (highDigits).
+        const __m256i bytes = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+        const __m256i lowDigits = _mm256_shuffle_epi8(hexDigits, _mm256_and_si256(bytes, nibble));
+        const __m256i highDigits =
+            _mm256_shuffle_epi8(hexDigits, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble));
+        const __m512i first = _mm512_inserti32x4(
+            _mm512_inserti32x4(_mm512_inserti32x4(backslashU, low, 0), _mm256_castsi256_si128(lowDigits), 1),
+            _mm256_extracti128_si256(lowDigits, 1), 2);
+        const __m512i second = _mm512_zextsi256_si512(highDigits);
+        at = PutSlots(at, first, second, kSlotIndexes[0].data(), kSlotIndexes[1].data(), plain & 0xFF,
+                      count < 8 ? count : 8);
+        if (count > 8)
+            at = PutSlots(at, first, second, kSlotIndexes[2].data(), kSlotIndexes[3].data(), plain >> 8, count - 8);
+        p += count;
+    }
+    from = p;
+    return at;
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+const bool kAvx512 = Simd::HasAvx512Kernels();
+#endif
+
+using EscapeFunction = char* (*)(char*, const char16_t*&, const char16_t*, const char16_t*, const char16_t*);
+
+inline char* Escape(char* at, const char16_t*& from, const char16_t* stop, const char16_t* begin,
+                    const char16_t* end) {
+#if KESTRIN_HAVE_AVX512_KERNELS
+    if (kAvx512) return EscapeAvx512(at, from, stop, begin, end);
+#endif
+    return EscapePortable(at, from, stop, begin, end);
 }
 
 // Texts up to this many code units are written with one claim of room; longer ones piece by
@@ -466,7 +600,10 @@ const NativeJsonContext& NativeJsonContext::Default() {
     return context;
 }
 
-void NativeJsonContext::WriteString(ReplyBuffer& out, std::u16string_view text) {
+namespace {
+
+// Writes a text with its quotes through an escaper.
+void WriteStringWith(ReplyBuffer& out, std::u16string_view text, EscapeFunction escape) {
     // The text is written in pieces straight into the reply: each piece claims the room of
     // its longest form (six bytes per code unit, \uXXXX, and the escaper's spare room, which
     // also holds a surrogate pair that starts at its last unit) and hands back what it did not
@@ -477,7 +614,7 @@ void NativeJsonContext::WriteString(ReplyBuffer& out, std::u16string_view text) 
     *at++ = '"';
     for (;;) {
         const char16_t* stop = static_cast<size_t>(end - p) > kPiece ? p + kPiece : end;
-        at = Escape(at, p, stop, text.data(), end);
+        at = escape(at, p, stop, text.data(), end);
         if (p >= end) break;
         out.Commit(at);
         at = out.Claim(std::min(static_cast<size_t>(end - p), kPiece) * 6 + kEscapeSpare + 1);
@@ -486,8 +623,24 @@ void NativeJsonContext::WriteString(ReplyBuffer& out, std::u16string_view text) 
     out.Commit(at);
 }
 
+}  // namespace
+
+void NativeJsonContext::WriteString(ReplyBuffer& out, std::u16string_view text) {
+    WriteStringWith(out, text, &Escape);
+}
+
 void NativeJsonContext::WriteString(std::string& out, std::u16string_view text) {
     AppendViaBuffer(out, [&](ReplyBuffer& buffer) { WriteString(buffer, text); });
+}
+
+void NativeJsonContext::WriteString(std::string& out, std::u16string_view text, Escaper escaper) {
+#if KESTRIN_HAVE_AVX512_KERNELS
+    const auto escape = escaper == Escaper::Avx512 ? &EscapeAvx512 : &EscapePortable;
+#else
+    const auto escape = &EscapePortable;
+    (void)escaper;
+#endif
+    AppendViaBuffer(out, [&](ReplyBuffer& buffer) { WriteStringWith(buffer, text, escape); });
 }
 
 void NativeJsonContext::LocalizedTitleSerializeHandler(ReplyBuffer& out, const LocalizedTitle& value) const {

@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "core/Simd.h"
 #include "support/TestSupport.h"
 
 using namespace KestrinTest;
@@ -58,8 +59,10 @@ TEST(Text, FromUtf8MatchesThePlainDecodingOnAnyBytes) {
 
 // Titles mix runs of ASCII and runs of CJK text, which are decoded in blocks, with other
 // sequences; the blocks must stop exactly where their runs do, and the decoding must stay
-// inside a buffer of one code unit per byte (the sanitizer builds check that).
+// inside a buffer of one code unit per byte (the sanitizer builds check that). Both forms of
+// the decoder are checked where this processor runs both.
 TEST(Text, DecodeUtf8MatchesThePlainDecodingAcrossBlocks) {
+    const bool avx512 = Simd::HasAvx512Kernels();
     std::mt19937 rng(16);
     const std::vector<std::string> pieces = {
         "\xC3\xA9", "\xF0\x9F\x98\x80", "\xED\xA0\x80", "\xE0\x9F\xBF", "\xE6\xBC", "\xFF", "\x80", "\xEF\xBB\xBF",
@@ -76,6 +79,11 @@ TEST(Text, DecodeUtf8MatchesThePlainDecodingAcrossBlocks) {
         if (rng() % 40 == 0) bytes.back() = 'x';
         return bytes;
     };
+    // A two-byte sequence (U+0080 to U+07FF); now and then an overlong one (C0, C1).
+    const auto two = [&] {
+        const uint32_t cp = rng() % 30 == 0 ? rng() % 0x80 : 0x80 + rng() % 0x780;
+        return std::string{static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))};
+    };
     for (int n = 0; n < 5000; ++n) {
         std::string bytes;
         for (size_t k = rng() % 8; k > 0; --k) {
@@ -84,7 +92,7 @@ TEST(Text, DecodeUtf8MatchesThePlainDecodingAcrossBlocks) {
             for (size_t run = rng() % 4 ? rng() % 41 : 0; run > 0; --run)
                 bytes.push_back(static_cast<char>(rng() % 0x80));
             if (rng() % 3) {
-                for (size_t run = 1 + rng() % 14; run > 0; --run) bytes += three();
+                for (size_t run = 1 + rng() % 14; run > 0; --run) bytes += rng() % 5 ? three() : two();
             } else {
                 bytes += pieces[rng() % pieces.size()];
             }
@@ -92,9 +100,13 @@ TEST(Text, DecodeUtf8MatchesThePlainDecodingAcrossBlocks) {
         // Texts that end inside a run of ASCII as well as after a sequence.
         for (size_t run = rng() % 2 ? rng() % 24 : 0; run > 0; --run)
             bytes.push_back(static_cast<char>(0x20 + rng() % 0x5F));
+        const std::u16string expected = Reference(bytes);
         const auto out = std::make_unique<char16_t[]>(bytes.size());
-        const size_t written = Text::DecodeUtf8(bytes, out.get());
-        ASSERT_EQ(std::u16string(out.get(), written), Reference(bytes)) << bytes;
-        ASSERT_EQ(Text::FromUtf8(bytes), Reference(bytes));
+        ASSERT_EQ(std::u16string(out.get(), Text::DecodeUtf8(bytes, out.get())), expected) << bytes;
+        ASSERT_EQ(std::u16string(out.get(), Text::Kernels::DecodeUtf8Portable(bytes, out.get())), expected) << bytes;
+        if (avx512) {
+            ASSERT_EQ(std::u16string(out.get(), Text::Kernels::DecodeUtf8Avx512(bytes, out.get())), expected) << bytes;
+        }
+        ASSERT_EQ(Text::FromUtf8(bytes), expected);
     }
 }

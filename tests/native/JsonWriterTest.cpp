@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Simd.h"
 #include "native/NativeJsonContext.h"
 
 namespace {
@@ -26,6 +27,12 @@ std::string Write(const ParseResult* r) {
 std::string WriteText(std::u16string_view text) {
     std::string out;
     NativeJsonContext::WriteString(out, text);
+    return out;
+}
+
+std::string WriteText(std::u16string_view text, NativeJsonContext::Escaper escaper) {
+    std::string out;
+    NativeJsonContext::WriteString(out, text, escaper);
     return out;
 }
 
@@ -190,6 +197,7 @@ std::string ReferenceString(std::u16string_view text) {
 // including units whose low byte is a plain character, at lengths around the block sizes of
 // the writer and across the pieces of a long text.
 TEST(JsonWriter, TextsAreWrittenAsTheUnitByUnitEscaping) {
+    const bool avx512 = Simd::HasAvx512Kernels();  // both escapers are checked where both run
     std::mt19937 random(4242);
     const std::u16string odd = u"\"&'+<>`\\\b\t\n\f\r\x7F\x80\xFF\u0100\u0122\u015C\u3010\uFEFF\uFFFD\uFFFF";
     const auto unit = [&]() -> char16_t {
@@ -222,6 +230,10 @@ TEST(JsonWriter, TextsAreWrittenAsTheUnitByUnitEscaping) {
         }
         const std::string expected = ReferenceString(text);
         ASSERT_EQ(WriteText(text), expected);
+        ASSERT_EQ(WriteText(text, NativeJsonContext::Escaper::Portable), expected);
+        if (avx512) {
+            ASSERT_EQ(WriteText(text, NativeJsonContext::Escaper::Avx512), expected);
+        }
 
         ParseResult r;
         r.OriginTitle = text;
