@@ -13,6 +13,17 @@
 #define KESTRIN_AVX512_TARGET
 #endif
 
+// The kernels are written between these two: GCC 12 takes the lanes that some AVX-512
+// intrinsics leave undefined for uninitialised values, and would warn of them.
+#if defined(__GNUC__) && !defined(__clang__)
+#define KESTRIN_AVX512_KERNELS_BEGIN \
+    _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wmaybe-uninitialized\"")
+#define KESTRIN_AVX512_KERNELS_END _Pragma("GCC diagnostic pop")
+#else
+#define KESTRIN_AVX512_KERNELS_BEGIN
+#define KESTRIN_AVX512_KERNELS_END
+#endif
+
 namespace Orvane::Kestrin::Simd {
 
 // Whether the AVX-512 kernels can run here: the F, BW, VL, VBMI and VBMI2 subsets with BMI2,

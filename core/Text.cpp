@@ -207,20 +207,33 @@ size_t DecodeUtf8Portable(std::string_view bytes, char16_t* out) {
 }
 
 #if KESTRIN_HAVE_AVX512_KERNELS
+KESTRIN_AVX512_KERNELS_BEGIN
+
 // The bytes of a window that a text has left, and the mask of the first `count` lanes.
 inline unsigned Window(size_t available) {
-    return available < 32 ? static_cast<unsigned>(available) : 32u;
+    return available < 64 ? static_cast<unsigned>(available) : 64u;
 }
-KESTRIN_AVX512_TARGET inline __mmask32 First(unsigned count) {
-    return static_cast<__mmask32>(_bzhi_u32(~0u, count));
+KESTRIN_AVX512_TARGET inline uint64_t First(unsigned count) {
+    return _bzhi_u64(~0ULL, count);
 }
 // The bytes from `from` to below from + span.
-KESTRIN_AVX512_TARGET inline __mmask32 InRange(__m256i bytes, int from, int span) {
-    return _mm256_cmplt_epu8_mask(_mm256_sub_epi8(bytes, _mm256_set1_epi8(static_cast<char>(from))),
-                                  _mm256_set1_epi8(static_cast<char>(span)));
+KESTRIN_AVX512_TARGET inline uint64_t InRange(__m512i bytes, int from, int span) {
+    return _mm512_cmplt_epu8_mask(_mm512_sub_epi8(bytes, _mm512_set1_epi8(static_cast<char>(from))),
+                                  _mm512_set1_epi8(static_cast<char>(span)));
+}
+// The values of the characters that start at the 32 bytes of b0 (with the bytes one and two
+// places on in b1 and b2), as ASCII, two-byte and three-byte sequences.
+KESTRIN_AVX512_TARGET inline __m512i Values(__m256i b0, __m256i b1, __m256i b2, __mmask32 lead2, __mmask32 lead3) {
+    const __m512i w0 = _mm512_cvtepu8_epi16(b0);
+    const __m512i low1 = _mm512_and_si512(_mm512_cvtepu8_epi16(b1), _mm512_set1_epi16(0x3F));
+    const __m512i low2 = _mm512_and_si512(_mm512_cvtepu8_epi16(b2), _mm512_set1_epi16(0x3F));
+    const __m512i two = _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(w0, _mm512_set1_epi16(0x1F)), 6), low1);
+    const __m512i three =
+        _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi16(w0, 12), _mm512_slli_epi16(low1, 6)), low2);
+    return _mm512_mask_mov_epi16(_mm512_mask_mov_epi16(w0, lead2, two), lead3, three);
 }
 
-// Windows of 32 bytes. A window's characters are decoded all at once when they are ASCII and
+// Windows of 64 bytes. A window's characters are decoded all at once when they are ASCII and
 // well-formed two- and three-byte sequences (every value such a sequence gives is one code
 // unit): each byte that starts a character gets the value of the sequence it starts, and the
 // values of the starts are packed together. A character that runs past the window is left to
@@ -233,61 +246,66 @@ size_t DecodeUtf8Avx512(std::string_view bytes, char16_t* out) {
     const size_t n = bytes.size();
     char16_t* d = out;
     size_t i = 0;
-    const __m256i continuationBits = _mm256_set1_epi8(static_cast<char>(0xC0));
     while (i < n) {
         const size_t left = n - i;
         const unsigned count = Window(left);
         // The window, and the same bytes one and two places on (zero beyond the text; the
         // addresses stay within the text or just past its end).
-        const __m256i b0 = _mm256_maskz_loadu_epi8(First(count), s + i);
-        const __m256i b1 = _mm256_maskz_loadu_epi8(First(Window(left - 1)), s + i + 1);
-        const __m256i b2 = _mm256_maskz_loadu_epi8(First(Window(left >= 2 ? left - 2 : 0)), s + std::min(i + 2, n));
-        const __mmask32 valid = First(count);
-        const __mmask32 ascii = _mm256_cmplt_epu8_mask(b0, _mm256_set1_epi8(static_cast<char>(0x80))) & valid;
-        const __mmask32 continuation =
-            _mm256_cmpeq_epi8_mask(_mm256_and_si256(b0, continuationBits), _mm256_set1_epi8(static_cast<char>(0x80))) &
-            valid;
-        const __mmask32 lead2 = InRange(b0, 0xC2, 0x1E) & valid;  // C2..DF
-        const __mmask32 lead3 = InRange(b0, 0xE0, 0x10) & valid;  // E0..EF
-        // A sequence that runs past the window ends it before its lead.
-        unsigned take = count;
-        const uint64_t needs = (static_cast<uint64_t>(lead2 | lead3) << 1) | (static_cast<uint64_t>(lead3) << 2);
-        if (needs >> count) take = 31u - static_cast<unsigned>(std::countl_zero(static_cast<uint32_t>(lead2 | lead3)));
-        const __mmask32 taken = First(take);
-        // Well-formed: the continuation bytes are exactly those the leads need, every byte is
-        // one of the four kinds, and no three-byte sequence is overlong (E0 with less than A0
-        // next) or a surrogate (ED with A0 or more next).
-        const uint64_t leads2 = lead2 & taken;
-        const uint64_t leads3 = lead3 & taken;
-        const uint64_t wanted = ((leads2 | leads3) << 1) | (leads3 << 2);
-        const __mmask32 lowSecond = _mm256_cmplt_epu8_mask(b1, _mm256_set1_epi8(static_cast<char>(0xA0)));
-        const __mmask32 overlongOrSurrogate =
-            (_mm256_cmpeq_epi8_mask(b0, _mm256_set1_epi8(static_cast<char>(0xE0))) & lowSecond) |
-            (_mm256_cmpeq_epi8_mask(b0, _mm256_set1_epi8(static_cast<char>(0xED))) & ~lowSecond);
-        const bool wellFormed = take > 0 && wanted == (continuation & taken) &&
-                                ((ascii | continuation | lead2 | lead3) & taken) == taken &&
-                                (overlongOrSurrogate & lead3 & taken) == 0;
-        if (!wellFormed) {
+        const uint64_t valid = First(count);
+        const __m512i b0 = _mm512_maskz_loadu_epi8(valid, s + i);
+        const __m512i b1 = _mm512_maskz_loadu_epi8(First(Window(left - 1)), s + i + 1);
+        const __m512i b2 = _mm512_maskz_loadu_epi8(First(Window(left >= 2 ? left - 2 : 0)), s + std::min(i + 2, n));
+        const uint64_t ascii = ~_mm512_movepi8_mask(b0) & valid;
+        const uint64_t continuation = InRange(b0, 0x80, 0x40) & valid;
+        const uint64_t lead2 = InRange(b0, 0xC2, 0x1E) & valid;  // C2..DF
+        const uint64_t lead3 = InRange(b0, 0xE0, 0x10) & valid;  // E0..EF
+        const uint64_t leads = lead2 | lead3;
+        // A sequence that runs past the window ends it before its lead, the last lead of all.
+        const uint64_t pastEnd = (lead3 & ~First(count >= 2 ? count - 2 : 0)) | (leads & ~First(count - 1));
+        const unsigned take = pastEnd ? 63u - static_cast<unsigned>(std::countl_zero(leads)) : count;
+        const uint64_t taken = First(take);
+        // Well-formed: the continuation bytes are exactly those the leads need (a sequence that
+        // would need the byte at `take` or beyond needs one below 64 that is not taken), every
+        // byte is one of the four kinds, and no three-byte sequence is overlong (E0 with less
+        // than A0 next) or a surrogate (ED with A0 or more next).
+        const uint64_t wanted = ((leads & taken) << 1) | ((lead3 & taken) << 2);
+        const uint64_t lowSecond = _mm512_cmplt_epu8_mask(b1, _mm512_set1_epi8(static_cast<char>(0xA0)));
+        const uint64_t overlongOrSurrogate =
+            (_mm512_cmpeq_epi8_mask(b0, _mm512_set1_epi8(static_cast<char>(0xE0))) & lowSecond) |
+            (_mm512_cmpeq_epi8_mask(b0, _mm512_set1_epi8(static_cast<char>(0xED))) & ~lowSecond);
+        const uint64_t faults = (wanted ^ (continuation & taken)) | (taken & ~(ascii | continuation | leads)) |
+                                (overlongOrSurrogate & lead3 & taken);
+        if ((faults | (take == 0)) != 0) {
             const size_t until = std::min(n, i + 16);
             do DecodeSequence(s, i, n, d);
             while (i < until);
             continue;
         }
-        const __m512i w0 = _mm512_cvtepu8_epi16(b0);
-        const __m512i low1 = _mm512_and_si512(_mm512_cvtepu8_epi16(b1), _mm512_set1_epi16(0x3F));
-        const __m512i low2 = _mm512_and_si512(_mm512_cvtepu8_epi16(b2), _mm512_set1_epi16(0x3F));
-        const __m512i two = _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(w0, _mm512_set1_epi16(0x1F)), 6), low1);
-        const __m512i three =
-            _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi16(w0, 12), _mm512_slli_epi16(low1, 6)), low2);
-        const __m512i units = _mm512_mask_mov_epi16(_mm512_mask_mov_epi16(w0, lead2, two), lead3, three);
-        const __mmask32 starts = (ascii | lead2 | lead3) & taken;
-        const auto written = static_cast<unsigned>(std::popcount(static_cast<uint32_t>(starts)));
-        _mm512_mask_storeu_epi16(d, First(written), _mm512_maskz_compress_epi16(starts, units));
-        d += written;
+        const uint64_t starts = (ascii | leads) & taken;
+        const auto low = static_cast<__mmask32>(starts);
+        const auto high = static_cast<__mmask32>(starts >> 32);
+        const auto lowCount = static_cast<unsigned>(std::popcount(low));
+        const auto highCount = static_cast<unsigned>(std::popcount(high));
+        const __m512i lowValues = Values(_mm512_castsi512_si256(b0), _mm512_castsi512_si256(b1),
+                                         _mm512_castsi512_si256(b2), static_cast<__mmask32>(lead2),
+                                         static_cast<__mmask32>(lead3));
+        _mm512_mask_storeu_epi16(d, static_cast<__mmask32>(First(lowCount)), _mm512_maskz_compress_epi16(low, lowValues));
+        d += lowCount;
+        if (high) {
+            const __m512i highValues =
+                Values(_mm512_extracti64x4_epi64(b0, 1), _mm512_extracti64x4_epi64(b1, 1),
+                       _mm512_extracti64x4_epi64(b2, 1), static_cast<__mmask32>(lead2 >> 32),
+                       static_cast<__mmask32>(lead3 >> 32));
+            _mm512_mask_storeu_epi16(d, static_cast<__mmask32>(First(highCount)),
+                                     _mm512_maskz_compress_epi16(high, highValues));
+            d += highCount;
+        }
         i += take;
     }
     return static_cast<size_t>(d - out);
 }
+
+KESTRIN_AVX512_KERNELS_END
 #else
 size_t DecodeUtf8Avx512(std::string_view bytes, char16_t* out) {
     return DecodeUtf8Portable(bytes, out);

@@ -312,12 +312,7 @@ char* EscapePortable(char* at, const char16_t*& from, const char16_t* stop, cons
 }
 
 #if KESTRIN_HAVE_AVX512_KERNELS
-// GCC 12 takes the unused lanes that some AVX-512 intrinsics leave undefined for uninitialised
-// values.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
+KESTRIN_AVX512_KERNELS_BEGIN
 
 // Sixteen units at a time, whatever their mix, in two halves of eight. Every unit gets a slot
 // of six bytes, filled as its escape \uXXXX or, for a plain character, with the character
@@ -420,9 +415,7 @@ char* EscapeAvx512(char* at, const char16_t*& from, const char16_t* stop, const 
     return at;
 }
 
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+KESTRIN_AVX512_KERNELS_END
 
 const bool kAvx512 = Simd::HasAvx512Kernels();
 #endif
