@@ -26,8 +26,8 @@
 
 namespace Orvane::Kestrin::Simd {
 
-// Whether the AVX-512 kernels can run here: the F, BW, VL, VBMI and VBMI2 subsets with BMI2,
-// enabled by the operating system. Worked out once.
+// Whether the AVX-512 kernels can run here: the F, BW, VL, VBMI and VBMI2 subsets with BMI,
+// BMI2 and POPCNT, enabled by the operating system. Worked out once.
 bool HasAvx512Kernels();
 
 }  // namespace Orvane::Kestrin::Simd
