@@ -14,6 +14,7 @@ struct Translation {
     // Texts that every match contains: each entry is a choice of texts, at least one of which
     // occurs in every match. Texts are written in case keys (CaseKey). Only choices selective
     // enough to be worth a search are kept, the most selective first; empty when there is none.
+    // (The analysis behind this and Hint is RequiredTextAnalysis.)
     std::vector<std::vector<std::u16string>> Required;
     // When Required is empty: the most selective choice of texts all the same (a single
     // letter, say), worth a direct look in a short text before the engine runs; else empty.
@@ -24,17 +25,8 @@ struct Translation {
 };
 
 // Translates a pattern text of the library's dialect: every cased letter becomes the set of its
-// case equivalents, \s the White_Space set, \b a look-around on the dialect's word characters,
-// \uXXXX the code unit. Throws KestrinError for constructs outside the dialect.
+// case equivalents (CaseEquivalents), \s the White_Space set, \b a look-around on the dialect's
+// word characters, \uXXXX the code unit. Throws KestrinError for constructs outside the dialect.
 Translation Translate(std::u16string_view dialect);
-
-// Every code unit that `c` matches under the dialect's case-insensitive matching, `c` included,
-// in ascending order. A cased letter matches its simple case equivalents (é and É; σ, Σ and ς);
-// an ASCII letter matches only its two cases, k and K also the Kelvin sign U+212A, and the long
-// s U+017F matches only itself. The relation is symmetric and transitive.
-std::vector<char16_t> CaseEquivalents(char16_t c);
-// The smallest of CaseEquivalents(c): two code units match each other caselessly exactly when
-// their keys are equal.
-char16_t CaseKey(char16_t c);
 
 }  // namespace Orvane::Kestrin::Patterns

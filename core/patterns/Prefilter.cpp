@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/patterns/Dialect.h"
+#include "core/patterns/CaseFolding.h"
 #include "core/patterns/Regex.h"
 
 namespace Orvane::Kestrin::Patterns {

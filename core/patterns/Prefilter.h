@@ -17,7 +17,7 @@ class Regex;
 // is absent is not run. It changes no result, only how many patterns run.
 //
 // Texts are compared as the dialect matches them: a title's code unit and a text's character
-// are equal when their case keys are (Dialect.h), so a k spelled with the Kelvin sign is found
+// are equal when their case keys are (CaseFolding.h), so a k spelled with the Kelvin sign is found
 // like k. Every case key of the texts is given a class, shared by all of its case equivalents,
 // and the search is an Aho-Corasick automaton over the classes, built once. The root and the
 // states one unit deep, where a scan spends most of its steps, have a transition for every

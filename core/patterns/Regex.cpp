@@ -9,6 +9,7 @@
 
 #include "core/Errors.h"
 #include "core/Text.h"
+#include "core/patterns/CaseFolding.h"
 #include "core/patterns/Dialect.h"
 #include "core/patterns/Utilities.h"
 

@@ -62,7 +62,7 @@ public:
 };
 
 // A pattern of the dialect: matched case-insensitively with the dialect's case equivalents
-// (CaseEquivalents in Dialect.h), unanchored, against UTF-16 code units. Immutable after
+// (CaseEquivalents in CaseFolding.h), unanchored, against UTF-16 code units. Immutable after
 // construction (what is compiled later is made once, under a lock) and safe to match from any
 // number of threads at once. Matching is bounded: a title that drives the engine past its
 // limits fails with PatternMatchError instead of running without end.

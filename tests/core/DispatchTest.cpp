@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/Errors.h"
-#include "core/patterns/Dialect.h"
+#include "core/patterns/CaseFolding.h"
 #include "core/patterns/Prefilter.h"
 #include "core/patterns/Regex.h"
 #include "support/TestSupport.h"
@@ -119,6 +119,8 @@ TEST(RequiredTexts, DerivedFromThePatternInCaseKeys) {
         {"(?:abc)?def", {{"DEF"}}},                           // an optional piece is not required
         {"(?:abc){2}", {{"ABCABC"}}},                         // a counted repeat is spelled out
         {"(?!xyz)abc", {{"ABC"}}},                            // a lookahead consumes nothing
+        {"abcd?e", {{"ABCDE", "ABCE"}}},                      // a quantifier takes the last letter only
+        {"[kK\u212A]ana[xy]", {{"KANAX", "KANAY"}}},         // a class of few letters is a choice
     };
     for (const auto& c : cases) {
         Regex r(U(c.pattern));

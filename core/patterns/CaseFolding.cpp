@@ -1,0 +1,164 @@
+#include "core/patterns/CaseFolding.h"
+
+#include <unicode/uchar.h>
+#include <unicode/uniset.h>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace Orvane::Kestrin::Patterns {
+
+class CaseSetMaker {
+public:
+    static CaseSet Make(const char16_t* members, size_t size, char16_t alone) { return CaseSet(members, size, alone); }
+};
+
+namespace {
+
+constexpr char16_t kKelvin = 0x212A;
+constexpr char16_t kLongS = 0x017F;
+
+bool IsAsciiLetter(UChar32 c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// Characters that keep the ASCII rule: an ASCII letter matches its two cases, k and K also the
+// Kelvin sign, and the long s only itself. No other character joins these sets.
+bool KeepsAsciiRule(UChar32 c) {
+    return IsAsciiLetter(c) || c == kKelvin || c == kLongS;
+}
+
+// The case key of every code unit and the sets of equivalents with more than one member.
+//
+// A cased letter outside the ASCII rule is equivalent to its simple case mappings (lower,
+// upper, title and folded case, where they are code units outside the ASCII rule), and so on
+// from those in both directions: the sets are the connected parts of that graph. Only the
+// code units ICU calls case-sensitive (a case mapping changes them, or one gives them) have an
+// edge, so only those two or three thousand units are looked at.
+//
+// The tables live in static storage, which starts zeroed, and zero stands for a unit alone in
+// its set: only the entries of the units in larger sets are ever written (and their pages
+// made resident). While the sets are joined, the key offsets serve as a union-find forest:
+// each unit points to a smaller unit of its set, and a set's root is its smallest member,
+// which becomes every member's key.
+class Tables {
+public:
+    static const Tables& Get() {
+        static const Tables tables;
+        return tables;
+    }
+
+    const char16_t* KeyOffsets() const { return keyOffsets_; }
+
+    CaseSet Equivalents(char16_t c) const {
+        if (const uint16_t n = setNumbers_[c]; n != 0)
+            return CaseSetMaker::Make(members_.data() + sets_[n - 1].start, sets_[n - 1].size, c);
+        return CaseSetMaker::Make(nullptr, 1, c);
+    }
+
+    std::vector<char16_t> EquivalentsOutside(char16_t lo, char16_t hi) const {
+        std::vector<char16_t> out;
+        for (auto m = std::lower_bound(cased_.begin(), cased_.end(), lo); m != cased_.end() && *m <= hi; ++m)
+            for (char16_t e : Equivalents(*m))
+                if (e < lo || e > hi) out.push_back(e);
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
+    }
+
+private:
+    static constexpr uint32_t kUnits = 0x10000;
+
+    Tables() {
+        for (char16_t c = u'a'; c <= u'z'; ++c) Join(c, static_cast<char16_t>(c - 32));
+        Join(kKelvin, u'K');
+
+        icu::UnicodeSet cased;
+        UErrorCode status = U_ZERO_ERROR;
+        cased.applyIntPropertyValue(UCHAR_CASE_SENSITIVE, 1, status);
+        if (U_FAILURE(status)) cased.set(0, 0xFFFF);         // without the data every unit is looked at
+        cased.add(u'A', u'Z').add(u'a', u'z').add(kKelvin);  // the ASCII rule's sets, whatever the data
+        cased.retain(0, 0xFFFF);
+        for (int32_t r = 0; r < cased.getRangeCount(); ++r) {
+            for (UChar32 x = cased.getRangeStart(r); x <= cased.getRangeEnd(r); ++x) {
+                if (KeepsAsciiRule(x)) continue;
+                for (UChar32 v : {u_tolower(x), u_toupper(x), u_totitle(x), u_foldCase(x, U_FOLD_CASE_DEFAULT)})
+                    if (v != x && v <= 0xFFFF && !KeepsAsciiRule(v))
+                        Join(static_cast<char16_t>(x), static_cast<char16_t>(v));
+            }
+        }
+
+        // Each unit's key, in ascending order, where a unit's parent already points to its
+        // root; each set is numbered when its first unit other than its key is met, and
+        // counted.
+        for (int32_t r = 0; r < cased.getRangeCount(); ++r) {
+            for (UChar32 x = cased.getRangeStart(r); x <= cased.getRangeEnd(r); ++x) {
+                const auto unit = static_cast<char16_t>(x);
+                const char16_t key = Parent(Parent(unit));
+                if (key == unit) continue;
+                keyOffsets_[unit] = static_cast<char16_t>(unit - key);
+                if (setNumbers_[key] == 0) {
+                    sets_.push_back({0, 1});
+                    setNumbers_[key] = static_cast<uint16_t>(sets_.size());
+                }
+                setNumbers_[unit] = setNumbers_[key];
+                ++sets_[setNumbers_[key] - 1].size;
+            }
+        }
+        // The members of each set, in ascending order: the key first, then the others.
+        uint32_t start = 0;
+        for (Set& set : sets_) {
+            set.start = start;
+            start += set.size;
+        }
+        members_.resize(start);
+        std::vector<uint32_t> filled(sets_.size(), 0);
+        for (int32_t r = 0; r < cased.getRangeCount(); ++r) {
+            for (UChar32 x = cased.getRangeStart(r); x <= cased.getRangeEnd(r); ++x) {
+                const auto unit = static_cast<char16_t>(x);
+                if (const uint16_t n = setNumbers_[unit]; n != 0) {
+                    members_[sets_[n - 1].start + filled[n - 1]++] = unit;
+                    cased_.push_back(unit);
+                }
+            }
+        }
+    }
+
+    char16_t Parent(char16_t c) const { return static_cast<char16_t>(c - keyOffsets_[c]); }
+    char16_t Root(char16_t c) const {
+        while (keyOffsets_[c] != 0) c = Parent(c);
+        return c;
+    }
+    void Join(char16_t a, char16_t b) {
+        a = Root(a);
+        b = Root(b);
+        if (a > b) std::swap(a, b);
+        if (a != b) keyOffsets_[b] = static_cast<char16_t>(b - a);
+    }
+
+    struct Set {
+        uint32_t start;  // its members are members_[start .. start + size)
+        uint32_t size;
+    };
+    char16_t keyOffsets_[kUnits];  // each unit's distance above its key
+    uint16_t setNumbers_[kUnits];  // for a unit in a larger set, 1 + the set's index in sets_
+    std::vector<Set> sets_;
+    std::vector<char16_t> members_;
+    std::vector<char16_t> cased_;  // every unit in a larger set, in ascending order
+};
+
+}  // namespace
+
+CaseSet CaseEquivalents(char16_t c) {
+    return Tables::Get().Equivalents(c);
+}
+
+CaseKeyTable CaseKeys() {
+    return CaseKeyTable(Tables::Get().KeyOffsets());
+}
+
+std::vector<char16_t> CaseEquivalentsOutside(char16_t lo, char16_t hi) {
+    return Tables::Get().EquivalentsOutside(lo, hi);
+}
+
+}  // namespace Orvane::Kestrin::Patterns
