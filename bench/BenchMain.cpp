@@ -178,6 +178,14 @@ void PrintSummary(const SummaryReporter& report, const std::vector<double>& star
     Line("full / winner (recognised titles)", Ratio(recognised, winner));
     Line("Kestrin::Parse, unrecognised titles",
          Micro(unrecognised) + " (" + Ratio(unrecognised, recognised) + " a recognised one)");
+    const double hintAscii = report.PerTitle("BM_HintPreCheck/ascii");
+    const auto overAscii = [&](const char* name) {
+        const double other = report.PerTitle(name);
+        return Micro(other) + " (" + Ratio(other, hintAscii) + ")";
+    };
+    Line("hint look in 58 units: ASCII", Micro(hintAscii));
+    Line("  Cyrillic, Greek (over ASCII)",
+         overAscii("BM_HintPreCheck/cyrillic") + ", " + overAscii("BM_HintPreCheck/greek"));
     if (!startup.empty()) {
         std::vector<double> sorted = startup;
         std::sort(sorted.begin(), sorted.end());

@@ -1,5 +1,6 @@
 // Cost of the parsing core: the facade's Parse over the corpus and over its recognised and
-// unrecognised titles, and the cost of running only the parser that wins each title.
+// unrecognised titles, the cost of running only the parser that wins each title, and the look
+// for a pattern's hint in texts of different scripts.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -10,6 +11,8 @@
 #include "bench/BenchTitles.h"
 #include "core/Kestrin.h"
 #include "core/parsers/BuiltinParsers.h"
+#include "core/patterns/Regex.h"
+#include "core/patterns/Utilities.h"
 
 using Orvane::Kestrin::Kestrin;
 using Orvane::Kestrin::Bench::Classified;
@@ -82,8 +85,31 @@ void BM_WinnerTryMatch(benchmark::State& state) {
     ReportPerTitle(state, corpus.recognised.size(), corpus.recognised.size());
 }
 
+// A pattern without a selective text looks for its hint (here the letter p) in a short text
+// before the engine runs. None of the texts has it, so a match is that look alone, over the
+// same number of code units of ASCII, Cyrillic or Greek: the look compares case keys, which
+// should cost the same in every script. per_title is the time of one look.
+void BM_HintPreCheck(benchmark::State& state, std::u16string_view text) {
+    constexpr size_t kUnits = 58;
+    std::u16string subject;
+    while (subject.size() < kUnits) subject += text;
+    subject.resize(kUnits);
+    const Orvane::Kestrin::Patterns::Regex pattern(u"(?<height>\\d+)p");
+    Orvane::Kestrin::Patterns::Session session;
+    if (pattern.IsMatch(subject, session)) {
+        state.SkipWithError("the text has the hint");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(pattern.IsMatch(subject, session));
+    state.counters["per_title"] =
+        benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 }  // namespace
 
+BENCHMARK_CAPTURE(BM_HintPreCheck, ascii, u"Kestrin title of a show, the twelfth one, in 1080 and AAC ");
+BENCHMARK_CAPTURE(BM_HintPreCheck, cyrillic, u"Название сериала, серия двенадцатая, в хорошем качестве ");
+BENCHMARK_CAPTURE(BM_HintPreCheck, greek, u"Τίτλος της σειράς, δωδέκατο επεισόδιο, σε καλή ποιότητα ");
 BENCHMARK(BM_BuildParserObjects)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KestrinParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KestrinParseRecognised)->Unit(benchmark::kMillisecond);

@@ -39,15 +39,17 @@ std::string EngineMessage(int code) {
     }
 }
 
-// Whether one of the texts (in case keys) occurs in the subject.
+// Whether one of the texts (in case keys) occurs in the subject. A look-up in the key table
+// per unit, whatever its script.
 bool ContainsAnyKey(std::u16string_view subject, const std::vector<std::u16string>& texts) {
+    const CaseKeyTable keys = CaseKeys();
     for (size_t i = 0; i < subject.size(); ++i) {
-        char16_t key = CaseKey(subject[i]);
+        const char16_t key = keys[subject[i]];
         for (const auto& t : texts) {
             if (t.empty()) return true;
             if (t.front() != key || t.size() > subject.size() - i) continue;
             size_t k = 1;
-            while (k < t.size() && CaseKey(subject[i + k]) == t[k]) ++k;
+            while (k < t.size() && keys[subject[i + k]] == t[k]) ++k;
             if (k == t.size()) return true;
         }
     }
