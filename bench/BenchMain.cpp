@@ -186,6 +186,14 @@ void PrintSummary(const SummaryReporter& report, const std::vector<double>& star
     Line("hint look in 58 units: ASCII", Micro(hintAscii));
     Line("  Cyrillic, Greek (over ASCII)",
          overAscii("BM_HintPreCheck/cyrillic") + ", " + overAscii("BM_HintPreCheck/greek"));
+    const auto& builtin = Kestrin::DefaultParsers();
+    const auto& usage = Orvane::Kestrin::Core::ParserDispatch::For(builtin, builtin)->Search().Counts();
+    using Orvane::Kestrin::Patterns::Prefilter;
+    char tables[160];
+    std::snprintf(tables, sizeof tables, "%zu/%zu choices, %zu/%zu classes, %zu/%zu states, %zu not searched",
+                  usage.Choices, Prefilter::Capacity, usage.Classes, Prefilter::MaxClasses, usage.States,
+                  Prefilter::MaxStates, usage.NotSearched);
+    Line("prefilter of the built-in list (used/limit)", tables);
     if (!startup.empty()) {
         std::vector<double> sorted = startup;
         std::sort(sorted.begin(), sorted.end());

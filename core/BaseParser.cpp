@@ -4,7 +4,7 @@
 
 #include "core/Errors.h"
 #include "core/Numbers.h"
-#include "core/ParserDispatch.h"
+#include "core/PatternFilter.h"
 #include "core/StringUtils.h"
 #include "core/Text.h"
 #include "core/patterns/Utilities.h"

@@ -4,21 +4,10 @@
 #include <vector>
 
 #include "core/BaseParser.h"
+#include "core/PatternFilter.h"
 #include "core/patterns/Prefilter.h"
 
 namespace Orvane::Kestrin::Core {
-
-// The gates of one parser's patterns, list by list in list order.
-struct ParserGates {
-    std::vector<Patterns::Prefilter::Gate> Exclude, Multiple, Single, Aliases;
-};
-
-// What one title's search found, as one parser sees it.
-struct PatternFilter {
-    const Patterns::Prefilter& Search;
-    const Patterns::Prefilter::Hits& TitleHits;
-    const ParserGates& Gates;
-};
 
 // The dispatch of a facade's parser list: one prefilter over the required texts of every
 // pattern of every parser (exclusions and alias rules included) and each parser's gates.

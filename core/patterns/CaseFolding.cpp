@@ -37,8 +37,8 @@ bool KeepsAsciiRule(UChar32 c) {
 // edge, so only those two or three thousand units are looked at.
 //
 // The tables live in static storage, which starts zeroed, and zero stands for a unit alone in
-// its set: only the entries of the units in larger sets are ever written (and their pages
-// made resident). While the sets are joined, the key offsets serve as a union-find forest:
+// its set: only the entries of case-sensitive units are ever written (and their pages made
+// resident). While the sets are joined, the key offsets serve as a union-find forest:
 // each unit points to a smaller unit of its set, and a set's root is its smallest member,
 // which becomes every member's key.
 class Tables {
@@ -95,6 +95,7 @@ private:
             for (UChar32 x = cased.getRangeStart(r); x <= cased.getRangeEnd(r); ++x) {
                 const auto unit = static_cast<char16_t>(x);
                 const char16_t key = Parent(Parent(unit));
+                setNumbers_[unit] = 0;  // left by an earlier attempt that ran out of memory, if any
                 if (key == unit) continue;
                 keyOffsets_[unit] = static_cast<char16_t>(unit - key);
                 if (setNumbers_[key] == 0) {

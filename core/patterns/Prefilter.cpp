@@ -45,7 +45,7 @@ void Prefilter::Build() {
                 if (ClassOf(key) == 0 && std::find(fresh.begin(), fresh.end(), key) == fresh.end())
                     fresh.push_back(key);
         }
-        if (hasEmpty || classes + fresh.size() > kMaxClasses || units + length + 1 > kMaxStates) {
+        if (hasEmpty || classes + fresh.size() > MaxClasses || units + length + 1 > MaxStates) {
             always_.bits[c >> 6] |= uint64_t{1} << (c & 63);
             continue;
         }
@@ -83,6 +83,10 @@ void Prefilter::Build() {
         }
     }
     const size_t states = firstChild.size();
+    usage_.Choices = choices_.size();
+    usage_.Classes = classes;
+    usage_.States = states;
+    usage_.NotSearched = choices_.size() - static_cast<size_t>(std::count(searched.begin(), searched.end(), true));
     edgeStart_.assign(states + 1, 0);
     edgeClass_.clear();
     edgeTarget_.clear();

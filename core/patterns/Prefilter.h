@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -34,9 +35,24 @@ public:
     // A pattern's gate: the choices that must all occur for it to be able to match.
     using Gate = uint32_t;
 
+    // The limits of the tables besides Capacity: classes of code units (the class of units in
+    // no text included) and automaton states (the root included).
+    static constexpr size_t MaxClasses = 256;
+    static constexpr size_t MaxStates = 65535;
+    // What the registered patterns take of the tables (known after Build).
+    struct Usage {
+        size_t Choices = 0;  // distinct choices registered
+        size_t Classes = 0;
+        size_t States = 0;
+        // Choices not searched for, whose patterns always run: those beyond Capacity, those
+        // that do not fit the class or state limits, and those with an empty text.
+        size_t NotSearched = 0;
+    };
+
     // Registers a pattern and returns its gate. Call before Build.
     Gate Add(const Regex& pattern);
     void Build();
+    const Usage& Counts() const { return usage_; }
 
     // Marks the choices whose texts occur in `text`.
     void Scan(std::u16string_view text, Hits& hits) const;
@@ -74,8 +90,7 @@ private:
         }
     }
 
-    static constexpr size_t kMaxClasses = 256;
-    static constexpr size_t kMaxStates = 65535;
+    Usage usage_;
     std::vector<uint8_t> classOf_;  // the class of every code unit
     // The automaton: the full rows (rows_[rowStart_[s] + class] for state s, rowStart_[s] ==
     // kNoRow when it has none; the root's row comes first), each state's trie edges

@@ -4,6 +4,7 @@
 #include <pcre2.h>
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <new>
 
@@ -126,9 +127,13 @@ void Regex::CompileCode() const {
     pcre2_set_newline(cc, PCRE2_NEWLINE_LF);
     int error = 0;
     PCRE2_SIZE offset = 0;
-    pcre2_code* code =
+    // Owned here until the names are read, which allocates and may throw.
+    struct CodeFree {
+        void operator()(pcre2_code* code) const { pcre2_code_free(code); }
+    };
+    std::unique_ptr<pcre2_code, CodeFree> code(
         pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated_.data()), translated_.size(),
-                      PCRE2_UCP | PCRE2_DUPNAMES | PCRE2_NEVER_UTF | PCRE2_NEVER_BACKSLASH_C, &error, &offset, cc);
+                      PCRE2_UCP | PCRE2_DUPNAMES | PCRE2_NEVER_UTF | PCRE2_NEVER_BACKSLASH_C, &error, &offset, cc));
     pcre2_compile_context_free(cc);
     if (code == nullptr) {
         if (error == PCRE2_ERROR_NOMEMORY) throw std::bad_alloc();
@@ -137,10 +142,10 @@ void Regex::CompileCode() const {
 
     uint32_t count = 0, nameCount = 0, entrySize = 0;
     PCRE2_SPTR table = nullptr;
-    pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &count);
-    pcre2_pattern_info(code, PCRE2_INFO_NAMECOUNT, &nameCount);
-    pcre2_pattern_info(code, PCRE2_INFO_NAMEENTRYSIZE, &entrySize);
-    pcre2_pattern_info(code, PCRE2_INFO_NAMETABLE, &table);
+    pcre2_pattern_info(code.get(), PCRE2_INFO_CAPTURECOUNT, &count);
+    pcre2_pattern_info(code.get(), PCRE2_INFO_NAMECOUNT, &nameCount);
+    pcre2_pattern_info(code.get(), PCRE2_INFO_NAMEENTRYSIZE, &entrySize);
+    pcre2_pattern_info(code.get(), PCRE2_INFO_NAMETABLE, &table);
     std::vector<NameEntry> names;
     for (uint32_t k = 0; k < nameCount; ++k) {
         PCRE2_SPTR entry = table + k * entrySize;
@@ -157,7 +162,7 @@ void Regex::CompileCode() const {
     for (auto& e : names) std::sort(e.numbers.begin(), e.numbers.end());
     names_ = std::move(names);
     captureCount_ = static_cast<int>(count);
-    code_ = code;
+    code_ = code.release();
     std::u16string().swap(translated_);  // the text is not needed any more
 }
 

@@ -228,6 +228,8 @@ TEST(RequiredTexts, ChoicesBeyondTheSearchTablesAreCountedAsPresent) {
         gates.push_back(search.Add(*patterns.back()));
     }
     search.Build();
+    EXPECT_GT(search.Counts().NotSearched, 0u);
+    EXPECT_LE(search.Counts().Classes, Prefilter::MaxClasses);
     Prefilter::Hits none;
     search.Scan(u"[nothing here]", none);
     EXPECT_FALSE(search.MayMatch(gates.front(), none));
@@ -239,6 +241,18 @@ TEST(RequiredTexts, ChoicesBeyondTheSearchTablesAreCountedAsPresent) {
         EXPECT_TRUE(search.MayMatch(gates[k], hits)) << k;
         EXPECT_FALSE(search.MayMatch(gates[(k + 1) % 100], hits)) << k;  // one that fits, not in the title
     }
+}
+
+TEST(RequiredTexts, TheBuiltinParsersFitTheSearchTables) {
+    // Every choice of the built-in list is searched for: none is beyond the tables' limits and
+    // counted as present, which would run its patterns on every title.
+    const auto& builtin = Kestrin::DefaultParsers();
+    const Prefilter::Usage& usage = Core::ParserDispatch::For(builtin, builtin)->Search().Counts();
+    EXPECT_GT(usage.Choices, 0u);
+    EXPECT_LE(usage.Choices, Prefilter::Capacity);
+    EXPECT_LE(usage.Classes, Prefilter::MaxClasses);
+    EXPECT_LE(usage.States, Prefilter::MaxStates);
+    EXPECT_EQ(usage.NotSearched, 0u);
 }
 
 TEST(RequiredTexts, ShortTextsAreScreenedByTheirHintWithTheDialectsCaseRule) {
