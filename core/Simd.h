@@ -3,8 +3,10 @@
 // The wide vector instructions that the text kernels (the UTF-8 decoder and the JSON escaper)
 // may use. The library is built for the base instruction set of its target; a kernel that uses
 // more is compiled for those instructions alone (KESTRIN_AVX512_TARGET) and chosen at run time,
-// when the processor and the operating system support them.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// when the processor and the operating system support them. With KESTRIN_SIMD_KERNELS=0 (the
+// CMake option KESTRIN_SIMD_KERNELS=OFF) there are none: every machine runs the portable forms.
+#if (!defined(KESTRIN_SIMD_KERNELS) || KESTRIN_SIMD_KERNELS) && defined(__x86_64__) && \
+    (defined(__GNUC__) || defined(__clang__))
 #define KESTRIN_HAVE_AVX512_KERNELS 1
 #define KESTRIN_AVX512_TARGET \
     __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))

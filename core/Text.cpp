@@ -97,6 +97,34 @@ inline void DecodeSequence(const uint8_t* s, size_t& i, size_t n, char16_t*& d) 
 }
 
 #if KESTRIN_HAVE_AVX512_KERNELS
+KESTRIN_AVX512_KERNELS_BEGIN
+
+// The bytes of a window that a text has left, and the mask of the first `count` lanes.
+inline unsigned Window(size_t available) {
+    return available < 64 ? static_cast<unsigned>(available) : 64u;
+}
+KESTRIN_AVX512_TARGET inline uint64_t First(unsigned count) {
+    return _bzhi_u64(~0ULL, count);
+}
+// The bytes from `from` to below from + span.
+KESTRIN_AVX512_TARGET inline uint64_t InRange(__m512i bytes, int from, int span) {
+    return _mm512_cmplt_epu8_mask(_mm512_sub_epi8(bytes, _mm512_set1_epi8(static_cast<char>(from))),
+                                  _mm512_set1_epi8(static_cast<char>(span)));
+}
+// The values of the characters that start at the 32 bytes of b0 (with the bytes one and two
+// places on in b1 and b2), as ASCII, two-byte and three-byte sequences.
+KESTRIN_AVX512_TARGET inline __m512i Values(__m256i b0, __m256i b1, __m256i b2, __mmask32 lead2, __mmask32 lead3) {
+    const __m512i w0 = _mm512_cvtepu8_epi16(b0);
+    const __m512i low1 = _mm512_and_si512(_mm512_cvtepu8_epi16(b1), _mm512_set1_epi16(0x3F));
+    const __m512i low2 = _mm512_and_si512(_mm512_cvtepu8_epi16(b2), _mm512_set1_epi16(0x3F));
+    const __m512i two = _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(w0, _mm512_set1_epi16(0x1F)), 6), low1);
+    const __m512i three =
+        _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi16(w0, 12), _mm512_slli_epi16(low1, 6)), low2);
+    return _mm512_mask_mov_epi16(_mm512_mask_mov_epi16(w0, lead2, two), lead3, three);
+}
+
+KESTRIN_AVX512_KERNELS_END
+
 const bool kAvx512 = Simd::HasAvx512Kernels();
 #endif
 
@@ -172,13 +200,8 @@ std::u16string FromUtf8(std::string_view bytes) {
     return out;
 }
 
-size_t DecodeUtf8(std::string_view bytes, char16_t* out) {
-#if KESTRIN_HAVE_AVX512_KERNELS
-    if (kAvx512) return Kernels::DecodeUtf8Avx512(bytes, out);
-#endif
-    return Kernels::DecodeUtf8Portable(bytes, out);
-}
-
+// The two forms of the decoding, which DecodeUtf8 chooses between; the tests reach them through
+// TextKernels.h.
 namespace Kernels {
 
 size_t DecodeUtf8Portable(std::string_view bytes, char16_t* out) {
@@ -208,30 +231,6 @@ size_t DecodeUtf8Portable(std::string_view bytes, char16_t* out) {
 
 #if KESTRIN_HAVE_AVX512_KERNELS
 KESTRIN_AVX512_KERNELS_BEGIN
-
-// The bytes of a window that a text has left, and the mask of the first `count` lanes.
-inline unsigned Window(size_t available) {
-    return available < 64 ? static_cast<unsigned>(available) : 64u;
-}
-KESTRIN_AVX512_TARGET inline uint64_t First(unsigned count) {
-    return _bzhi_u64(~0ULL, count);
-}
-// The bytes from `from` to below from + span.
-KESTRIN_AVX512_TARGET inline uint64_t InRange(__m512i bytes, int from, int span) {
-    return _mm512_cmplt_epu8_mask(_mm512_sub_epi8(bytes, _mm512_set1_epi8(static_cast<char>(from))),
-                                  _mm512_set1_epi8(static_cast<char>(span)));
-}
-// The values of the characters that start at the 32 bytes of b0 (with the bytes one and two
-// places on in b1 and b2), as ASCII, two-byte and three-byte sequences.
-KESTRIN_AVX512_TARGET inline __m512i Values(__m256i b0, __m256i b1, __m256i b2, __mmask32 lead2, __mmask32 lead3) {
-    const __m512i w0 = _mm512_cvtepu8_epi16(b0);
-    const __m512i low1 = _mm512_and_si512(_mm512_cvtepu8_epi16(b1), _mm512_set1_epi16(0x3F));
-    const __m512i low2 = _mm512_and_si512(_mm512_cvtepu8_epi16(b2), _mm512_set1_epi16(0x3F));
-    const __m512i two = _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(w0, _mm512_set1_epi16(0x1F)), 6), low1);
-    const __m512i three =
-        _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi16(w0, 12), _mm512_slli_epi16(low1, 6)), low2);
-    return _mm512_mask_mov_epi16(_mm512_mask_mov_epi16(w0, lead2, two), lead3, three);
-}
 
 // Windows of 64 bytes. A window's characters are decoded all at once when they are ASCII and
 // well-formed two- and three-byte sequences (every value such a sequence gives is one code
@@ -313,5 +312,12 @@ size_t DecodeUtf8Avx512(std::string_view bytes, char16_t* out) {
 #endif
 
 }  // namespace Kernels
+
+size_t DecodeUtf8(std::string_view bytes, char16_t* out) {
+#if KESTRIN_HAVE_AVX512_KERNELS
+    if (kAvx512) return Kernels::DecodeUtf8Avx512(bytes, out);
+#endif
+    return Kernels::DecodeUtf8Portable(bytes, out);
+}
 
 }  // namespace Orvane::Kestrin::Text

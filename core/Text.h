@@ -49,14 +49,8 @@ std::string ToUtf8(std::u16string_view text);
 std::u16string FromUtf8(std::string_view bytes);
 // The same decoding into a caller's buffer of at least bytes.size() code units (a UTF-8 text
 // never has more UTF-16 code units than bytes); returns how many it wrote. The units of the
-// buffer beyond those may be written to as well.
+// buffer beyond those may be written to as well. It uses the AVX-512 form where
+// Simd::HasAvx512Kernels() and the portable one elsewhere (TextKernels.h names both).
 size_t DecodeUtf8(std::string_view bytes, char16_t* out);
-
-// The forms of that decoding: DecodeUtf8 uses the AVX-512 one where Simd::HasAvx512Kernels()
-// and the portable one elsewhere. Both are here so that each can be checked.
-namespace Kernels {
-size_t DecodeUtf8Portable(std::string_view bytes, char16_t* out);
-size_t DecodeUtf8Avx512(std::string_view bytes, char16_t* out);  // only where it can run
-}  // namespace Kernels
 
 }  // namespace Orvane::Kestrin::Text

@@ -626,15 +626,22 @@ void NativeJsonContext::WriteString(std::string& out, std::u16string_view text) 
     AppendViaBuffer(out, [&](ReplyBuffer& buffer) { WriteString(buffer, text); });
 }
 
-void NativeJsonContext::WriteString(std::string& out, std::u16string_view text, Escaper escaper) {
-#if KESTRIN_HAVE_AVX512_KERNELS
-    const auto escape = escaper == Escaper::Avx512 ? &EscapeAvx512 : &EscapePortable;
-#else
-    const auto escape = &EscapePortable;
-    (void)escaper;
-#endif
-    AppendViaBuffer(out, [&](ReplyBuffer& buffer) { WriteStringWith(buffer, text, escape); });
+// The two forms of the escaper, one at a time; the tests reach them through JsonKernels.h.
+namespace Kernels {
+
+void WriteStringPortable(std::string& out, std::u16string_view text) {
+    AppendViaBuffer(out, [&](ReplyBuffer& buffer) { WriteStringWith(buffer, text, &EscapePortable); });
 }
+
+void WriteStringAvx512(std::string& out, std::u16string_view text) {
+#if KESTRIN_HAVE_AVX512_KERNELS
+    AppendViaBuffer(out, [&](ReplyBuffer& buffer) { WriteStringWith(buffer, text, &EscapeAvx512); });
+#else
+    WriteStringPortable(out, text);
+#endif
+}
+
+}  // namespace Kernels
 
 void NativeJsonContext::LocalizedTitleSerializeHandler(ReplyBuffer& out, const LocalizedTitle& value) const {
     Cursor cursor(out);

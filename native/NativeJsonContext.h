@@ -53,14 +53,11 @@ public:
     void LocalizedTitleSerializeHandler(ReplyBuffer& out, const Models::LocalizedTitle& value) const;
     void WriteParseResultObject(ReplyBuffer& out, const Models::ParseResult& value) const;
 
-    // A quoted JSON string for UTF-16 text: lone surrogates become \uFFFD.
+    // A quoted JSON string for UTF-16 text: lone surrogates become \uFFFD. The escaper takes
+    // its AVX-512 form where Simd::HasAvx512Kernels() and its portable form elsewhere
+    // (JsonKernels.h names both).
     static void WriteString(ReplyBuffer& out, std::u16string_view text);
     static void WriteString(std::string& out, std::u16string_view text);
-    // The same through one form of the escaper: the portable one, or the AVX-512 one that the
-    // encoder uses where Simd::HasAvx512Kernels() (and only runs there). Both are here so that
-    // each can be checked.
-    enum class Escaper { Portable, Avx512 };
-    static void WriteString(std::string& out, std::u16string_view text, Escaper escaper);
 
 private:
     NativeJsonContext() = default;

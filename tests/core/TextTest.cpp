@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/Simd.h"
+#include "core/TextKernels.h"
 #include "support/TestSupport.h"
 
 using namespace KestrinTest;

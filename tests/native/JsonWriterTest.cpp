@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Simd.h"
+#include "native/JsonKernels.h"
 #include "native/NativeJsonContext.h"
 
 namespace {
@@ -30,9 +31,10 @@ std::string WriteText(std::u16string_view text) {
     return out;
 }
 
-std::string WriteText(std::u16string_view text, NativeJsonContext::Escaper escaper) {
+// The same through one form of the escaper.
+std::string WriteText(std::u16string_view text, void (*write)(std::string&, std::u16string_view)) {
     std::string out;
-    NativeJsonContext::WriteString(out, text, escaper);
+    write(out, text);
     return out;
 }
 
@@ -230,9 +232,9 @@ TEST(JsonWriter, TextsAreWrittenAsTheUnitByUnitEscaping) {
         }
         const std::string expected = ReferenceString(text);
         ASSERT_EQ(WriteText(text), expected);
-        ASSERT_EQ(WriteText(text, NativeJsonContext::Escaper::Portable), expected);
+        ASSERT_EQ(WriteText(text, &Native::Kernels::WriteStringPortable), expected);
         if (avx512) {
-            ASSERT_EQ(WriteText(text, NativeJsonContext::Escaper::Avx512), expected);
+            ASSERT_EQ(WriteText(text, &Native::Kernels::WriteStringAvx512), expected);
         }
 
         ParseResult r;
