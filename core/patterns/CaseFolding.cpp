@@ -5,13 +5,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 
 namespace Orvane::Kestrin::Patterns {
-
-class CaseSetMaker {
-public:
-    static CaseSet Make(const char16_t* members, size_t size, char16_t alone) { return CaseSet(members, size, alone); }
-};
 
 namespace {
 
@@ -50,16 +46,16 @@ public:
 
     const char16_t* KeyOffsets() const { return keyOffsets_; }
 
-    CaseSet Equivalents(char16_t c) const {
-        if (const uint16_t n = setNumbers_[c]; n != 0)
-            return CaseSetMaker::Make(members_.data() + sets_[n - 1].start, sets_[n - 1].size, c);
-        return CaseSetMaker::Make(nullptr, 1, c);
+    // The members of the set of `c` when it has more than one, else none.
+    std::span<const char16_t> Members(char16_t c) const {
+        if (const uint16_t n = setNumbers_[c]; n != 0) return {members_.data() + sets_[n - 1].start, sets_[n - 1].size};
+        return {};
     }
 
     std::vector<char16_t> EquivalentsOutside(char16_t lo, char16_t hi) const {
         std::vector<char16_t> out;
         for (auto m = std::lower_bound(cased_.begin(), cased_.end(), lo); m != cased_.end() && *m <= hi; ++m)
-            for (char16_t e : Equivalents(*m))
+            for (char16_t e : Members(*m))
                 if (e < lo || e > hi) out.push_back(e);
         std::sort(out.begin(), out.end());
         out.erase(std::unique(out.begin(), out.end()), out.end());
@@ -151,7 +147,8 @@ private:
 }  // namespace
 
 CaseSet CaseEquivalents(char16_t c) {
-    return Tables::Get().Equivalents(c);
+    const std::span<const char16_t> members = Tables::Get().Members(c);
+    return members.empty() ? CaseSet(nullptr, 1, c) : CaseSet(members.data(), members.size(), c);
 }
 
 CaseKeyTable CaseKeys() {

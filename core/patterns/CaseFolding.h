@@ -23,7 +23,7 @@ public:
     char16_t front() const { return *begin(); }
 
 private:
-    friend class CaseSetMaker;
+    friend CaseSet CaseEquivalents(char16_t c);
     CaseSet(const char16_t* members, size_t size, char16_t alone) : members_(members), size_(size), alone_(alone) {}
     const char16_t* members_;  // in the tables, or null for a unit alone
     size_t size_;
