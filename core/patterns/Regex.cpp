@@ -38,6 +38,20 @@ std::string EngineMessage(int code) {
     }
 }
 
+// How every form of a pattern is compiled; the metered form adds PCRE2_AUTO_CALLOUT.
+constexpr uint32_t kCompileOptions = PCRE2_UCP | PCRE2_DUPNAMES | PCRE2_NEVER_UTF | PCRE2_NEVER_BACKSLASH_C;
+
+// The callout of the metered forms: charges the session's budget for the step to here, and
+// abandons the match with the match-limit error once the budget is spent.
+int ChargeStep(pcre2_callout_block* block, void* data) {
+    Session& session = *static_cast<Session*>(data);
+    const size_t at = block->current_position;
+    const size_t moved = at > session.position ? at - session.position : session.position - at;
+    session.position = at;
+    session.spent += Utilities::CalloutCost + moved;
+    return session.spent > session.budget ? PCRE2_ERROR_MATCHLIMIT : 0;
+}
+
 // Whether one of the texts (in case keys) occurs in the subject.
 bool ContainsAnyKey(std::u16string_view subject, const std::vector<std::u16string>& texts) {
     for (size_t i = 0; i < subject.size(); ++i) {
@@ -124,8 +138,8 @@ void Regex::CompileCode() const {
     int error = 0;
     PCRE2_SIZE offset = 0;
     pcre2_code* code =
-        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated_.data()), translated_.size(),
-                      PCRE2_UCP | PCRE2_DUPNAMES | PCRE2_NEVER_UTF | PCRE2_NEVER_BACKSLASH_C, &error, &offset, cc);
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated_.data()), translated_.size(), kCompileOptions, &error,
+                      &offset, cc);
     pcre2_compile_context_free(cc);
     if (code == nullptr) {
         if (error == PCRE2_ERROR_NOMEMORY) throw std::bad_alloc();
@@ -174,8 +188,35 @@ void Regex::Ready() const {
     ready_.store(true, std::memory_order_release);
 }
 
+void Regex::ReadyMetered() const {
+    // Only titles longer than any real one need this form, so it is made when first needed:
+    // start-up and memory do not pay for it. The text is translated again (the plain form
+    // keeps none), and it compiled once already, so it compiles again.
+    if (meteredReady_.load(std::memory_order_acquire)) return;
+    Ready();
+    std::lock_guard lock(readyMutex_);
+    if (meteredReady_.load(std::memory_order_relaxed)) return;
+    const std::u16string text = Translate(source_).Pcre;
+    pcre2_compile_context* cc = pcre2_compile_context_create(nullptr);
+    if (cc == nullptr) throw std::bad_alloc();
+    pcre2_set_newline(cc, PCRE2_NEWLINE_LF);
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(),
+                                     kCompileOptions | PCRE2_AUTO_CALLOUT, &error, &offset, cc);
+    pcre2_compile_context_free(cc);
+    if (code == nullptr) {
+        if (error == PCRE2_ERROR_NOMEMORY) throw std::bad_alloc();
+        throw KestrinError("Invalid pattern '" + Text::ToUtf8(source_) + "': " + EngineMessage(error));
+    }
+    meteredJit_ = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
+    meteredCode_ = code;
+    meteredReady_.store(true, std::memory_order_release);
+}
+
 Regex::~Regex() {
     pcre2_code_free(code_);
+    pcre2_code_free(meteredCode_);
 }
 
 bool Regex::Encloses(int outer, int inner) const {
@@ -199,6 +240,7 @@ bool Regex::Run(std::u16string_view subject, size_t start, Match* out, Session& 
     if (!hint_.empty() && subject.size() - start <= kHintedLength && !ContainsAnyKey(subject.substr(start), hint_))
         return false;
     Ready();
+    if (session.metered) ReadyMetered();
     Utilities::Scratch& scratch = session.scratch;
     pcre2_match_data* data = scratch.data;
     pcre2_match_data* own = nullptr;
@@ -213,8 +255,18 @@ bool Regex::Run(std::u16string_view subject, size_t start, Match* out, Session& 
     PCRE2_SPTR s =
         subject.empty() ? reinterpret_cast<PCRE2_SPTR>(&empty) : reinterpret_cast<PCRE2_SPTR>(subject.data());
     // The JIT entry skips the interpreter's argument checks, which our calls always pass.
-    int rc = jit_ ? pcre2_jit_match(code_, s, subject.size(), start, 0, data, scratch.context)
+    int rc;
+    if (!session.metered) {
+        rc = jit_ ? pcre2_jit_match(code_, s, subject.size(), start, 0, data, scratch.context)
                   : pcre2_match(code_, s, subject.size(), start, 0, data, scratch.context);
+    } else {
+        // The first callout pays for the move from the start offset, not from where the
+        // session's previous match ended.
+        session.position = start;
+        pcre2_set_callout(scratch.metered, ChargeStep, &session);
+        rc = meteredJit_ ? pcre2_jit_match(meteredCode_, s, subject.size(), start, 0, data, scratch.metered)
+                         : pcre2_match(meteredCode_, s, subject.size(), start, 0, data, scratch.metered);
+    }
     if (rc == PCRE2_ERROR_NOMATCH || rc == PCRE2_ERROR_PARTIAL) {
         pcre2_match_data_free(own);
         return false;
@@ -239,12 +291,12 @@ bool Regex::Run(std::u16string_view subject, size_t start, Match* out, Session& 
 }
 
 Match Regex::Find(std::u16string_view subject, size_t start) const {
-    Session session;
+    Session session(subject.size());
     return Find(subject, session, start);
 }
 
 bool Regex::IsMatch(std::u16string_view subject) const {
-    Session session;
+    Session session(subject.size());
     return IsMatch(subject, session);
 }
 
@@ -259,14 +311,14 @@ bool Regex::IsMatch(std::u16string_view subject, Session& session) const {
 }
 
 std::u16string Regex::ReplaceAll(std::u16string_view subject, std::u16string_view replacement) const {
-    Session session;
+    Session session(subject.size());
     std::u16string out;
     if (!ReplaceInto(subject, replacement, session, out)) out.assign(subject);
     return out;
 }
 
 bool Regex::ReplaceAllIn(std::u16string& text, std::u16string_view replacement) const {
-    Session session;
+    Session session(text.size());
     return ReplaceAllIn(text, replacement, session);
 }
 
