@@ -65,7 +65,9 @@ public:
 // (CaseEquivalents in Dialect.h), unanchored, against UTF-16 code units. Immutable after
 // construction (what is compiled later is made once, under a lock) and safe to match from any
 // number of threads at once. Matching is bounded: a title that drives the engine past its
-// limits fails with PatternMatchError instead of running without end.
+// limits, or a long one that spends its session's work budget (Utilities::MeteredLength),
+// fails with PatternMatchError instead of running without end. The calls without a session
+// get a session of their own, whose tier follows the subject's length.
 class Regex {
 public:
     // When the engine compiles the pattern. By default at construction, so that a text the

@@ -25,22 +25,24 @@ struct Utilities {
     static constexpr uint32_t MatchLimit = 2'000'000;
 
     // The bound on the work of one parse. A parse whose trimmed title has at most MeteredLength
-    // code units runs every pattern unmetered, as compiled: far longer than any real title
-    // (MaxTitleLength / 4), yet short enough that the costliest title of that length stays far
-    // within a parse's time. A longer title runs the metered form of each pattern, compiled on
-    // its first such use with a callout before every item of the pattern; each callout charges
-    // the parse's budget CalloutCost plus the distance the match position moved since the
-    // previous callout, which covers the scans inside repeats of one character and the moves
-    // between start positions that no callout sees. All patterns of a parse (exclusions and
-    // alias rules included) draw on the one budget of its Session; once it is spent the match
-    // fails with the match-limit error. The charge depends only on the title, so the same
-    // title gets the same answer on any machine, under any load. The weights make the charge
-    // proportional to the time spent, and WorkBudget keeps the costliest parse well within
-    // 100 ms on an ordinary machine while titles that follow a group's layout, padded up to
-    // MaxTitleLength, stay far below it.
+    // code units runs every pattern as compiled, unmetered: that is far longer than any real
+    // title, and the costliest titles of that length still parse in a few tens of milliseconds.
+    // A longer title runs the metered form of each pattern (Regex), made on its first such use,
+    // with a callout at its start and after every repetition of variable length. Each callout
+    // charges the parse's budget CalloutCost plus the distance the match position moved since
+    // the previous callout, which covers the scans inside repetitions of one character and the
+    // moves between start positions that no callout sees. All patterns of a parse (exclusions
+    // and alias rules included) draw on the one budget of its Session; once it is spent the
+    // match fails with the match-limit error. The charge depends only on the title, so a title
+    // gets the same answer on any machine and under any load. Measured, a unit of charge costs
+    // 1.3 to 4 ns (a callout 14 to 40 ns, a move along the subject less), about 2.5 ns in the
+    // titles that spend the whole budget: WorkBudget keeps the costliest parse near 60 ms,
+    // while real titles padded inside their fields up to MaxTitleLength stay below it (except
+    // runs of more than about 2,300 spaces or digits before a LoliHouse episode number, whose
+    // pattern backtracks over the run for every length of the title field it tries).
     static constexpr size_t MeteredLength = 1024;
     static constexpr uint64_t CalloutCost = 8;
-    static constexpr uint64_t WorkBudget = 40'000'000;
+    static constexpr uint64_t WorkBudget = 25'000'000;
     // The per-start limit of the metered form: high enough never to refuse what the budget
     // allows.
     static constexpr uint32_t MeteredMatchLimit = 0xFFFFFFFF;
