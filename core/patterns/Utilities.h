@@ -36,7 +36,7 @@ struct Utilities {
     // match fails with the match-limit error. The charge depends only on the title, so a title
     // gets the same answer on any machine and under any load. Measured, a unit of charge costs
     // 1.3 to 4 ns (a callout 14 to 40 ns, a move along the subject less), about 2.5 ns in the
-    // titles that spend the whole budget: WorkBudget keeps the costliest parse near 60 ms,
+    // titles that spend the whole budget: WorkBudget keeps the costliest parse at 40 to 75 ms,
     // while real titles padded inside their fields up to MaxTitleLength stay below it (except
     // runs of more than about 2,300 spaces or digits before a LoliHouse episode number, whose
     // pattern backtracks over the run for every length of the title field it tries).
