@@ -39,6 +39,82 @@ std::string EngineMessage(int code) {
     }
 }
 
+// How every form of a pattern is compiled; the metered form adds PCRE2_AUTO_CALLOUT.
+constexpr uint32_t kCompileOptions = PCRE2_UCP | PCRE2_DUPNAMES | PCRE2_NEVER_UTF | PCRE2_NEVER_BACKSLASH_C;
+
+// The callout of the metered forms: charges the session's budget for the step to here, and
+// abandons the match with the match-limit error once the budget is spent.
+int ChargeStep(pcre2_callout_block* block, void* data) {
+    Session& session = *static_cast<Session*>(data);
+    const size_t at = block->current_position;
+    const size_t moved = at > session.position ? at - session.position : session.position - at;
+    session.position = at;
+    session.spent += Utilities::CalloutCost + moved;
+    return session.spent > session.budget ? PCRE2_ERROR_MATCHLIMIT : 0;
+}
+
+// The translated text with a callout at its start and after every repetition of variable
+// length. Between two callouts the engine then does no more than a fixed amount of work per
+// pattern besides moving along the subject: every start position passes the first callout,
+// and every step that gives back or extends a repetition (or tries another start inside it)
+// goes on to the callout after it. Counted repetitions of fixed length and optional pieces
+// (at most two ways each) need none. The text is the translator's output: escapes are a
+// backslash and one unit, or \x{..}, \p{..} and \P{..}; a brace that is no repetition is escaped.
+std::u16string WithCallouts(std::u16string_view text) {
+    static constexpr std::u16string_view kCallout = u"(?C)";
+    std::u16string out(kCallout);
+    out.reserve(text.size() * 2);
+    size_t i = 0;
+    auto escapeEnd = [&](size_t at) {
+        size_t end = std::min(at + 2, text.size());
+        if (end < text.size() && text[end] == u'{' && (text[at + 1] == u'x' || text[at + 1] == u'p' || text[at + 1] == u'P'))
+            end = std::min(text.find(u'}', end), text.size() - 1) + 1;
+        return end;
+    };
+    while (i < text.size()) {
+        const size_t from = i;
+        bool variable = false, repetition = false;
+        const char16_t c = text[i];
+        if (c == u'\\') {
+            i = escapeEnd(i);
+        } else if (c == u'[') {
+            ++i;
+            if (i < text.size() && text[i] == u'^') ++i;
+            while (i < text.size() && text[i] != u']') i = text[i] == u'\\' ? escapeEnd(i) : i + 1;
+            i = std::min(i + 1, text.size());
+        } else if (c == u'(') {
+            i += i + 1 < text.size() && text[i + 1] == u'?' ? 2 : 1;  // a group's ? is no repetition
+        } else if (c == u'*' || c == u'+' || c == u'?') {
+            repetition = true;
+            variable = c != u'?';
+            ++i;
+        } else if (c == u'{') {
+            size_t j = i + 1, min = 0, max = 0;
+            bool digits = false, comma = false, maxDigits = false;
+            while (j < text.size() && text[j] >= u'0' && text[j] <= u'9') min = min * 10 + (text[j++] - u'0'), digits = true;
+            if (j < text.size() && text[j] == u',') {
+                comma = true;
+                ++j;
+                while (j < text.size() && text[j] >= u'0' && text[j] <= u'9')
+                    max = max * 10 + (text[j++] - u'0'), maxDigits = true;
+            }
+            if (digits && j < text.size() && text[j] == u'}') {
+                repetition = true;
+                variable = comma && (!maxDigits || max > min);
+                i = j + 1;
+            } else {
+                ++i;
+            }
+        } else {
+            ++i;
+        }
+        if (repetition && i < text.size() && (text[i] == u'?' || text[i] == u'+')) ++i;  // lazy or possessive
+        out.append(text.substr(from, i - from));
+        if (variable) out.append(kCallout);
+    }
+    return out;
+}
+
 // Whether one of the texts (in case keys) occurs in the subject. A look-up in the key table
 // per unit, whatever its script.
 bool ContainsAnyKey(std::u16string_view subject, const std::vector<std::u16string>& texts) {
@@ -127,8 +203,8 @@ void Regex::CompileCode() const {
     int error = 0;
     PCRE2_SIZE offset = 0;
     pcre2_code* code =
-        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated_.data()), translated_.size(),
-                      PCRE2_UCP | PCRE2_DUPNAMES | PCRE2_NEVER_UTF | PCRE2_NEVER_BACKSLASH_C, &error, &offset, cc);
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated_.data()), translated_.size(), kCompileOptions, &error,
+                      &offset, cc);
     pcre2_compile_context_free(cc);
     if (code == nullptr) {
         if (error == PCRE2_ERROR_NOMEMORY) throw std::bad_alloc();
@@ -177,8 +253,35 @@ void Regex::Ready() const {
     ready_.store(true, std::memory_order_release);
 }
 
+void Regex::ReadyMetered() const {
+    // Only titles longer than any real one need this form, so it is made when first needed:
+    // start-up and memory do not pay for it. The text is translated again (the plain form
+    // keeps none), and it compiled once already, so it compiles again.
+    if (meteredReady_.load(std::memory_order_acquire)) return;
+    Ready();
+    std::lock_guard lock(readyMutex_);
+    if (meteredReady_.load(std::memory_order_relaxed)) return;
+    const std::u16string text = WithCallouts(Translate(source_).Pcre);
+    pcre2_compile_context* cc = pcre2_compile_context_create(nullptr);
+    if (cc == nullptr) throw std::bad_alloc();
+    pcre2_set_newline(cc, PCRE2_NEWLINE_LF);
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(),
+                                     kCompileOptions, &error, &offset, cc);
+    pcre2_compile_context_free(cc);
+    if (code == nullptr) {
+        if (error == PCRE2_ERROR_NOMEMORY) throw std::bad_alloc();
+        throw KestrinError("Invalid pattern '" + Text::ToUtf8(source_) + "': " + EngineMessage(error));
+    }
+    meteredJit_ = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
+    meteredCode_ = code;
+    meteredReady_.store(true, std::memory_order_release);
+}
+
 Regex::~Regex() {
     pcre2_code_free(code_);
+    pcre2_code_free(meteredCode_);
 }
 
 bool Regex::Encloses(int outer, int inner) const {
@@ -202,6 +305,7 @@ bool Regex::Run(std::u16string_view subject, size_t start, Match* out, Session& 
     if (!hint_.empty() && subject.size() - start <= kHintedLength && !ContainsAnyKey(subject.substr(start), hint_))
         return false;
     Ready();
+    if (session.metered) ReadyMetered();
     Utilities::Scratch& scratch = session.scratch;
     pcre2_match_data* data = scratch.data;
     pcre2_match_data* own = nullptr;
@@ -216,8 +320,18 @@ bool Regex::Run(std::u16string_view subject, size_t start, Match* out, Session& 
     PCRE2_SPTR s =
         subject.empty() ? reinterpret_cast<PCRE2_SPTR>(&empty) : reinterpret_cast<PCRE2_SPTR>(subject.data());
     // The JIT entry skips the interpreter's argument checks, which our calls always pass.
-    int rc = jit_ ? pcre2_jit_match(code_, s, subject.size(), start, 0, data, scratch.context)
+    int rc;
+    if (!session.metered) {
+        rc = jit_ ? pcre2_jit_match(code_, s, subject.size(), start, 0, data, scratch.context)
                   : pcre2_match(code_, s, subject.size(), start, 0, data, scratch.context);
+    } else {
+        // The first callout pays for the move from the start offset, not from where the
+        // session's previous match ended.
+        session.position = start;
+        pcre2_set_callout(scratch.metered, ChargeStep, &session);
+        rc = meteredJit_ ? pcre2_jit_match(meteredCode_, s, subject.size(), start, 0, data, scratch.metered)
+                         : pcre2_match(meteredCode_, s, subject.size(), start, 0, data, scratch.metered);
+    }
     if (rc == PCRE2_ERROR_NOMATCH || rc == PCRE2_ERROR_PARTIAL) {
         pcre2_match_data_free(own);
         return false;
@@ -242,12 +356,12 @@ bool Regex::Run(std::u16string_view subject, size_t start, Match* out, Session& 
 }
 
 Match Regex::Find(std::u16string_view subject, size_t start) const {
-    Session session;
+    Session session(subject.size());
     return Find(subject, session, start);
 }
 
 bool Regex::IsMatch(std::u16string_view subject) const {
-    Session session;
+    Session session(subject.size());
     return IsMatch(subject, session);
 }
 
@@ -262,14 +376,14 @@ bool Regex::IsMatch(std::u16string_view subject, Session& session) const {
 }
 
 std::u16string Regex::ReplaceAll(std::u16string_view subject, std::u16string_view replacement) const {
-    Session session;
+    Session session(subject.size());
     std::u16string out;
     if (!ReplaceInto(subject, replacement, session, out)) out.assign(subject);
     return out;
 }
 
 bool Regex::ReplaceAllIn(std::u16string& text, std::u16string_view replacement) const {
-    Session session;
+    Session session(text.size());
     return ReplaceAllIn(text, replacement, session);
 }
 

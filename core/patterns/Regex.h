@@ -65,7 +65,9 @@ public:
 // (CaseEquivalents in CaseFolding.h), unanchored, against UTF-16 code units. Immutable after
 // construction (what is compiled later is made once, under a lock) and safe to match from any
 // number of threads at once. Matching is bounded: a title that drives the engine past its
-// limits fails with PatternMatchError instead of running without end.
+// limits, or a long one that spends its session's work budget (Utilities::MeteredLength),
+// fails with PatternMatchError instead of running without end. The calls without a session
+// get a session of their own, whose tier follows the subject's length.
 class Regex {
 public:
     // When the engine compiles the pattern. By default at construction, so that a text the
@@ -119,6 +121,9 @@ private:
     void CompileCode() const;
     // The compiled code, with machine code where the engine can generate it, made once.
     void Ready() const;
+    // The metered form (see Utilities::MeteredLength): the same text compiled with a callout
+    // before every item, made once, on the first match of a metered session.
+    void ReadyMetered() const;
     // Writes the subject with every match replaced into `out`; false, with `out` untouched, when
     // nothing matches.
     bool ReplaceInto(std::u16string_view subject, std::u16string_view replacement, Session& session,
@@ -131,6 +136,10 @@ private:
     mutable std::mutex readyMutex_;
     mutable std::atomic<bool> ready_{false};  // set last under readyMutex_: the one check of a match
     mutable bool jit_ = false;
+    // The metered form: written once under readyMutex_, read after meteredReady_.
+    mutable pcre2_real_code_16* meteredCode_ = nullptr;
+    mutable std::atomic<bool> meteredReady_{false};
+    mutable bool meteredJit_ = false;
     mutable int captureCount_ = 0;
     mutable std::vector<NameEntry> names_;
     std::vector<std::vector<std::u16string>> required_;
