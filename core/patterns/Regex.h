@@ -105,6 +105,11 @@ public:
     // Group numbers for a name, ascending; empty when the pattern lacks the name.
     const std::vector<int>* GroupNumbers(std::u16string_view name) const;
 
+    // Compiles a translated text (Translation::Pcre) as every pattern is compiled, without machine
+    // code: the engine's interpreter runs it, against which matching is checked. Returns null
+    // with the engine's error code when the engine refuses the text; the caller frees the code.
+    static pcre2_real_code_16* CompileTranslated(std::u16string_view translated, int& error);
+
 private:
     struct NameEntry {
         std::u16string name;
