@@ -52,8 +52,8 @@ private:
     const Regex* regex_;
     std::u16string_view subject_;
     int pairs_ = 0;
-    size_t* offsets_ = inline_.data();
     std::array<size_t, 2 * kInlinePairs> inline_;  // the first 2 * pairs_ entries are set
+    size_t* offsets_ = inline_.data();
     std::vector<size_t> spill_;
 
 public:
