@@ -39,8 +39,23 @@ std::string EngineMessage(int code) {
     }
 }
 
-// How every form of a pattern is compiled; the metered form adds PCRE2_AUTO_CALLOUT.
-constexpr uint32_t kCompileOptions = PCRE2_UCP | PCRE2_DUPNAMES | PCRE2_NEVER_UTF | PCRE2_NEVER_BACKSLASH_C;
+// How every form of a pattern is compiled (the metered form differs only in its text).
+//
+// PCRE2_NO_START_OPTIMIZE: the JIT compiler's start-of-match search (the scan of the first
+// units a match can begin with, which picks where to look for a match) is defective in
+// PCRE2 10.42 and still in 10.47, and then misses matches that the interpreter finds. Two
+// shapes of it, with the smallest cases found (16-bit library, JIT, no match where the
+// interpreter matches):
+// - a class that holds a code unit above U+00FF, repeated with a minimum of zero, is
+//   counted as a unit that every match has, so a match that ends at the end of the subject
+//   is missed: /aaaa[ \x{100}]?/ against "aaaa" (the dialect's \s, \w, \p{..} in a class
+//   and letters such as k, which also matches the Kelvin sign, are all such classes);
+// - an alternative shorter than another, followed by a repeated class: /(?:ab|)[ca]+b/
+//   against "abc" (the match "ab").
+// With the option the engine tries every start position; the texts a pattern requires are
+// searched for by the prefilter before it runs, so little of that work is lost.
+constexpr uint32_t kCompileOptions =
+    PCRE2_UCP | PCRE2_DUPNAMES | PCRE2_NEVER_UTF | PCRE2_NEVER_BACKSLASH_C | PCRE2_NO_START_OPTIMIZE;
 
 // The callout of the metered forms: charges the session's budget for the step to here, and
 // abandons the match with the match-limit error once the budget is spent.
@@ -196,20 +211,29 @@ Regex::Regex(std::u16string_view source, Compile when) : source_(source) {
     if (when == Compile::AtConstruction) CompileCode();
 }
 
-void Regex::CompileCode() const {
+pcre2_code* Regex::CompileTranslated(std::u16string_view translated, int& error) {
     pcre2_compile_context* cc = pcre2_compile_context_create(nullptr);
     if (cc == nullptr) throw std::bad_alloc();
     pcre2_set_newline(cc, PCRE2_NEWLINE_LF);
-    int error = 0;
     PCRE2_SIZE offset = 0;
-    pcre2_code* code =
-        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated_.data()), translated_.size(), kCompileOptions, &error,
-                      &offset, cc);
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated.data()), translated.size(),
+                                     kCompileOptions, &error, &offset, cc);
     pcre2_compile_context_free(cc);
+    return code;
+}
+
+pcre2_code* Regex::CompileOrThrow(std::u16string_view translated) const {
+    int error = 0;
+    pcre2_code* code = CompileTranslated(translated, error);
     if (code == nullptr) {
         if (error == PCRE2_ERROR_NOMEMORY) throw std::bad_alloc();
         throw KestrinError("Invalid pattern '" + Text::ToUtf8(source_) + "': " + EngineMessage(error));
     }
+    return code;
+}
+
+void Regex::CompileCode() const {
+    pcre2_code* code = CompileOrThrow(translated_);
 
     uint32_t count = 0, nameCount = 0, entrySize = 0;
     PCRE2_SPTR table = nullptr;
@@ -240,7 +264,9 @@ void Regex::CompileCode() const {
 void Regex::Ready() const {
     // Machine code is generated on a pattern's first match rather than when it is built: most
     // patterns never run for a given title (see Prefilter), so start-up does not pay for them.
-    // JIT is an accelerator only: where it is unavailable the interpreter gives the same matches.
+    // JIT is an accelerator only: where it is unavailable the interpreter gives the same matches
+    // (compiled without the start-of-match optimisation, see CompileTranslated, the two agree;
+    // the pattern engine tests compare them on random patterns).
     // Once made, a pattern is ready for good, and a match checks just the flag. A compilation
     // that fails throws with nothing set, so every later match fails the same way. (A mutex
     // rather than std::call_once, which cannot be relied on to let a later call retry after
@@ -261,19 +287,7 @@ void Regex::ReadyMetered() const {
     Ready();
     std::lock_guard lock(readyMutex_);
     if (meteredReady_.load(std::memory_order_relaxed)) return;
-    const std::u16string text = WithCallouts(Translate(source_).Pcre);
-    pcre2_compile_context* cc = pcre2_compile_context_create(nullptr);
-    if (cc == nullptr) throw std::bad_alloc();
-    pcre2_set_newline(cc, PCRE2_NEWLINE_LF);
-    int error = 0;
-    PCRE2_SIZE offset = 0;
-    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(),
-                                     kCompileOptions, &error, &offset, cc);
-    pcre2_compile_context_free(cc);
-    if (code == nullptr) {
-        if (error == PCRE2_ERROR_NOMEMORY) throw std::bad_alloc();
-        throw KestrinError("Invalid pattern '" + Text::ToUtf8(source_) + "': " + EngineMessage(error));
-    }
+    pcre2_code* code = CompileOrThrow(WithCallouts(Translate(source_).Pcre));
     meteredJit_ = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
     meteredCode_ = code;
     meteredReady_.store(true, std::memory_order_release);

@@ -52,8 +52,8 @@ private:
     const Regex* regex_;
     std::u16string_view subject_;
     int pairs_ = 0;
-    size_t* offsets_ = inline_.data();
     std::array<size_t, 2 * kInlinePairs> inline_;  // the first 2 * pairs_ entries are set
+    size_t* offsets_ = inline_.data();
     std::vector<size_t> spill_;
 
 public:
@@ -107,6 +107,11 @@ public:
     // Group numbers for a name, ascending; empty when the pattern lacks the name.
     const std::vector<int>* GroupNumbers(std::u16string_view name) const;
 
+    // Compiles a translated text (Translation::Pcre) as every pattern is compiled, without machine
+    // code: the engine's interpreter runs it, against which matching is checked. Returns null
+    // with the engine's error code when the engine refuses the text; the caller frees the code.
+    static pcre2_real_code_16* CompileTranslated(std::u16string_view translated, int& error);
+
 private:
     struct NameEntry {
         std::u16string name;
@@ -119,10 +124,13 @@ private:
     // Compiles the translated text and reads the group names; throws KestrinError when the
     // engine refuses it.
     void CompileCode() const;
+    // CompileTranslated for this pattern; throws KestrinError when the engine refuses the text.
+    pcre2_real_code_16* CompileOrThrow(std::u16string_view translated) const;
     // The compiled code, with machine code where the engine can generate it, made once.
     void Ready() const;
-    // The metered form (see Utilities::MeteredLength): the same text compiled with a callout
-    // before every item, made once, on the first match of a metered session.
+    // The metered form (see Utilities::MeteredLength): the same text with callouts at its start
+    // and after every repetition of variable length, made once, on the first match of a
+    // metered session.
     void ReadyMetered() const;
     // Writes the subject with every match replaced into `out`; false, with `out` untouched, when
     // nothing matches.
