@@ -68,68 +68,6 @@ int ChargeStep(pcre2_callout_block* block, void* data) {
     return session.spent > session.budget ? PCRE2_ERROR_MATCHLIMIT : 0;
 }
 
-// The translated text with a callout at its start and after every repetition of variable
-// length. Between two callouts the engine then does no more than a fixed amount of work per
-// pattern besides moving along the subject: every start position passes the first callout,
-// and every step that gives back or extends a repetition (or tries another start inside it)
-// goes on to the callout after it. Counted repetitions of fixed length and optional pieces
-// (at most two ways each) need none. The text is the translator's output: escapes are a
-// backslash and one unit, or \x{..}, \p{..} and \P{..}; a brace that is no repetition is escaped.
-std::u16string WithCallouts(std::u16string_view text) {
-    static constexpr std::u16string_view kCallout = u"(?C)";
-    std::u16string out(kCallout);
-    out.reserve(text.size() * 2);
-    size_t i = 0;
-    auto escapeEnd = [&](size_t at) {
-        size_t end = std::min(at + 2, text.size());
-        if (end < text.size() && text[end] == u'{' && (text[at + 1] == u'x' || text[at + 1] == u'p' || text[at + 1] == u'P'))
-            end = std::min(text.find(u'}', end), text.size() - 1) + 1;
-        return end;
-    };
-    while (i < text.size()) {
-        const size_t from = i;
-        bool variable = false, repetition = false;
-        const char16_t c = text[i];
-        if (c == u'\\') {
-            i = escapeEnd(i);
-        } else if (c == u'[') {
-            ++i;
-            if (i < text.size() && text[i] == u'^') ++i;
-            while (i < text.size() && text[i] != u']') i = text[i] == u'\\' ? escapeEnd(i) : i + 1;
-            i = std::min(i + 1, text.size());
-        } else if (c == u'(') {
-            i += i + 1 < text.size() && text[i + 1] == u'?' ? 2 : 1;  // a group's ? is no repetition
-        } else if (c == u'*' || c == u'+' || c == u'?') {
-            repetition = true;
-            variable = c != u'?';
-            ++i;
-        } else if (c == u'{') {
-            size_t j = i + 1, min = 0, max = 0;
-            bool digits = false, comma = false, maxDigits = false;
-            while (j < text.size() && text[j] >= u'0' && text[j] <= u'9') min = min * 10 + (text[j++] - u'0'), digits = true;
-            if (j < text.size() && text[j] == u',') {
-                comma = true;
-                ++j;
-                while (j < text.size() && text[j] >= u'0' && text[j] <= u'9')
-                    max = max * 10 + (text[j++] - u'0'), maxDigits = true;
-            }
-            if (digits && j < text.size() && text[j] == u'}') {
-                repetition = true;
-                variable = comma && (!maxDigits || max > min);
-                i = j + 1;
-            } else {
-                ++i;
-            }
-        } else {
-            ++i;
-        }
-        if (repetition && i < text.size() && (text[i] == u'?' || text[i] == u'+')) ++i;  // lazy or possessive
-        out.append(text.substr(from, i - from));
-        if (variable) out.append(kCallout);
-    }
-    return out;
-}
-
 // Whether one of the texts (in case keys) occurs in the subject. A look-up in the key table
 // per unit, whatever its script.
 bool ContainsAnyKey(std::u16string_view subject, const std::vector<std::u16string>& texts) {
@@ -287,7 +225,7 @@ void Regex::ReadyMetered() const {
     Ready();
     std::lock_guard lock(readyMutex_);
     if (meteredReady_.load(std::memory_order_relaxed)) return;
-    pcre2_code* code = CompileOrThrow(WithCallouts(Translate(source_).Pcre));
+    pcre2_code* code = CompileOrThrow(Translate(source_, TranslationForm::Metered).Pcre);
     meteredJit_ = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
     meteredCode_ = code;
     meteredReady_.store(true, std::memory_order_release);

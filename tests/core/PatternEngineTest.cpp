@@ -605,6 +605,9 @@ TEST(PatternEngine, MatchesAsTheInterpreterOnRandomPatterns) {
     pcre2_set_depth_limit(context, Utilities::DepthLimit);
     pcre2_set_heap_limit(context, Utilities::HeapLimitKiB);
     Session session(Session::Tier::Plain);
+    // The metered form (long titles) must find what the plain form finds; its budget is reset
+    // for every search.
+    constexpr uint64_t kMeteredBudget = 50'000'000;
     size_t compared = 0, matched = 0, limited = 0, failures = 0;
     for (uint32_t n = 0; n < patterns && failures < 10; ++n) {
         const Piece pattern = maker.Pattern();
@@ -656,6 +659,20 @@ TEST(PatternEngine, MatchesAsTheInterpreterOnRandomPatterns) {
                         const size_t b = capture.Success ? static_cast<size_t>(capture.Value.data() - subject.data()) : 0;
                         if (set != capture.Success || (set && (b != ov[2 * g] || b + capture.Value.size() != ov[2 * g + 1])))
                             difference = "group " + std::to_string(g) + " differs";
+                    }
+                }
+                if (difference.empty()) {
+                    Session metered(Session::Tier::Metered, kMeteredBudget);
+                    try {
+                        const auto mm = library->Find(subject, metered, start);
+                        if (static_cast<bool>(mm) != static_cast<bool>(m))
+                            difference = "the metered form finds another answer";
+                        for (int g = 0; m && mm && g <= groups && difference.empty(); ++g) {
+                            const auto a = m.GroupAt(g), b = mm.GroupAt(g);
+                            if (a.Success != b.Success || a.Value.data() != b.Value.data() || a.Value.size() != b.Value.size())
+                                difference = "the metered form captures group " + std::to_string(g) + " elsewhere";
+                        }
+                    } catch (const PatternMatchError&) {
                     }
                 }
                 if (difference.empty() && m) {
