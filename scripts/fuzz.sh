@@ -48,7 +48,8 @@ done
 
 # Each target: [seed folder] [longest input in bytes].
 declare -A seed=([ParseFuzz]=titles [ParseBatchFuzz]=batches [ExhaustiveFuzz]=titles [TextKernelsFuzz]=titles)
-declare -A longest=([ParseFuzz]=1024 [ParseBatchFuzz]=4096 [ExhaustiveFuzz]=1024 [TextKernelsFuzz]=4096)
+# Long enough for titles past the length from which patterns run metered, and past the cap.
+declare -A longest=([ParseFuzz]=6000 [ParseBatchFuzz]=6000 [ExhaustiveFuzz]=6000 [TextKernelsFuzz]=4096)
 summary=()
 for target in ParseFuzz ParseBatchFuzz ExhaustiveFuzz TextKernelsFuzz; do
   corpus=$build/corpus/$target
