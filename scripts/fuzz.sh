@@ -56,7 +56,7 @@ for target in ParseFuzz ParseBatchFuzz ExhaustiveFuzz TextKernelsFuzz; do
   mkdir -p "$corpus"
   echo "== $target for $seconds s"
   log=$build/$target.log
-  if ! "$build/fuzz/$target" -max_total_time="$seconds" -max_len="${longest[$target]}" -timeout=120 \
+  if ! "$build/fuzz/$target" -max_total_time="$seconds" -max_len="${longest[$target]}" -timeout=20 \
       -print_final_stats=1 -artifact_prefix="$build/crashes/$target-" "$corpus" "$seeds/${seed[$target]}" \
       > "$log" 2>&1; then
     tail -n 60 "$log"
