@@ -543,9 +543,11 @@ private:
             case 0:
                 s[at] = static_cast<char16_t>(s[at] + (Chance(50) ? 1 : -1));
                 break;
-            case 1:
-                s[at] = Pick(std::vector<char16_t>(CaseEquivalents(s[at]).begin(), CaseEquivalents(s[at]).end()));
+            case 1: {
+                const auto equivalents = CaseEquivalents(s[at]);
+                s[at] = Pick(std::vector<char16_t>(equivalents.begin(), equivalents.end()));
                 break;
+            }
             case 2:
                 s[at] = Pick(NoiseUnits());
                 break;
