@@ -95,7 +95,7 @@ void BM_HintPreCheck(benchmark::State& state, std::u16string_view text) {
     while (subject.size() < kUnits) subject += text;
     subject.resize(kUnits);
     const Orvane::Kestrin::Patterns::Regex pattern(u"(?<height>\\d+)p");
-    Orvane::Kestrin::Patterns::Session session;
+    Orvane::Kestrin::Patterns::Session session(subject.size());
     if (pattern.IsMatch(subject, session)) {
         state.SkipWithError("the text has the hint");
         return;

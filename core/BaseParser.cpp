@@ -140,7 +140,7 @@ std::pair<std::unique_ptr<ParseResult>, bool> BaseParser::TryMatch(std::optional
     if (!title || Text::IsBlank(*title)) return {nullptr, false};
     std::u16string_view trimmed = Text::Trim(*title);
     Patterns::Utilities::CheckTitleLength(trimmed.size());
-    Patterns::Session session;
+    Patterns::Session session(trimmed.size());
     return TryMatchTrimmed(trimmed, session, nullptr);
 }
 

@@ -32,7 +32,7 @@ std::unique_ptr<ParseResult> Kestrin::Parse(std::optional<std::u16string_view> t
     if (!title || Text::IsBlank(*title)) return nullptr;
     std::u16string_view trimmed = Text::Trim(*title);
     Patterns::Utilities::CheckTitleLength(trimmed.size());
-    Patterns::Session session;
+    Patterns::Session session(trimmed.size());
     Patterns::Prefilter::Hits hits;
     const Patterns::Prefilter& search = dispatch_->Search();
     search.Scan(trimmed, hits);
@@ -45,8 +45,14 @@ std::unique_ptr<ParseResult> Kestrin::Parse(std::optional<std::u16string_view> t
 }
 
 std::unique_ptr<ParseResult> Kestrin::ParseExhaustive(std::optional<std::u16string_view> title) const {
+    // The same checks and the same one session (one budget) as Parse, so that the two differ
+    // only in the patterns they run.
+    if (!title || Text::IsBlank(*title)) return nullptr;
+    std::u16string_view trimmed = Text::Trim(*title);
+    Patterns::Utilities::CheckTitleLength(trimmed.size());
+    Patterns::Session session(trimmed.size());
     for (const auto& parser : _parsers) {
-        auto [result, ok] = parser->TryMatch(title);
+        auto [result, ok] = parser->TryMatchTrimmed(trimmed, session, nullptr);
         if (ok) return Convert(std::move(result));
     }
     return nullptr;

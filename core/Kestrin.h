@@ -32,8 +32,11 @@ public:
     // The first parser's answer with the conversion mode applied, or null. The title is
     // searched once for the texts the patterns require, and only patterns that can match run.
     [[nodiscard]] std::unique_ptr<ParseResult> Parse(std::optional<std::u16string_view> title) const;
-    // The same answer found without skipping any pattern: every parser's TryMatch in turn.
-    // Slower; it exists to check that the skipping changes nothing.
+    // The same answer found without skipping any pattern: every parser's patterns in turn,
+    // with the same checks and the same one work budget per parse as Parse. Slower; it exists
+    // to check that the skipping changes nothing. (On a title longer than
+    // Patterns::Utilities::MeteredLength the patterns it runs beyond Parse's also draw on the
+    // budget, so it can hit the limit where Parse answers.)
     [[nodiscard]] std::unique_ptr<ParseResult> ParseExhaustive(std::optional<std::u16string_view> title) const;
 
     // A sequence that parses the titles one after another as it is walked and yields the

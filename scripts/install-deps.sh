@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs; does nothing when all are present.
 set -euo pipefail
-pkgs=(build-essential cmake ninja-build pkg-config libpcre2-dev libicu-dev libgtest-dev libgmock-dev libbenchmark-dev)
+pkgs=(build-essential cmake ninja-build pkg-config libpcre2-dev libicu-dev libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,23 +1,35 @@
 // Worst-case cost of one parse: long hostile titles built from one real title of each group.
 //
-//   kestrin_bench_hostile [--lengths=1000,16000,65536] [--shapes=NAME,...] [--groups=STEM,...]
+//   kestrin_bench_hostile [--lengths=512,1024,2048,3072,4096] [--shapes=NAME,...] [--groups=STEM,...]
 //                         [--offset=N] [--timeout=SECONDS] [--huge=UNITS] [--no-huge] [--no-fork]
-//                         [--list]
+//                         [--search-length=UNITS] [--list]
 //
 // For each group (the first title of bench/data/<group>.txt) and each shape, text of that shape
 // is inserted a few characters after the group tag (after the first closing bracket) until the
-// title holds exactly the asked number of UTF-16 code units; the "own-words" shape instead
-// repeats the title's own words where they stand. Each title is parsed with Kestrin::Parse and
-// timed (CPU time, the fastest of up to five runs, see ParseTimed); library errors are caught
-// and counted. Besides, titles made only of `【` and only of `[` of --huge code units (a
-// million by default) are timed.
+// title holds exactly the asked number of UTF-16 code units; some shapes insert elsewhere in the
+// real layout (right after the tag, inside the episode number, among the title's own words).
+// The shape "partner-runs" is one title per length, the same for every group: `【a&动漫国&` then
+// seven `【`, repeated, ending `[a][1]`, whose partner parts make the DMG patterns rescan the
+// rest of the title from every start and for every `&`.
+//
+// The shape "searched" is found per pattern: for every pattern of the parser that reads a
+// group's title, a search tries each candidate text (brackets, partner parts built from the
+// group tag, digits, spaces, separators) at each place of the real title where a field starts
+// or ends, at --search-length units (512 by default), and keeps the one that costs that pattern
+// the most. The cost is the pattern's work as its metered form counts it (no clock, so the
+// search is the same on any machine); the winner of every pattern is then timed at each length.
+//
+// Each title is parsed with Kestrin::Parse and timed (CPU time, the fastest of up to five runs,
+// see ParseTimed); library errors are caught and counted. Besides, titles made only of `【` and
+// only of `[` of --huge code units (a million by default) are timed: they are refused by length.
 //
 // --shapes and --groups select by the names that --list prints (the huge titles are the shapes
 // only-open-lenticular and only-open-square); an empty --lengths= leaves only the huge titles.
 //
 // By default each parse runs in a child process forked from the ready facade, so that a parse
 // that exceeds --timeout (default 30 s) is stopped and reported as a timeout while the run goes
-// on. Every measurement is printed as it completes; a summary of the worst times follows.
+// on. Every measurement is printed as it completes; a summary of the worst times per length
+// (with the growth from 1,024 to 4,096 units) and per shape follows.
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -39,12 +51,15 @@
 #include "core/Errors.h"
 #include "core/Kestrin.h"
 #include "core/Text.h"
+#include "core/patterns/Utilities.h"
 #include "support/TitleFiles.h"
 
 namespace {
 
 using Orvane::Kestrin::Kestrin;
 using Orvane::Kestrin::KestrinError;
+using Orvane::Kestrin::Patterns::Regex;
+using Orvane::Kestrin::Patterns::Session;
 namespace Text = Orvane::Kestrin::Text;
 
 // One real title of a group, with the places the shapes are inserted at.
@@ -56,11 +71,14 @@ struct GroupTitle {
     size_t wordsAt = 0;    // where those words start
 };
 
+// Where a shape's text goes.
+enum class Place { AfterTag, RightAfterTag, AtWords, InEpisode };
+
 struct Shape {
     const char* name;
     const char* description;
     std::function<std::u16string(const GroupTitle&)> unit;  // the text repeated to fill the title
-    bool atWords = false;                                   // inserted where the words start
+    Place place = Place::AfterTag;
 };
 
 bool IsBracket(char16_t c) {
@@ -123,18 +141,19 @@ const std::vector<Shape>& Shapes() {
         {"white-space", "a run of spaces", [](const GroupTitle&) { return std::u16string(u" "); }},
         {"ampersands", "a run of &", [](const GroupTitle&) { return std::u16string(u"&"); }},
         {"own-words", "the title's own words repeated where they stand",
-         [](const GroupTitle& g) { return g.words + u" "; }, true},
+         [](const GroupTitle& g) { return g.words + u" "; }, Place::AtWords},
+        {"tag-spaces", "a run of spaces right after the group tag",
+         [](const GroupTitle&) { return std::u16string(u" "); }, Place::RightAfterTag},
+        {"episode-digits", "a run of digits inside the first number after the title's words",
+         [](const GroupTitle&) { return std::u16string(u"0"); }, Place::InEpisode},
     };
     return shapes;
 }
 
-// The title of `length` code units: the real title with the shape's text inserted.
-std::optional<std::u16string> Hostile(const GroupTitle& group, const Shape& shape, size_t offset, size_t length) {
-    const std::u16string& t = group.title;
+// The title `t` with `unit` repeated at `at` until it holds `length` code units.
+std::optional<std::u16string> Inserted(const std::u16string& t, size_t at, std::u16string unit, size_t length) {
     if (t.size() >= length) return std::nullopt;
-    size_t at = shape.atWords ? group.wordsAt : std::min(group.tag.size() + offset, t.size());
     if (at > 0 && at < t.size() && (t[at] & 0xFC00) == 0xDC00) ++at;  // never split a surrogate pair
-    std::u16string unit = shape.unit(group);
     if (unit.empty()) unit = u" ";
     std::u16string padding;
     padding.reserve(length - t.size());
@@ -142,6 +161,103 @@ std::optional<std::u16string> Hostile(const GroupTitle& group, const Shape& shap
     padding.resize(length - t.size());
     if ((padding.back() & 0xFC00) == 0xD800) padding.back() = u' ';
     return t.substr(0, at) + padding + t.substr(at);
+}
+
+// The title of `length` code units: the real title with the shape's text inserted.
+std::optional<std::u16string> Hostile(const GroupTitle& group, const Shape& shape, size_t offset, size_t length) {
+    const std::u16string& t = group.title;
+    size_t at = std::min(group.tag.size() + offset, t.size());
+    if (shape.place == Place::AtWords) at = group.wordsAt;
+    if (shape.place == Place::RightAfterTag) at = group.tag.size();
+    if (shape.place == Place::InEpisode) {
+        at = t.find_first_of(u"0123456789", group.wordsAt + group.words.size());
+        if (at == std::u16string::npos) return std::nullopt;
+    }
+    return Inserted(t, at, shape.unit(group), length);
+}
+
+// `【a&动漫国&` then seven `【`, repeated, ending `[a][1]`, of `length` code units.
+std::u16string PartnerRuns(size_t length) {
+    const std::u16string unit = u"\u3010a&\u52A8\u6F2B\u56FD&\u3010\u3010\u3010\u3010\u3010\u3010\u3010";
+    const std::u16string end = u"[a][1]";
+    std::u16string title;
+    while (title.size() + end.size() < length) title += unit;
+    title.resize(length > end.size() ? length - end.size() : 0);
+    return title + end;
+}
+
+// The costliest title the search found for one pattern: its text inserted into the real title of
+// the pattern's group at one place.
+struct Searched {
+    std::string label;  // the group's stem, the pattern's list and index
+    const GroupTitle* group;
+    size_t at;
+    std::u16string unit;
+    uint64_t work;  // what the pattern alone was charged at the search length
+};
+
+// The work of one pattern on one title as its metered form counts it; a failure counts what
+// was spent until then.
+uint64_t PatternWork(const Regex& pattern, std::u16string_view title) {
+    Session session(Session::Tier::Metered, UINT64_MAX);
+    try {
+        (void)pattern.Find(title, session);
+    } catch (const KestrinError&) {
+    }
+    return session.Spent();
+}
+
+// For every pattern of the parser that reads each group's title, the candidate text and place
+// that cost it the most at `length` units.
+std::vector<Searched> SearchPerPattern(const Kestrin& facade, const std::vector<GroupTitle>& groups, size_t length) {
+    std::vector<Searched> found;
+    for (const GroupTitle& group : groups) {
+        const std::u16string& t = group.title;
+        const Orvane::Kestrin::Core::BaseParser* reader = nullptr;
+        for (const auto& parser : facade.Parsers()) {
+            try {
+                if (parser->TryMatch(t).second) {
+                    reader = parser.get();
+                    break;
+                }
+            } catch (const KestrinError&) {
+            }
+        }
+        if (reader == nullptr) continue;
+        // Candidate texts: brackets and separators, runs inside fields, and partner parts built
+        // from the group tag (what the optional `(?:[^\[\]]+&)?` parts rescan).
+        const std::u16string inner = group.tag.size() > 2 ? group.tag.substr(1, group.tag.size() - 2) : u"x";
+        const std::u16string open = group.tag.empty() ? u"[" : group.tag.substr(0, 1);
+        const std::vector<std::u16string> units = {
+            u"\u3010", u"[", u"]", u"\u3011", u"(", u"&", u" ", u"0", u"a", u"-", u"][", u" - 0", u"[0]",
+            open + inner + u"&", inner + u"&", u"&" + inner, open + u"a&" + inner + u"&" + open + open + open, group.tag};
+        // Places: the start, and wherever a field starts or ends.
+        std::vector<size_t> places = {0};
+        for (size_t k = 0; k < t.size(); ++k)
+            if (IsBracket(t[k]) || t[k] == u' ' || t[k] == u'-' || t[k] == u'&') {
+                places.push_back(k);
+                places.push_back(k + 1);
+            }
+        std::sort(places.begin(), places.end());
+        places.erase(std::unique(places.begin(), places.end()), places.end());
+        const auto& tables = reader->Tables();
+        const std::vector<std::pair<const char*, const std::vector<const Regex*>*>> lists = {
+            {"exclude", &tables.ExcludePatterns}, {"multiple", &tables.MultiplePatterns}, {"single", &tables.SinglePatterns}};
+        for (const auto& [list, patterns] : lists) {
+            for (size_t k = 0; k < patterns->size(); ++k) {
+                Searched best{group.stem + "/" + list + std::to_string(k), &group, 0, u"", 0};
+                for (const auto& unit : units)
+                    for (size_t at : places) {
+                        const auto title = Inserted(t, at, unit, length);
+                        if (!title) continue;
+                        const uint64_t work = PatternWork(*(*patterns)[k], *title);
+                        if (work > best.work) best = {best.label, &group, at, unit, work};
+                    }
+                if (best.work > 0) found.push_back(best);
+            }
+        }
+    }
+    return found;
 }
 
 enum class Outcome { Result, Null, Error, Failure, Timeout, Crash };
@@ -293,9 +409,9 @@ void PrintSummary(const std::vector<Row>& rows, const std::vector<size_t>& lengt
         std::printf("%8zu %12.3f  %-20s %-20s %-8s %7zu %7zu %9zu\n", length, w->m.ms, w->shape.c_str(),
                     w->group.c_str(), OutcomeName(w->m.outcome), count, errors, timeouts);
     }
-    if (worst.count(16000) && worst.count(65536) && worst[16000]->m.ms > 0)
-        std::printf("growth of the worst time from 16000 to 65536: x%.2f%s\n", worst[65536]->m.ms / worst[16000]->m.ms,
-                    worst[65536]->m.outcome == Outcome::Timeout ? " (at least: a timeout)" : "");
+    if (worst.count(1024) && worst.count(4096) && worst[1024]->m.ms > 0)
+        std::printf("growth of the worst time from 1024 to 4096: x%.2f%s\n", worst[4096]->m.ms / worst[1024]->m.ms,
+                    worst[4096]->m.outcome == Outcome::Timeout ? " (at least: a timeout)" : "");
 
     std::printf("\n==== Worst time per shape (ms; T = timeout, E = an error reply among them) ====\n");
     std::printf("%-20s", "shape");
@@ -330,7 +446,8 @@ void PrintSummary(const std::vector<Row>& rows, const std::vector<size_t>& lengt
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<size_t> lengths = {1000, 16000, 65536};
+    std::vector<size_t> lengths = {512, 1024, 2048, 3072, 4096};
+    size_t searchLength = 512;
     std::vector<std::string> shapeFilter, groupFilter;
     size_t offset = 2;
     double timeout = 30;
@@ -355,6 +472,8 @@ int main(int argc, char** argv) {
             offset = std::strtoul(o->c_str(), nullptr, 10);
         } else if (auto t = value("--timeout")) {
             timeout = std::strtod(t->c_str(), nullptr);
+        } else if (auto l = value("--search-length")) {
+            searchLength = std::strtoul(l->c_str(), nullptr, 10);
         } else if (auto h = value("--huge")) {
             huge = std::strtoul(h->c_str(), nullptr, 10);
         } else if (arg == "--no-huge") {
@@ -377,6 +496,8 @@ int main(int argc, char** argv) {
     if (list) {
         std::printf("shapes:\n");
         for (const Shape& shape : Shapes()) std::printf("  %-20s %s\n", shape.name, shape.description);
+        std::printf("  %-20s %s\n  %-20s %s\n", "partner-runs", "the DMG partner runs, one title per length",
+                    "searched", "the costliest text and place per pattern, found by search");
         std::printf("groups (first title, tag, words):\n");
         for (const GroupTitle& g : groups)
             std::printf("  %-20s %s | %s | %s\n", g.stem.c_str(), Text::ToUtf8(g.title).c_str(),
@@ -420,6 +541,21 @@ int main(int argc, char** argv) {
                 record(length, shape.name, group.stem, measure(*title));
             }
         }
+    }
+    if (Selected(shapeFilter, "partner-runs"))
+        for (size_t length : lengths) record(length, "partner-runs", "-", measure(PartnerRuns(length)));
+    if (Selected(shapeFilter, "searched") && !lengths.empty()) {
+        const auto found = SearchPerPattern(facade, groups, searchLength);
+        std::printf("\n==== Costliest shape per pattern at %zu units (work as the metered form counts it) ====\n",
+                    searchLength);
+        for (const Searched& s : found)
+            std::printf("%-28s %12llu  at %3zu  repeating \"%s\"\n", s.label.c_str(),
+                        static_cast<unsigned long long>(s.work), s.at, Text::ToUtf8(s.unit).c_str());
+        std::printf("\n");
+        for (size_t length : lengths)
+            for (const Searched& s : found)
+                if (const auto title = Inserted(s.group->title, s.at, s.unit, length))
+                    record(length, "searched", s.label, measure(*title));
     }
     if (huge > 0) {
         for (const auto& [name, unit] :

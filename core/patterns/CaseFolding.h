@@ -14,7 +14,8 @@ namespace Orvane::Kestrin::Patterns {
 // the 65,536 code units, and the sets with more than one member.
 
 // A set of equivalents, in ascending order: a view of the tables, or the unit itself when it
-// is alone in its set.
+// is alone in its set. That unit is held in the object, so begin() and end() are to be taken
+// from one object (keep the set in a variable rather than calling CaseEquivalents twice).
 class CaseSet {
 public:
     const char16_t* begin() const { return members_ != nullptr ? members_ : &alone_; }

@@ -98,11 +98,18 @@ void AppendRangeMembers(std::u16string& out, char32_t lo, char32_t hi) {
 
 class Translator {
 public:
-    explicit Translator(std::u16string_view text) : p_(text) {}
+    Translator(std::u16string_view text, TranslationForm form) : p_(text), metered_(form == TranslationForm::Metered) {
+        if (metered_) out_ += kCallout;
+    }
 
     Translation Run() {
         while (i_ < p_.size()) {
             char16_t c = p_[i_];
+            // The callout after a repetition of variable length follows its lazy or possessive mark.
+            if (calloutDue_ && !(afterQuantifier_ && (c == u'?' || c == u'+'))) {
+                out_ += kCallout;
+                calloutDue_ = false;
+            }
             bool quantifier = false;
             switch (c) {
                 case u'\\':
@@ -139,7 +146,10 @@ public:
                     ++i_;
                     // After a quantifier, ? makes it lazy and + possessive; neither changes
                     // what the repeated piece must contain.
-                    if (!afterQuantifier_) analysis_.Repeat(c == u'+' ? 1 : 0, c == u'?' ? 1 : SIZE_MAX);
+                    if (!afterQuantifier_) {
+                        analysis_.Repeat(c == u'+' ? 1 : 0, c == u'?' ? 1 : SIZE_MAX);
+                        calloutDue_ = metered_ && c != u'?';
+                    }
                     quantifier = !afterQuantifier_;
                     break;
                 case u'.':
@@ -161,6 +171,7 @@ public:
             }
             afterQuantifier_ = quantifier;
         }
+        if (calloutDue_) out_ += kCallout;
         // Groups left open are closed by the analysis; the engine refuses the pattern.
         RequiredTexts texts = analysis_.Finish();
         Translation t;
@@ -497,6 +508,7 @@ private:
             out_.append(p_.substr(i_, j + 1 - i_));
             i_ = j + 1;
             analysis_.Repeat(min, max);
+            calloutDue_ = metered_ && max > min;
             return true;
         }
         AppendLiteral(out_, u'{');
@@ -510,6 +522,9 @@ private:
     std::u16string out_;
     RequiredTextAnalysis analysis_;
     bool afterQuantifier_ = false;
+    static constexpr std::u16string_view kCallout = u"(?C)";
+    const bool metered_;
+    bool calloutDue_ = false;  // a repetition of variable length ended (metered form)
     std::vector<int> enclosing_{0};    // group 0, the whole match, has no enclosing group
     std::vector<int> openCaptures_;    // the capturing groups open, innermost last
     std::vector<bool> groupCaptures_;  // for each open group, whether it captures
@@ -517,8 +532,8 @@ private:
 
 }  // namespace
 
-Translation Translate(std::u16string_view dialect) {
-    return Translator(dialect).Run();
+Translation Translate(std::u16string_view dialect, TranslationForm form) {
+    return Translator(dialect, form).Run();
 }
 
 }  // namespace Orvane::Kestrin::Patterns

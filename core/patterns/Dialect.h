@@ -24,9 +24,16 @@ struct Translation {
     std::vector<int> EnclosingGroup;
 };
 
+// The two forms of a translated text. The metered form is the plain one with a callout at its
+// start and after every repetition of variable length (after its lazy or possessive mark), so
+// that every start position and every step that extends or gives back such a repetition passes
+// a callout; counted repetitions of fixed length and optional pieces (two ways at most) get
+// none. It matches exactly what the plain form matches.
+enum class TranslationForm { Plain, Metered };
+
 // Translates a pattern text of the library's dialect: every cased letter becomes the set of its
 // case equivalents (CaseEquivalents), \s the White_Space set, \b a look-around on the dialect's
 // word characters, \uXXXX the code unit. Throws KestrinError for constructs outside the dialect.
-Translation Translate(std::u16string_view dialect);
+Translation Translate(std::u16string_view dialect, TranslationForm form = TranslationForm::Plain);
 
 }  // namespace Orvane::Kestrin::Patterns

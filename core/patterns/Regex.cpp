@@ -40,6 +40,35 @@ std::string EngineMessage(int code) {
     }
 }
 
+// How every form of a pattern is compiled (the metered form differs only in its text).
+//
+// PCRE2_NO_START_OPTIMIZE: the JIT compiler's start-of-match search (the scan of the first
+// units a match can begin with, which picks where to look for a match) is defective in
+// PCRE2 10.42 and still in 10.47, and then misses matches that the interpreter finds. Two
+// shapes of it, with the smallest cases found (16-bit library, JIT, no match where the
+// interpreter matches):
+// - a class that holds a code unit above U+00FF, repeated with a minimum of zero, is
+//   counted as a unit that every match has, so a match that ends at the end of the subject
+//   is missed: /aaaa[ \x{100}]?/ against "aaaa" (the dialect's \s, \w, \p{..} in a class
+//   and letters such as k, which also matches the Kelvin sign, are all such classes);
+// - an alternative shorter than another, followed by a repeated class: /(?:ab|)[ca]+b/
+//   against "abc" (the match "ab").
+// With the option the engine tries every start position; the texts a pattern requires are
+// searched for by the prefilter before it runs, so little of that work is lost.
+constexpr uint32_t kCompileOptions =
+    PCRE2_UCP | PCRE2_DUPNAMES | PCRE2_NEVER_UTF | PCRE2_NEVER_BACKSLASH_C | PCRE2_NO_START_OPTIMIZE;
+
+// The callout of the metered forms: charges the session's budget for the step to here, and
+// abandons the match with the match-limit error once the budget is spent.
+int ChargeStep(pcre2_callout_block* block, void* data) {
+    Session& session = *static_cast<Session*>(data);
+    const size_t at = block->current_position;
+    const size_t moved = at > session.position ? at - session.position : session.position - at;
+    session.position = at;
+    session.spent += Utilities::CalloutCost + moved;
+    return session.spent > session.budget ? PCRE2_ERROR_MATCHLIMIT : 0;
+}
+
 // Whether one of the texts (in case keys) occurs in the subject. A look-up in the key table
 // per unit, whatever its script.
 bool ContainsAnyKey(std::u16string_view subject, const std::vector<std::u16string>& texts) {
@@ -121,24 +150,33 @@ Regex::Regex(std::u16string_view source, Compile when) : source_(source) {
     if (when == Compile::AtConstruction) CompileCode();
 }
 
-void Regex::CompileCode() const {
+pcre2_code* Regex::CompileTranslated(std::u16string_view translated, int& error) {
     pcre2_compile_context* cc = pcre2_compile_context_create(nullptr);
     if (cc == nullptr) throw std::bad_alloc();
     pcre2_set_newline(cc, PCRE2_NEWLINE_LF);
-    int error = 0;
     PCRE2_SIZE offset = 0;
-    // Owned here until the names are read, which allocates and may throw.
-    struct CodeFree {
-        void operator()(pcre2_code* code) const { pcre2_code_free(code); }
-    };
-    std::unique_ptr<pcre2_code, CodeFree> code(
-        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated_.data()), translated_.size(),
-                      PCRE2_UCP | PCRE2_DUPNAMES | PCRE2_NEVER_UTF | PCRE2_NEVER_BACKSLASH_C, &error, &offset, cc));
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated.data()), translated.size(),
+                                     kCompileOptions, &error, &offset, cc);
     pcre2_compile_context_free(cc);
+    return code;
+}
+
+pcre2_code* Regex::CompileOrThrow(std::u16string_view translated) const {
+    int error = 0;
+    pcre2_code* code = CompileTranslated(translated, error);
     if (code == nullptr) {
         if (error == PCRE2_ERROR_NOMEMORY) throw std::bad_alloc();
         throw KestrinError("Invalid pattern '" + Text::ToUtf8(source_) + "': " + EngineMessage(error));
     }
+    return code;
+}
+
+void Regex::CompileCode() const {
+    // Owned here until the names are read, which allocates and may throw.
+    struct CodeFree {
+        void operator()(pcre2_code* code) const { pcre2_code_free(code); }
+    };
+    std::unique_ptr<pcre2_code, CodeFree> code(CompileOrThrow(translated_));
 
     uint32_t count = 0, nameCount = 0, entrySize = 0;
     PCRE2_SPTR table = nullptr;
@@ -169,7 +207,9 @@ void Regex::CompileCode() const {
 void Regex::Ready() const {
     // Machine code is generated on a pattern's first match rather than when it is built: most
     // patterns never run for a given title (see Prefilter), so start-up does not pay for them.
-    // JIT is an accelerator only: where it is unavailable the interpreter gives the same matches.
+    // JIT is an accelerator only: where it is unavailable the interpreter gives the same matches
+    // (compiled without the start-of-match optimisation, see CompileTranslated, the two agree;
+    // the pattern engine tests compare them on random patterns).
     // Once made, a pattern is ready for good, and a match checks just the flag. A compilation
     // that fails throws with nothing set, so every later match fails the same way. (A mutex
     // rather than std::call_once, which cannot be relied on to let a later call retry after
@@ -182,8 +222,23 @@ void Regex::Ready() const {
     ready_.store(true, std::memory_order_release);
 }
 
+void Regex::ReadyMetered() const {
+    // Only titles longer than any real one need this form, so it is made when first needed:
+    // start-up and memory do not pay for it. The text is translated again (the plain form
+    // keeps none), and it compiled once already, so it compiles again.
+    if (meteredReady_.load(std::memory_order_acquire)) return;
+    Ready();
+    std::lock_guard lock(readyMutex_);
+    if (meteredReady_.load(std::memory_order_relaxed)) return;
+    pcre2_code* code = CompileOrThrow(Translate(source_, TranslationForm::Metered).Pcre);
+    meteredJit_ = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
+    meteredCode_ = code;
+    meteredReady_.store(true, std::memory_order_release);
+}
+
 Regex::~Regex() {
     pcre2_code_free(code_);
+    pcre2_code_free(meteredCode_);
 }
 
 bool Regex::Encloses(int outer, int inner) const {
@@ -207,6 +262,7 @@ bool Regex::Run(std::u16string_view subject, size_t start, Match* out, Session& 
     if (!hint_.empty() && subject.size() - start <= kHintedLength && !ContainsAnyKey(subject.substr(start), hint_))
         return false;
     Ready();
+    if (session.metered) ReadyMetered();
     Utilities::Scratch& scratch = session.scratch;
     pcre2_match_data* data = scratch.data;
     pcre2_match_data* own = nullptr;
@@ -221,8 +277,18 @@ bool Regex::Run(std::u16string_view subject, size_t start, Match* out, Session& 
     PCRE2_SPTR s =
         subject.empty() ? reinterpret_cast<PCRE2_SPTR>(&empty) : reinterpret_cast<PCRE2_SPTR>(subject.data());
     // The JIT entry skips the interpreter's argument checks, which our calls always pass.
-    int rc = jit_ ? pcre2_jit_match(code_, s, subject.size(), start, 0, data, scratch.context)
+    int rc;
+    if (!session.metered) {
+        rc = jit_ ? pcre2_jit_match(code_, s, subject.size(), start, 0, data, scratch.context)
                   : pcre2_match(code_, s, subject.size(), start, 0, data, scratch.context);
+    } else {
+        // The first callout pays for the move from the start offset, not from where the
+        // session's previous match ended.
+        session.position = start;
+        pcre2_set_callout(scratch.metered, ChargeStep, &session);
+        rc = meteredJit_ ? pcre2_jit_match(meteredCode_, s, subject.size(), start, 0, data, scratch.metered)
+                         : pcre2_match(meteredCode_, s, subject.size(), start, 0, data, scratch.metered);
+    }
     if (rc == PCRE2_ERROR_NOMATCH || rc == PCRE2_ERROR_PARTIAL) {
         pcre2_match_data_free(own);
         return false;
@@ -247,12 +313,12 @@ bool Regex::Run(std::u16string_view subject, size_t start, Match* out, Session& 
 }
 
 Match Regex::Find(std::u16string_view subject, size_t start) const {
-    Session session;
+    Session session(subject.size());
     return Find(subject, session, start);
 }
 
 bool Regex::IsMatch(std::u16string_view subject) const {
-    Session session;
+    Session session(subject.size());
     return IsMatch(subject, session);
 }
 
@@ -267,14 +333,14 @@ bool Regex::IsMatch(std::u16string_view subject, Session& session) const {
 }
 
 std::u16string Regex::ReplaceAll(std::u16string_view subject, std::u16string_view replacement) const {
-    Session session;
+    Session session(subject.size());
     std::u16string out;
     if (!ReplaceInto(subject, replacement, session, out)) out.assign(subject);
     return out;
 }
 
 bool Regex::ReplaceAllIn(std::u16string& text, std::u16string_view replacement) const {
-    Session session;
+    Session session(text.size());
     return ReplaceAllIn(text, replacement, session);
 }
 

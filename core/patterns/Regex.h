@@ -52,8 +52,8 @@ private:
     const Regex* regex_;
     std::u16string_view subject_;
     int pairs_ = 0;
-    size_t* offsets_ = inline_.data();
     std::array<size_t, 2 * kInlinePairs> inline_;  // the first 2 * pairs_ entries are set
+    size_t* offsets_ = inline_.data();
     std::vector<size_t> spill_;
 
 public:
@@ -65,7 +65,9 @@ public:
 // (CaseEquivalents in CaseFolding.h), unanchored, against UTF-16 code units. Immutable after
 // construction (what is compiled later is made once, under a lock) and safe to match from any
 // number of threads at once. Matching is bounded: a title that drives the engine past its
-// limits fails with PatternMatchError instead of running without end.
+// limits, or a long one that spends its session's work budget (Utilities::MeteredLength),
+// fails with PatternMatchError instead of running without end. The calls without a session
+// get a session of their own, whose tier follows the subject's length.
 class Regex {
 public:
     // When the engine compiles the pattern. By default at construction, so that a text the
@@ -105,6 +107,11 @@ public:
     // Group numbers for a name, ascending; empty when the pattern lacks the name.
     const std::vector<int>* GroupNumbers(std::u16string_view name) const;
 
+    // Compiles a translated text (Translation::Pcre) as every pattern is compiled, without machine
+    // code: the engine's interpreter runs it, against which matching is checked. Returns null
+    // with the engine's error code when the engine refuses the text; the caller frees the code.
+    static pcre2_real_code_16* CompileTranslated(std::u16string_view translated, int& error);
+
 private:
     struct NameEntry {
         std::u16string name;
@@ -117,8 +124,14 @@ private:
     // Compiles the translated text and reads the group names; throws KestrinError when the
     // engine refuses it.
     void CompileCode() const;
+    // CompileTranslated for this pattern; throws KestrinError when the engine refuses the text.
+    pcre2_real_code_16* CompileOrThrow(std::u16string_view translated) const;
     // The compiled code, with machine code where the engine can generate it, made once.
     void Ready() const;
+    // The metered form (see Utilities::MeteredLength): the same text with callouts at its start
+    // and after every repetition of variable length, made once, on the first match of a
+    // metered session.
+    void ReadyMetered() const;
     // Writes the subject with every match replaced into `out`; false, with `out` untouched, when
     // nothing matches.
     bool ReplaceInto(std::u16string_view subject, std::u16string_view replacement, Session& session,
@@ -131,6 +144,10 @@ private:
     mutable std::mutex readyMutex_;
     mutable std::atomic<bool> ready_{false};  // set last under readyMutex_: the one check of a match
     mutable bool jit_ = false;
+    // The metered form: written once under readyMutex_, read after meteredReady_.
+    mutable pcre2_real_code_16* meteredCode_ = nullptr;
+    mutable std::atomic<bool> meteredReady_{false};
+    mutable bool meteredJit_ = false;
     mutable int captureCount_ = 0;
     mutable std::vector<NameEntry> names_;
     std::vector<std::vector<std::u16string>> required_;

@@ -11,14 +11,15 @@ namespace Orvane::Kestrin::Patterns {
 namespace {
 
 struct ThreadState {
-    Utilities::Scratch scratch{nullptr, nullptr};
+    Utilities::Scratch scratch{nullptr, nullptr, nullptr};
     pcre2_jit_stack* stack = nullptr;
 
     ThreadState() {
         scratch.context = pcre2_match_context_create(nullptr);
         stack = pcre2_jit_stack_create(Utilities::JitStackStart, Utilities::JitStackMax, nullptr);
         scratch.data = pcre2_match_data_create(Utilities::ScratchPairs, nullptr);
-        if (scratch.context == nullptr || stack == nullptr || scratch.data == nullptr) {
+        scratch.metered = pcre2_match_context_create(nullptr);
+        if (scratch.context == nullptr || stack == nullptr || scratch.data == nullptr || scratch.metered == nullptr) {
             Release();
             return;
         }
@@ -26,6 +27,10 @@ struct ThreadState {
         pcre2_set_depth_limit(scratch.context, Utilities::DepthLimit);
         pcre2_set_heap_limit(scratch.context, Utilities::HeapLimitKiB);
         pcre2_jit_stack_assign(scratch.context, nullptr, stack);
+        pcre2_set_match_limit(scratch.metered, Utilities::MeteredMatchLimit);
+        pcre2_set_depth_limit(scratch.metered, Utilities::DepthLimit);
+        pcre2_set_heap_limit(scratch.metered, Utilities::HeapLimitKiB);
+        pcre2_jit_stack_assign(scratch.metered, nullptr, stack);
     }
     ~ThreadState() { Release(); }
 
@@ -33,7 +38,8 @@ struct ThreadState {
         pcre2_match_data_free(scratch.data);
         pcre2_jit_stack_free(stack);
         pcre2_match_context_free(scratch.context);
-        scratch = {nullptr, nullptr};
+        pcre2_match_context_free(scratch.metered);
+        scratch = {nullptr, nullptr, nullptr};
         stack = nullptr;
     }
 };

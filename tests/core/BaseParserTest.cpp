@@ -190,7 +190,7 @@ TEST(BaseParser, TryMatchOrderExclusionAndOriginTitle) {
 
 TEST(BaseParser, BuilderWithoutRecordIsAnError) {
     NullBuilderProbe p;
-    EXPECT_THROW(p.TryMatch(u"x"), InvalidOperationError);
+    EXPECT_THROW((void)p.TryMatch(u"x"), InvalidOperationError);
 }
 
 TEST(BaseParser, SingleEpisodeBuilderWorkedExample) {

@@ -29,9 +29,20 @@ std::string Answer(ParseFn&& parse) {
     }
 }
 
+const std::string kLimitError =
+    "error: The title is too complex to match: the pattern engine hit its limit (match limit exceeded).";
+
 void ExpectSameAnswer(const Kestrin& facade, const std::u16string& title) {
-    EXPECT_EQ(Answer([&] { return facade.Parse(title); }), Answer([&] { return facade.ParseExhaustive(title); }))
-        << S(title);
+    const std::string skipping = Answer([&] { return facade.Parse(title); });
+    const std::string exhaustive = Answer([&] { return facade.ParseExhaustive(title); });
+    if (exhaustive == kLimitError && skipping != exhaustive && skipping.rfind("error: ", 0) != 0) {
+        // The exhaustive path also runs the patterns that the search rules out. They cannot
+        // match, but they can hit the engine's limit, or spend the parse's work budget that
+        // both paths share, before a later pattern answers. Parse never runs them, so its answer
+        // (null, or the result of a pattern that can match) is the right one.
+        return;
+    }
+    EXPECT_EQ(skipping, exhaustive) << S(title);
 }
 
 std::vector<std::u16string> CorpusAndSamples() {
@@ -79,6 +90,27 @@ TEST(Dispatch, SkippingChangesNoAnswerOnNearMisses) {
             ExpectSameAnswer(Facade(), variant);
             if (rng() % 16 == 0) ExpectSameAnswer(traditional, variant);
         }
+}
+
+TEST(Dispatch, SkippingChangesNoAnswerOnLongTitles) {
+    // Titles beyond the length where metering starts, real ones padded and hostile ones: both
+    // paths share one budget per parse, and where only the exhaustive one runs out of it, the
+    // comparison says so explicitly (ExpectSameAnswer).
+    for (const auto& [file, titles] : TitleFiles::ReadFolderByFile(KESTRIN_SAMPLE_TITLES)) {
+        if (titles.empty()) continue;
+        const std::u16string& t = titles.front();
+        const size_t close = std::min(t.find_first_of(u"]\u3011"), t.size() - 1) + 1;
+        for (std::u16string_view padding : {u" lorem ipsum", u"\u3010", u"&"}) {
+            std::u16string fill;
+            while (fill.size() + t.size() < 2048) fill += padding;
+            fill.resize(2048 - t.size());
+            ExpectSameAnswer(Facade(), t.substr(0, close) + fill + t.substr(close));
+        }
+    }
+    std::u16string partners;
+    while (partners.size() < 4090) partners += u"【a&动漫国&【【【【【【【";
+    partners.resize(4090);
+    ExpectSameAnswer(Facade(), partners + u"[a][1]");
 }
 
 TEST(Dispatch, CustomParsersAreFilteredByTheirOwnPatterns) {

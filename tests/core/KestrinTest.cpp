@@ -171,7 +171,7 @@ TEST(Kestrin, FailureOfOneParserStopsTheSearch) {
         EnumGroupType GroupType() const override { return EnumGroupType::Translation; }
     };
     Kestrin facade = CustomOnly({std::make_shared<const Failing>(), Prefix("1", u"Later")});
-    EXPECT_THROW(facade.Parse(U("1 \uFF18x 2")), FormatError);
+    EXPECT_THROW((void)facade.Parse(U("1 \uFF18x 2")), FormatError);
 }
 
 TEST(KestrinThreads, ConcurrentParsesOnOneFacadeAndAcrossModes) {

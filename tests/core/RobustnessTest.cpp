@@ -140,6 +140,13 @@ TEST(Robustness, TitlesBeyondTheLongestReadAreRefusedByName) {
         EXPECT_STREQ(e.what(), "The title is too long: 4097 characters, at most 4096 are read.");
     }
     EXPECT_THROW((void)Kestrin::DefaultParsers()[1]->TryMatch(title), TitleTooLongError);
+    // The exhaustive path refuses it alike, also on a facade with no parsers at all.
+    EXPECT_THROW((void)Facade().ParseExhaustive(title), TitleTooLongError);
+    const Kestrin empty([](ParserOptions& o) { o.UseDefaultParsers = false; });
+    ASSERT_TRUE(empty.Parsers().empty());
+    EXPECT_THROW((void)empty.Parse(title), TitleTooLongError);
+    EXPECT_THROW((void)empty.ParseExhaustive(title), TitleTooLongError);
+    EXPECT_EQ(empty.ParseExhaustive(u"[ANi] Show - 01"), nullptr);
 }
 
 TEST(Robustness, RealisticLongTitlesStayWithinTheEngineLimits) {

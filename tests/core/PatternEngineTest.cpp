@@ -1,0 +1,702 @@
+// Matching through the library agrees with the pattern engine's interpreter: the machine code
+// that the engine generates for a pattern must find what the interpreter finds on the same
+// translated text, and every match holds the texts that the pattern requires.
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include <pcre2.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/BaseParser.h"
+#include "core/Errors.h"
+#include "core/patterns/CaseFolding.h"
+#include "core/patterns/Dialect.h"
+#include "core/patterns/Regex.h"
+#include "core/patterns/Utilities.h"
+#include "support/TestSupport.h"
+
+using namespace KestrinTest;
+using Orvane::Kestrin::Patterns::CaseEquivalents;
+using Orvane::Kestrin::Patterns::CaseKey;
+using Orvane::Kestrin::Patterns::Regex;
+using Orvane::Kestrin::Patterns::Session;
+using Orvane::Kestrin::Patterns::Translate;
+using Orvane::Kestrin::Patterns::Utilities;
+
+namespace {
+
+// A text with every unit outside printable ASCII written as \uXXXX, for messages.
+std::string Printable(std::u16string_view text) {
+    std::string out;
+    for (char16_t c : text) {
+        if (c >= 0x20 && c < 0x7F) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(c));
+            out += escape;
+        }
+    }
+    return out;
+}
+
+// Recognises a title by one pattern, reported as the title.
+class OnePatternParser final : public Core::BaseParser {
+public:
+    explicit OnePatternParser(std::u16string_view pattern) : pattern_(u"(?<title>" + std::u16string(pattern) + u")") {
+        SinglePatterns = {&pattern_};
+        InitMap();
+    }
+    std::u16string_view GroupName() const override { return u"OnePattern"; }
+    Core::EnumGroupType GroupType() const override { return Core::EnumGroupType::Translation; }
+
+private:
+    Regex pattern_;
+};
+
+}  // namespace
+
+TEST(PatternEngine, MatchesThatTheStartOfMatchSearchMissedAreFound) {
+    // A run of four or more identical units (or classes) followed by an optional class with a
+    // member above U+00FF, matched where the match ends at the end of the title, and a repeated
+    // class after alternatives of different lengths: the engine's machine code, with its
+    // start-of-match search, answered no match for all of these.
+    struct Case {
+        const char16_t* pattern;
+        const char16_t* subject;
+        size_t index;
+        size_t length;
+    };
+    const std::vector<Case> cases = {
+        {u"-{4}\\s?", u"----", 0, 4},
+        {u"zzzzz\\s*", u"zzzzz", 0, 5},
+        {u"aaaa[ \\u0100]?", u"aaaa", 0, 4},
+        {u"aaaa[ \\u0100]?", u"xaaaa", 1, 4},
+        {u"x?aaaa[ \\u0100]?", u"aaaa", 0, 4},
+        {u"aaaa[ \\u0100]{0,2}", u"aaaa", 0, 4},
+        {u"~~~~~~[\\u4e00-\\u9fff]?", u"~~~~~~", 0, 6},
+        // Lazy, possessive and counted forms, negated classes and properties.
+        {u"aaaa[ \\u0100]??", u"aaaa", 0, 4},
+        {u"aaaa[ \\u0100]{0,2}?", u"aaaa", 0, 4},
+        {u"aaaa\\s*+", u"aaaa", 0, 4},
+        {u"aaaa\\S?", u"aaaa", 0, 4},
+        {u"aaaa[^\\u0100]?", u"aaaa", 0, 4},
+        {u"aaaa[\\p{P}]?", u"aaaa", 0, 4},
+        {u"aaaa\\w?", u"aaaa", 0, 4},
+        // Case folding: k also matches the Kelvin sign, µ the Greek mu in both cases.
+        {u"aaaak?", u"aaaa", 0, 4},
+        {u"----µ?", u"----", 0, 4},
+        // The run as identical classes, in a group, after an optional piece.
+        {u"[ab][ab][ab][ab]\\s?", u"abab", 0, 4},
+        {u"(?<run>aaaa)\\s?", u"aaaa", 0, 4},
+        {u".aaaa\\s?", u"baaaa", 0, 5},
+        {u"b?中中中中\\s?", u"中中中中", 0, 4},
+        // An alternative shorter than another, then a repeated class.
+        {u"(?:ab|)[ca]+b", u"abc", 0, 2},
+        {u"(?:a-b~|)[ca]*-", u"a-b~c", 0, 2},
+        {u"(?:1b|)\\d+b", u"1b1", 0, 2},
+        // A match that does not reach the end, for contrast.
+        {u"aaaa[ \\u0100]?", u"aaaa\u0100b", 0, 5},
+        {u"aaaa[ \\u0100]?", u"aaaab", 0, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Printable(c.pattern) + " / " + Printable(c.subject));
+        const Regex pattern(c.pattern);
+        const auto m = pattern.Find(c.subject);
+        EXPECT_TRUE(m);
+        if (m) {
+            EXPECT_EQ(m.Index(), c.index);
+            EXPECT_EQ(m.Length(), c.length);
+        }
+
+        // The same through a parser of a facade: the title is the match.
+        const Kestrin facade([&](ParserOptions& o) {
+            o.UseDefaultParsers = false;
+            o.CustomParsers->push_back(std::make_shared<const OnePatternParser>(c.pattern));
+        });
+        const auto result = facade.Parse(std::u16string_view(c.subject));
+        EXPECT_NE(result, nullptr);
+        if (result) {
+            EXPECT_EQ(result->Title, std::u16string_view(c.subject).substr(c.index, c.length));
+        }
+    }
+}
+
+namespace {
+
+// A piece of a generated pattern: its text in the dialect and what it matches, to build
+// subjects from.
+struct Piece {
+    enum class Kind { Unit, Sequence, Alternation, Repeat, Wrapper, ZeroWidth };
+    Kind kind = Kind::Unit;
+    std::u16string text;
+    std::vector<std::u16string> examples;  // Unit: texts it matches, one taken per subject
+    std::vector<Piece> parts;              // Sequence, Alternation; Repeat and Wrapper: one
+    size_t min = 0, max = 0;               // Repeat
+};
+
+std::u16string Hex4(char16_t c) {
+    std::u16string out = u"\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) out.push_back(static_cast<char16_t>(Text::kHexDigits[(c >> shift) & 0xF]));
+    return out;
+}
+
+// Builds random patterns from every construct of the dialect, and subjects from their pieces.
+class PatternMaker {
+public:
+    explicit PatternMaker(uint32_t seed) : rng_(seed) {}
+
+    Piece Pattern() {
+        groups_ = 0;
+        Piece top = Sequence(0);
+        // Often a run of identical units or classes first, the shape the engine's start-of-match
+        // search is most sensitive to.
+        if (Chance(35)) top.parts.insert(top.parts.begin(), Run());
+        if (Chance(15)) return Alternation({top, Sequence(1)});
+        Join(top, u"");
+        return top;
+    }
+
+    // Subjects for a pattern: the empty one, texts the pattern matches, the same cut right
+    // after one of its pieces, with other text around them, and near misses.
+    std::vector<std::u16string> Subjects(const Piece& pattern, size_t count) {
+        std::vector<std::u16string> out{std::u16string()};
+        while (out.size() < count) {
+            std::u16string s;
+            switch (Below(6)) {
+                case 0:
+                    Sample(pattern, s);
+                    break;
+                case 1:
+                    s = Noise(1 + Below(3));
+                    Sample(pattern, s);
+                    break;
+                case 2:
+                    Sample(pattern, s);
+                    s += Noise(1 + Below(3));
+                    break;
+                case 3:
+                    Prefix(pattern, s);
+                    break;
+                case 4:
+                    Sample(pattern, s);
+                    s += Noise(Below(3));
+                    Sample(pattern, s);
+                    break;
+                default:
+                    Sample(pattern, s);
+                    Mutate(s);
+                    break;
+            }
+            if (Chance(25)) Mutate(s);
+            if (s.size() > 80) s.resize(80);
+            out.push_back(std::move(s));
+        }
+        return out;
+    }
+
+private:
+    bool Chance(int percent) { return static_cast<int>(rng_() % 100) < percent; }
+    size_t Below(size_t n) { return rng_() % n; }
+    template <typename T>
+    const T& Pick(const std::vector<T>& from) {
+        return from[Below(from.size())];
+    }
+
+    // Characters written as literals: ASCII letters (k also matches the Kelvin sign, s not the
+    // long s), digits, punctuation, and letters whose case equivalents lie above U+00FF.
+    static const std::vector<char16_t>& Literals() {
+        static const std::vector<char16_t> list = {
+            u'a', u'k', u'K', u's', u'z', u'Q', u'0', u'7', u' ', u'-', u'~', u'&', u'#', u'=', u'.', u'[', u']',
+            u'(', u')', u'{', u'}', u'*', u'+', u'?', u'|', u'^', u'$', u'\\', u'_', u'/', u'\u00E9', u'\u00B5',
+            u'\u00FF', u'\u00E5', u'\u0100', u'\u03C3', u'\u03A3', u'\u03C2', u'\u017F', u'\u212A', u'\u01C5',
+            u'\u00DF', u'\u4E2D', u'\u3010', u'\u3011', u'\u3000', u'\u2605', u'\u0130', u'\u0131'};
+        return list;
+    }
+    // Units that subjects are padded and mutated with.
+    static const std::vector<char16_t>& NoiseUnits() {
+        static const std::vector<char16_t> list = {u'a', u'A', u'k', u'\u212A', u'z', u'1', u' ', u'\t', u'-', u'[',
+                                                   u']', u'.', u'_', u'\u00A0', u'\u0100', u'\u0101', u'\u4E2D',
+                                                   u'\u3000', u'\u3010', u'\uFF11', u'\u017F', u'\u03A3', u'\n'};
+        return list;
+    }
+
+    // A literal character as the dialect writes it: plain, escaped when it is a metacharacter
+    // there, or as \uXXXX.
+    static std::u16string LiteralText(char16_t c, bool asEscape) {
+        if (asEscape) return Hex4(c);
+        if (std::u16string_view(u"\\[](){}*+?|^$.").find(c) != std::u16string_view::npos) return {u'\\', c};
+        return {c};
+    }
+    static std::vector<std::u16string> EquivalentTexts(char16_t c) {
+        std::vector<std::u16string> out;
+        for (char16_t e : CaseEquivalents(c)) out.emplace_back(1, e);
+        return out;
+    }
+
+    Piece Literal() {
+        const char16_t c = Pick(Literals());
+        Piece p;
+        p.text = LiteralText(c, Chance(15));
+        p.examples = EquivalentTexts(c);
+        return p;
+    }
+
+    // Four to seven identical units: literals, a counted literal or identical classes.
+    Piece Run() {
+        static const std::vector<char16_t> units = {u'-', u'~', u'a', u'z', u'=', u'.', u'\u4E2D', u'k', u'0'};
+        const char16_t c = Pick(units);
+        const size_t n = 4 + Below(4);
+        Piece unit;
+        unit.examples = EquivalentTexts(c);
+        switch (Below(3)) {
+            case 0:
+                unit.text = LiteralText(c, false);
+                break;
+            case 1:
+                unit.text = u"[" + LiteralText(c, false) + u"]";
+                break;
+            default: {
+                Piece r;
+                r.kind = Piece::Kind::Repeat;
+                unit.text = LiteralText(c, false);
+                r.text = unit.text + u"{" + std::u16string(1, static_cast<char16_t>(u'0' + n)) + u"}";
+                r.min = r.max = n;
+                r.parts = {std::move(unit)};
+                return r;
+            }
+        }
+        Piece run;
+        run.kind = Piece::Kind::Sequence;
+        run.parts.assign(n, unit);
+        Join(run, u"");
+        return run;
+    }
+
+    // A class: members, ranges and class escapes, ASCII and beyond; sometimes negated.
+    Piece Class() {
+        struct Member {
+            std::u16string text;
+            std::vector<std::u16string> examples;
+        };
+        static const std::vector<Member> escapes = {
+            {u"\\s", {u" ", u"\t", u"\u3000", u"\u00A0", u"\u2028"}},
+            {u"\\d", {u"3", u"\uFF11", u"\u0663"}},
+            {u"\\w", {u"a", u"\u4E2D", u"_", u"5", u"\u00E9"}},
+            {u"\\p{P}", {u"!", u"\u3010", u"-", u"_", u"["}},
+            {u"\\p{L}", {u"q", u"\u00E9", u"\u4E2D", u"\u212A"}},
+            {u"\\P{L}", {u"1", u" ", u"-"}},
+        };
+        static const std::vector<Member> ranges = {
+            {u"a-z", {u"a", u"q", u"K", u"\u212A", u"z"}},
+            {u"0-9", {u"0", u"9"}},
+            {u"A-F", {u"b", u"E"}},
+            {u"\\u4e00-\\u9fff", {u"\u4E00", u"\u4E2D", u"\u9FFF"}},
+            {u"\\u0100-\\u017f", {u"\u0100", u"\u017F", u"\u0130"}},
+            {u"\u00C0-\u00FF", {u"\u00E9", u"\u00C0", u"\u0178"}},
+            {u"\\-\\]", {u"-", u"]", u"\\"}},
+        };
+        Piece p;
+        const bool negated = Chance(25);
+        p.text = negated ? u"[^" : u"[";
+        const size_t members = 1 + Below(4);
+        for (size_t k = 0; k < members; ++k) {
+            const Member* m;
+            Member single;
+            switch (Below(4)) {
+                case 0:
+                    m = &Pick(escapes);
+                    break;
+                case 1:
+                    m = &Pick(ranges);
+                    break;
+                default: {
+                    const char16_t c = Pick(Literals());
+                    single.text = c == u'-' ? u"\\-" : LiteralText(c, Chance(20));
+                    if (c == u'^' && !single.text.empty() && single.text[0] == u'^') single.text = u"\\^";
+                    single.examples = EquivalentTexts(c);
+                    m = &single;
+                    break;
+                }
+            }
+            p.text += m->text;
+            p.examples.insert(p.examples.end(), m->examples.begin(), m->examples.end());
+        }
+        p.text += u"]";
+        // A negated class matches what its members do not: the examples are noise then.
+        if (negated) p.examples = {u"x", u"\u4E2D", u" ", u"\u0100", u"9", u"-"};
+        return p;
+    }
+
+    // An escape outside a class, or any character.
+    Piece ClassEscape() {
+        static const std::vector<std::pair<std::u16string, std::vector<std::u16string>>> escapes = {
+            {u"\\d", {u"4", u"\uFF12"}},
+            {u"\\s", {u" ", u"\u3000", u"\t"}},
+            {u"\\S", {u"x", u"\u4E2D", u"-"}},
+            {u"\\w", {u"w", u"_", u"\u00E9"}},
+            {u"\\W", {u"-", u" ", u"\u3011"}},
+            {u"\\p{P}", {u"[", u"\u3010", u"!"}},
+            {u"\\p{L}", {u"b", u"\u4E2D"}},
+            {u"\\P{Nd}", {u"b", u" "}},
+            {u".", {u"x", u"\u4E2D", u" ", u"\u0100"}},
+        };
+        const auto& e = Pick(escapes);
+        Piece p;
+        p.text = e.first;
+        p.examples = e.second;
+        return p;
+    }
+
+    Piece Atom(int depth) {
+        const size_t kind = Below(depth < 2 ? 10 : 7);
+        if (kind < 3) return Literal();
+        if (kind < 5) return Class();
+        if (kind < 6) return ClassEscape();
+        if (kind < 7) return Chance(20) ? Run() : Literal();
+        return Group(depth + 1);
+    }
+
+    // A capturing, named or non-capturing group around a sequence or an alternation.
+    Piece Group(int depth) {
+        // Alternatives, one of them sometimes empty.
+        Piece inner = Sequence(depth);
+        if (Chance(35)) {
+            Piece other;
+            other.kind = Piece::Kind::Sequence;
+            if (!Chance(30)) other = Sequence(depth);
+            inner = Alternation({std::move(inner), std::move(other)});
+        }
+        if (inner.kind == Piece::Kind::Sequence) Join(inner, u"");
+        Piece g;
+        g.kind = Piece::Kind::Wrapper;
+        switch (Below(3)) {
+            case 0:
+                g.text = u"(" + inner.text + u")";
+                break;
+            case 1:
+                g.text = u"(?<g" + std::u16string(1, static_cast<char16_t>(u'0' + groups_++ % 10)) + u">" +
+                         inner.text + u")";
+                break;
+            default:
+                g.text = u"(?:" + inner.text + u")";
+                break;
+        }
+        g.parts = {std::move(inner)};
+        return g;
+    }
+
+    // A quantifier on a piece: optional, starred, plus or counted, greedy, lazy or possessive.
+    // Unbounded repeats only on single units, so that backtracking stays small.
+    Piece Quantified(Piece p) {
+        const bool unit = p.kind == Piece::Kind::Unit;
+        Piece r;
+        r.kind = Piece::Kind::Repeat;
+        std::u16string q;
+        switch (Below(unit ? 7 : 4)) {
+            case 0:
+                q = u"?", r.min = 0, r.max = 1;
+                break;
+            case 1:
+                q = u"{0,2}", r.min = 0, r.max = 2;
+                break;
+            case 2:
+                q = u"{2}", r.min = r.max = 2;
+                break;
+            case 3:
+                q = u"{1,3}", r.min = 1, r.max = 3;
+                break;
+            case 4:
+                q = u"*", r.min = 0, r.max = SIZE_MAX;
+                break;
+            case 5:
+                q = u"+", r.min = 1, r.max = SIZE_MAX;
+                break;
+            default:
+                q = u"{2,}", r.min = 2, r.max = SIZE_MAX;
+                break;
+        }
+        const size_t mode = Below(6);
+        if (mode == 0) q += u"?";
+        if (mode == 1 && unit) q += u"+";
+        r.text = p.text + q;
+        r.parts = {std::move(p)};
+        return r;
+    }
+
+    // A look-ahead, a look-behind of one unit, a word boundary or an anchor.
+    Piece ZeroWidth(int depth) {
+        Piece z;
+        z.kind = Piece::Kind::ZeroWidth;
+        switch (Below(6)) {
+            case 0:
+                z.text = u"(?!" + Sequence(depth + 1).text + u")";
+                break;
+            case 1:
+                z.text = u"(?=" + Atom(depth + 1).text + u")";
+                break;
+            case 2:
+                z.text = (Chance(50) ? u"(?<=" : u"(?<!") + (Chance(50) ? Literal().text : Class().text) + u")";
+                break;
+            case 3:
+                z.text = u"\\b";
+                break;
+            case 4:
+                z.text = u"\\B";
+                break;
+            default:
+                z.text = Chance(50) ? u"^" : u"$";
+                break;
+        }
+        return z;
+    }
+
+    Piece Sequence(int depth) {
+        Piece s;
+        s.kind = Piece::Kind::Sequence;
+        const size_t n = 1 + Below(depth == 0 ? 5 : 3);
+        for (size_t k = 0; k < n; ++k) {
+            if (Chance(10)) {
+                s.parts.push_back(ZeroWidth(depth));
+                continue;
+            }
+            Piece a = Atom(depth);
+            if (a.kind != Piece::Kind::Repeat && Chance(45)) a = Quantified(std::move(a));
+            s.parts.push_back(std::move(a));
+        }
+        Join(s, u"");
+        return s;
+    }
+
+    Piece Alternation(std::vector<Piece> branches) {
+        Piece a;
+        a.kind = Piece::Kind::Alternation;
+        a.parts = std::move(branches);
+        Join(a, u"|");
+        return a;
+    }
+
+    static void Join(Piece& p, std::u16string_view separator) {
+        p.text.clear();
+        for (size_t k = 0; k < p.parts.size(); ++k) {
+            if (k > 0) p.text += separator;
+            p.text += p.parts[k].text;
+        }
+    }
+
+    // Appends a text that the piece matches (mostly: look-arounds and anchors are ignored).
+    void Sample(const Piece& p, std::u16string& out) {
+        switch (p.kind) {
+            case Piece::Kind::Unit:
+                out += Pick(p.examples);
+                break;
+            case Piece::Kind::Sequence:
+                for (const auto& part : p.parts) Sample(part, out);
+                break;
+            case Piece::Kind::Alternation:
+                Sample(Pick(p.parts), out);
+                break;
+            case Piece::Kind::Repeat: {
+                const size_t n = p.min + Below(std::min<size_t>(p.max - p.min, 3) + 1);
+                for (size_t k = 0; k < n; ++k) Sample(p.parts.front(), out);
+                break;
+            }
+            case Piece::Kind::Wrapper:
+                Sample(p.parts.front(), out);
+                break;
+            case Piece::Kind::ZeroWidth:
+                break;
+        }
+    }
+
+    // A text the pattern matches cut right after one of its top-level pieces.
+    void Prefix(const Piece& p, std::u16string& out) {
+        if (p.kind != Piece::Kind::Sequence) {
+            Sample(p, out);
+            return;
+        }
+        const size_t pieces = 1 + Below(p.parts.size());
+        for (size_t k = 0; k < pieces; ++k) Sample(p.parts[k], out);
+    }
+
+    std::u16string Noise(size_t n) {
+        std::u16string s;
+        for (size_t k = 0; k < n; ++k) s.push_back(Pick(NoiseUnits()));
+        return s;
+    }
+
+    // A near miss: one unit replaced by a neighbour, a case equivalent or noise, dropped or
+    // doubled, or the text cut short.
+    void Mutate(std::u16string& s) {
+        if (s.empty()) {
+            s = Noise(1);
+            return;
+        }
+        const size_t at = Below(s.size());
+        switch (Below(6)) {
+            case 0:
+                s[at] = static_cast<char16_t>(s[at] + (Chance(50) ? 1 : -1));
+                break;
+            case 1: {
+                const auto equivalents = CaseEquivalents(s[at]);
+                s[at] = Pick(std::vector<char16_t>(equivalents.begin(), equivalents.end()));
+                break;
+            }
+            case 2:
+                s[at] = Pick(NoiseUnits());
+                break;
+            case 3:
+                s.erase(at, 1);
+                break;
+            case 4:
+                s.insert(at, 1, s[at]);
+                break;
+            default:
+                s.resize(at);
+                break;
+        }
+    }
+
+    std::mt19937 rng_;
+    int groups_ = 0;
+};
+
+// Whether `text` holds `key` (in case keys) somewhere.
+bool ContainsKey(std::u16string_view text, std::u16string_view key) {
+    if (key.size() > text.size()) return false;
+    for (size_t i = 0; i + key.size() <= text.size(); ++i) {
+        size_t k = 0;
+        while (k < key.size() && CaseKey(text[i + k]) == key[k]) ++k;
+        if (k == key.size()) return true;
+    }
+    return false;
+}
+
+bool IsLimit(int rc) {
+    return rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT;
+}
+
+uint32_t EnvNumber(const char* name, uint32_t fallback) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? static_cast<uint32_t>(std::strtoul(value, nullptr, 10)) : fallback;
+}
+
+}  // namespace
+
+TEST(PatternEngine, MatchesAsTheInterpreterOnRandomPatterns) {
+    // Random patterns of the dialect, each over subjects made of its own pieces and near misses:
+    // Find (from the start and from a later offset) gives the interpreter's match and captures,
+    // and each match contains one text of every choice the pattern requires. The seed and the
+    // number of patterns can be set with KESTRIN_PATTERN_SEED and KESTRIN_PATTERN_COUNT for a
+    // longer run.
+    const uint32_t seed = EnvNumber("KESTRIN_PATTERN_SEED", 20240611);
+    const uint32_t patterns = EnvNumber("KESTRIN_PATTERN_COUNT", 2000);
+    constexpr size_t kSubjects = 24;
+    PatternMaker maker(seed);
+    std::mt19937 starts(seed);
+
+    pcre2_match_context* context = pcre2_match_context_create(nullptr);
+    ASSERT_NE(context, nullptr);
+    pcre2_set_match_limit(context, Utilities::MatchLimit);
+    pcre2_set_depth_limit(context, Utilities::DepthLimit);
+    pcre2_set_heap_limit(context, Utilities::HeapLimitKiB);
+    Session session(Session::Tier::Plain);
+    // The metered form (long titles) must find what the plain form finds; its budget is reset
+    // for every search.
+    constexpr uint64_t kMeteredBudget = 50'000'000;
+    size_t compared = 0, matched = 0, limited = 0, failures = 0;
+    for (uint32_t n = 0; n < patterns && failures < 10; ++n) {
+        const Piece pattern = maker.Pattern();
+        const std::string shown = Printable(pattern.text);
+        std::unique_ptr<Regex> library;
+        try {
+            library = std::make_unique<Regex>(pattern.text);
+        } catch (const KestrinError& e) {
+            ADD_FAILURE() << "pattern " << n << " refused: " << shown << ": " << e.what();
+            ++failures;
+            continue;
+        }
+        const std::u16string translated = Translate(pattern.text).Pcre;
+        int error = 0;
+        std::unique_ptr<pcre2_code, void (*)(pcre2_code*)> code(Regex::CompileTranslated(translated, error),
+                                                                pcre2_code_free);
+        ASSERT_NE(code, nullptr) << shown;
+        std::unique_ptr<pcre2_match_data, void (*)(pcre2_match_data*)> data(
+            pcre2_match_data_create_from_pattern(code.get(), nullptr), pcre2_match_data_free);
+        ASSERT_NE(data, nullptr);
+        const int groups = library->CaptureCount();
+
+        bool differs = false;  // one failure is reported per pattern
+        for (const std::u16string& subject : maker.Subjects(pattern, kSubjects)) {
+            for (size_t start : {size_t{0}, subject.empty() ? size_t{0} : 1 + starts() % subject.size()}) {
+                ++compared;
+                const char16_t empty = 0;
+                const int rc = pcre2_match(code.get(), reinterpret_cast<PCRE2_SPTR>(subject.empty() ? &empty : subject.data()),
+                                           subject.size(), start, 0, data.get(), context);
+                std::optional<Orvane::Kestrin::Patterns::Match> found;
+                try {
+                    found.emplace(library->Find(subject, session, start));
+                } catch (const PatternMatchError&) {
+                }
+                if (!found || IsLimit(rc)) {
+                    ++limited;
+                    continue;
+                }
+                const auto& m = *found;
+                ASSERT_TRUE(rc > 0 || rc == PCRE2_ERROR_NOMATCH) << shown << ": engine error " << rc;
+                std::string difference;
+                if ((rc > 0) != static_cast<bool>(m)) {
+                    difference = rc > 0 ? "the library finds no match" : "the interpreter finds no match";
+                } else if (m) {
+                    const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data.get());
+                    for (int g = 0; g <= groups && difference.empty(); ++g) {
+                        const auto capture = m.GroupAt(g);
+                        const bool set = ov[2 * g] != PCRE2_UNSET;
+                        const size_t b = capture.Success ? static_cast<size_t>(capture.Value.data() - subject.data()) : 0;
+                        if (set != capture.Success || (set && (b != ov[2 * g] || b + capture.Value.size() != ov[2 * g + 1])))
+                            difference = "group " + std::to_string(g) + " differs";
+                    }
+                }
+                if (difference.empty()) {
+                    Session metered(Session::Tier::Metered, kMeteredBudget);
+                    try {
+                        const auto mm = library->Find(subject, metered, start);
+                        if (static_cast<bool>(mm) != static_cast<bool>(m))
+                            difference = "the metered form finds another answer";
+                        for (int g = 0; m && mm && g <= groups && difference.empty(); ++g) {
+                            const auto a = m.GroupAt(g), b = mm.GroupAt(g);
+                            if (a.Success != b.Success || a.Value.data() != b.Value.data() || a.Value.size() != b.Value.size())
+                                difference = "the metered form captures group " + std::to_string(g) + " elsewhere";
+                        }
+                    } catch (const PatternMatchError&) {
+                    }
+                }
+                if (difference.empty() && m) {
+                    ++matched;
+                    for (const auto& choice : library->RequiredTexts()) {
+                        bool found = false;
+                        for (const auto& text : choice) found = found || ContainsKey(m.Value(), text);
+                        if (!found) difference = "the match lacks a required text";
+                    }
+                }
+                if (!difference.empty() && !differs) {
+                    ADD_FAILURE() << difference << "\n  pattern " << n << ": " << shown << "\n  translated: "
+                                  << Printable(translated) << "\n  subject: \"" << Printable(subject)
+                                  << "\" from " << start;
+                    differs = true;
+                    ++failures;
+                }
+            }
+        }
+    }
+    pcre2_match_context_free(context);
+    std::printf("seed %u: %u patterns, %zu searches (%zu matches, %zu at the engine's limit)\n", seed, patterns, compared,
+                matched, limited);
+    EXPECT_LT(limited, compared / 100) << "too few searches compared";
+}

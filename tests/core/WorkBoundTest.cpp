@@ -1,0 +1,168 @@
+// The bound on the work of one parse: titles longer than Utilities::MeteredLength run the
+// metered forms of the patterns, which charge one budget per parse. Metering must change no
+// answer, titles that follow a group's layout must keep theirs, and a hostile title must end
+// in no answer or the limit error. (Times are measured by bench/hostile, not here.)
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/Errors.h"
+#include "core/patterns/Regex.h"
+#include "core/patterns/Utilities.h"
+#include "support/TestSupport.h"
+#include "support/TitleFiles.h"
+
+using namespace KestrinTest;
+using Orvane::Kestrin::Patterns::Regex;
+using Orvane::Kestrin::Patterns::Session;
+using Orvane::Kestrin::Patterns::Utilities;
+
+namespace {
+
+const std::string kLimitError =
+    "error: The title is too complex to match: the pattern engine hit its limit (match limit exceeded).";
+constexpr uint64_t kUnlimited = UINT64_MAX;
+
+// Every parser in turn within one session of the given tier and budget, as ParseExhaustive runs
+// them; the answer as one comparable text.
+std::string AnswerIn(Session::Tier tier, std::u16string_view title, uint64_t budget, uint64_t* spent = nullptr) {
+    Session session(tier, budget);
+    std::string answer = "null";
+    try {
+        for (const auto& parser : Facade().Parsers()) {
+            auto [result, ok] = parser->TryMatchTrimmed(Text::Trim(title), session, nullptr);
+            if (ok) {
+                answer = Describe(*result);
+                break;
+            }
+        }
+    } catch (const std::exception& e) {
+        answer = std::string("error: ") + e.what();
+    }
+    if (spent != nullptr) *spent = session.Spent();
+    return answer;
+}
+
+std::string ParseAnswer(std::u16string_view title) {
+    try {
+        auto r = Facade().Parse(title);
+        return r ? Describe(*r, false) : "null";
+    } catch (const std::exception& e) {
+        return std::string("error: ") + e.what();
+    }
+}
+
+// A real title with `padding` repeated at `at` until it has `length` code units.
+std::u16string Padded(std::u16string_view title, size_t at, std::u16string_view padding, size_t length) {
+    std::u16string fill;
+    while (fill.size() + title.size() < length) fill += padding;
+    fill.resize(length - title.size());
+    return std::u16string(title.substr(0, at)) + fill + std::u16string(title.substr(at));
+}
+
+// `【a&动漫国&` then seven `【`, repeated, ending `[a][1]`: the partner parts of the DMG patterns
+// rescan the rest of such a title from every start and for every `&`.
+std::u16string PartnerRuns(size_t length) {
+    const std::u16string unit = u"【a&动漫国&【【【【【【【";
+    const std::u16string end = u"[a][1]";
+    std::u16string title;
+    while (title.size() + end.size() < length) title += unit;
+    title.resize(length - end.size());
+    return title + end;
+}
+
+}  // namespace
+
+TEST(WorkBound, MeteredFormsGiveThePlainAnswersOverTheCorpus) {
+    // The metered form is the same pattern with callouts, so with no budget to run out of it
+    // gives every answer of the plain form; and real titles spend a sliver of the budget.
+    auto titles = Orvane::Kestrin::TitleFiles::ReadFolderAndFile(KESTRIN_SAMPLE_TITLES, KESTRIN_CORPUS);
+    ASSERT_FALSE(titles.empty());
+    uint64_t most = 0;
+    for (const auto& t : titles) {
+        if (Text::IsBlank(t)) continue;
+        uint64_t spent = 0;
+        EXPECT_EQ(AnswerIn(Session::Tier::Metered, t, kUnlimited, &spent), AnswerIn(Session::Tier::Plain, t, kUnlimited))
+            << S(t);
+        most = std::max(most, spent);
+    }
+    EXPECT_GT(most, 0u);
+    EXPECT_LT(most, Utilities::WorkBudget / 100);
+}
+
+TEST(WorkBound, TitlesAcrossTheThresholdAnswerAlikeInBothTiers) {
+    // Real titles with their series title padded with words to just below and just above the
+    // length where metering starts: the same answer as unpadded, and in both tiers alike.
+    size_t checked = 0;
+    for (const auto& t : Orvane::Kestrin::TitleFiles::ReadFolder(KESTRIN_SAMPLE_TITLES)) {
+        std::unique_ptr<ParseResult> plain;
+        try {
+            plain = Facade().Parse(t);
+        } catch (const KestrinError&) {
+            continue;
+        }
+        if (!plain || plain->Title.size() < 3) continue;
+        std::u16string trimmed(Text::Trim(t));
+        size_t at = trimmed.find(plain->Title);
+        if (at == std::u16string::npos) continue;
+        const size_t space = plain->Title.find(u' ');
+        at += space == std::u16string::npos ? plain->Title.size() : space;  // inside the series title
+        const std::string expected = Describe(*plain, false);
+        for (size_t length : {Utilities::MeteredLength, Utilities::MeteredLength + 1}) {
+            std::u16string padded = Padded(trimmed, at, u" lorem ipsum", length);
+            if (padded[at + length - trimmed.size() - 1] == u' ') padded[at + length - trimmed.size() - 1] = u'x';
+            ASSERT_EQ(Session::TierFor(padded.size()),
+                      length > Utilities::MeteredLength ? Session::Tier::Metered : Session::Tier::Plain);
+            EXPECT_EQ(ParseAnswer(padded), expected) << S(t) << " at " << length;
+            EXPECT_EQ(AnswerIn(Session::Tier::Metered, padded, Utilities::WorkBudget),
+                      AnswerIn(Session::Tier::Plain, padded, Utilities::WorkBudget))
+                << S(t) << " at " << length;
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 50u);
+}
+
+TEST(WorkBound, LongRunsOfSpacesInALoliHouseLayoutKeepTheResult) {
+    // A LoliHouse title with some two thousand spaces after the tag: its pattern backtracks
+    // over the run for every length of the title field it tries, yet stays within the budget.
+    const std::u16string title = u"[LoliHouse] 葬送的芙莉莲 / Sousou no Frieren - 03 [WebRip 1080p HEVC-10bit AAC][简繁内封字幕][MKV]";
+    const std::string expected = ParseAnswer(title);
+    ASSERT_EQ(expected.rfind("MediaType=", 0), 0u) << expected;
+    for (size_t length : {2082u, 2083u}) {
+        const std::u16string padded = Padded(title, 11, u" ", length);
+        EXPECT_EQ(ParseAnswer(padded), expected) << length;
+    }
+}
+
+TEST(WorkBound, HostileTitlesEndInNoAnswerOrTheLimitError) {
+    for (size_t length : {1024u, 2048u, 4096u}) {
+        const std::string answer = ParseAnswer(PartnerRuns(length));
+        EXPECT_TRUE(answer == "null" || answer == kLimitError) << length << ": " << answer;
+    }
+    // Over the budget, whatever the title: the match-limit error, word for word.
+    const std::u16string title = u"[LoliHouse] 葬送的芙莉莲 / Sousou no Frieren - 03 [WebRip 1080p HEVC-10bit AAC][简繁内封字幕][MKV]";
+    EXPECT_EQ(AnswerIn(Session::Tier::Metered, title, 50), kLimitError);
+    EXPECT_EQ(AnswerIn(Session::Tier::Plain, title, 50).rfind("MediaType=", 0), 0u);  // the plain tier is not charged
+}
+
+TEST(WorkBound, ASessionChargesAllItsPatternsToOneBudget) {
+    // Two searches within one metered session spend more than either alone, and a budget that
+    // covers each search alone but not both stops the second.
+    const Regex pattern(u"\\[(?<title>[^\\[\\]]+?)\\s*(?<episode>\\d+)\\]");
+    const std::u16string subject = Padded(u"[Show 01]", 5, u" ", 3000);
+    uint64_t once = 0;
+    {
+        Session session(Session::Tier::Metered, kUnlimited);
+        ASSERT_TRUE(pattern.Find(subject, session));
+        once = session.Spent();
+        ASSERT_TRUE(pattern.Find(subject, session));
+        EXPECT_EQ(session.Spent(), 2 * once);  // the charge depends only on the subject
+    }
+    Session session(Session::Tier::Metered, once + once / 2);
+    EXPECT_TRUE(pattern.Find(subject, session));
+    EXPECT_THROW((void)pattern.Find(subject, session), PatternMatchError);
+    // Without a session, the subject's length picks the tier.
+    EXPECT_EQ(Session::TierFor(subject.size()), Session::Tier::Metered);
+    EXPECT_TRUE(pattern.Find(subject));
+}
