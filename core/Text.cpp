@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "core/Simd.h"
+#include "core/TextKernels.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

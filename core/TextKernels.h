@@ -1,8 +1,8 @@
 #pragma once
 
 // The forms of the UTF-8 decoding (Text::DecodeUtf8), so that the tests can check each of
-// them. Only the tests include this header: the library decodes through DecodeUtf8, which
-// takes the AVX-512 form only where it can run.
+// them. Besides the file that defines them, only the tests include this header: the library
+// decodes through DecodeUtf8, which takes the AVX-512 form only where it can run.
 #include <cstddef>
 #include <string_view>
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // The forms of the reply encoder's escaper, one at a time, so that the tests can check each of
-// them. Only the tests include this header: the library writes strings through
-// NativeJsonContext::WriteString, which takes the AVX-512 form only where it can run.
+// them. Besides the file that defines them, only the tests include this header: the library
+// writes strings through NativeJsonContext::WriteString, which takes the AVX-512 form only
+// where it can run.
 #include <string>
 #include <string_view>
 

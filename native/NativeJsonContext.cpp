@@ -22,6 +22,7 @@
 #endif
 
 #include "core/Text.h"
+#include "native/JsonKernels.h"
 
 namespace Orvane::Kestrin::Native {
 namespace {
