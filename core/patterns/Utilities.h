@@ -35,14 +35,16 @@ struct Utilities {
     // and alias rules included) draw on the one budget of its Session; once it is spent the
     // match fails with the match-limit error. The charge depends only on the title, so a title
     // gets the same answer on any machine and under any load. Measured, a unit of charge costs
-    // 1.3 to 4 ns (a callout 14 to 40 ns, a move along the subject less), about 2.5 ns in the
-    // titles that spend the whole budget: WorkBudget keeps the costliest parse at 40 to 75 ms,
-    // while real titles padded inside their fields up to MaxTitleLength stay below it (except
-    // runs of more than about 2,300 spaces or digits before a LoliHouse episode number, whose
-    // pattern backtracks over the run for every length of the title field it tries).
+    // 1.3 to 4 ns (a callout 14 to 40 ns, a move along the subject less), about 2.5 to 3.5 ns
+    // in the titles that spend the whole budget: WorkBudget keeps the costliest parse at 45 to
+    // 80 ms, whatever the phase of a shared machine, while real titles padded inside their
+    // fields up to MaxTitleLength stay below it (a LoliHouse title with 1,997 spaces before its
+    // episode number spends 20.7 million even when every pattern runs), except runs of more
+    // than about 2,090 spaces or 1,550 digits before a LoliHouse episode number, whose pattern
+    // backtracks over the run for every length of the title field it tries.
     static constexpr size_t MeteredLength = 1024;
     static constexpr uint64_t CalloutCost = 8;
-    static constexpr uint64_t WorkBudget = 25'000'000;
+    static constexpr uint64_t WorkBudget = 22'000'000;
     // The per-start limit of the metered form: high enough never to refuse what the budget
     // allows.
     static constexpr uint32_t MeteredMatchLimit = 0xFFFFFFFF;
