@@ -149,6 +149,7 @@ public:
                     if (!afterQuantifier_) {
                         analysis_.Repeat(c == u'+' ? 1 : 0, c == u'?' ? 1 : SIZE_MAX);
                         calloutDue_ = metered_ && c != u'?';
+                        if (c != u'?' && GivesNothingBack(i_ - 1)) out_.push_back(u'+');
                     }
                     quantifier = !afterQuantifier_;
                     break;
@@ -183,6 +184,91 @@ public:
     }
 
 private:
+    // Whether the greedy repetition of white space whose quantifier (* or +) stands at `at` can
+    // be written possessive: it is followed by a decimal digit that every match must take next,
+    // and a digit is no white space, so giving back any of the white space cannot lead to a
+    // match. The engine makes such repetitions possessive itself where it can compare the two
+    // classes, but not this pair (the white-space class holds units above U+00FF, the digits
+    // are a property), and without it a lazy field before \s*\d (a title before its episode
+    // number) backtracks through the whole run of white space for every length it tries:
+    // matching grows with the square of the run. The matches, and the order in which they are
+    // tried, stay the same.
+    bool GivesNothingBack(size_t at) const {
+        if (at < 2 || p_[at - 1] != u's' || p_[at - 2] != u'\\') return false;
+        size_t backslashes = 0;
+        for (size_t k = at - 1; k > 0 && p_[k - 1] == u'\\'; --k) ++backslashes;
+        if (backslashes % 2 == 0) return false;  // a literal backslash, then the letter s
+        const size_t next = at + 1;
+        if (next < p_.size() && (p_[next] == u'?' || p_[next] == u'+')) return false;  // lazy, possessive
+        return DigitMustFollow(next);
+    }
+
+    // Whether every match goes on at `at` with \d: it stands there, after any groups that open
+    // there, is not optional, and none of those groups has another alternative or is optional.
+    bool DigitMustFollow(size_t at) const {
+        size_t j = at, groups = 0;
+        while (j < p_.size() && p_[j] == u'(') {
+            const std::u16string_view head = p_.substr(j, 4);
+            if (head.size() >= 2 && head[1] != u'?') {
+                j += 1;
+            } else if (head.substr(0, 3) == u"(?:") {
+                j += 3;
+            } else if (head.size() == 4 && head.substr(0, 3) == u"(?<" && head[3] != u'=' && head[3] != u'!') {
+                const size_t close = p_.find(u'>', j + 3);
+                if (close == std::u16string_view::npos) return false;
+                j = close + 1;
+            } else {
+                return false;  // a look-around, or a construct the translation refuses anyway
+            }
+            ++groups;
+        }
+        if (p_.substr(j, 2) != u"\\d" || MayBeSkipped(j + 2)) return false;
+        j += 2;
+        for (size_t depth = 0; groups > 0 && j < p_.size();) {
+            const char16_t c = p_[j];
+            if (c == u'\\') {
+                j += 2;
+                continue;
+            }
+            if (c == u'[') {
+                j = ClassEnd(j);
+                continue;
+            }
+            ++j;
+            if (c == u'(') {
+                ++depth;
+            } else if (c == u'|' && depth == 0) {
+                return false;
+            } else if (c == u')') {
+                if (depth > 0) {
+                    --depth;
+                } else {
+                    if (MayBeSkipped(j)) return false;
+                    --groups;
+                }
+            }
+        }
+        return groups == 0;
+    }
+    // Whether the piece before `at` may match nothing: a quantifier that allows zero follows.
+    bool MayBeSkipped(size_t at) const {
+        return at < p_.size() && (p_[at] == u'*' || p_[at] == u'?' || (p_[at] == u'{' && p_.substr(at + 1, 1) == u"0"));
+    }
+    // Where the class that opens at `at` ends (as Class reads it: a ] first in the class is a member).
+    size_t ClassEnd(size_t at) const {
+        size_t k = at + 1;
+        if (k < p_.size() && p_[k] == u'^') ++k;
+        for (bool first = true; k < p_.size(); first = false) {
+            if (p_[k] == u'\\') {
+                k += 2;
+                continue;
+            }
+            if (p_[k] == u']' && !first) return k + 1;
+            ++k;
+        }
+        return p_.size();
+    }
+
     void OpenGroup(bool zeroWidth, bool capture) {
         if (capture) {
             enclosing_.push_back(openCaptures_.empty() ? 0 : openCaptures_.back());

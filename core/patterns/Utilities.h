@@ -38,10 +38,10 @@ struct Utilities {
     // 1.3 to 4 ns (a callout 14 to 40 ns, a move along the subject less), about 2.5 to 3.5 ns
     // in the titles that spend the whole budget: WorkBudget keeps the costliest parse at 45 to
     // 80 ms, whatever the phase of a shared machine, while real titles padded inside their
-    // fields up to MaxTitleLength stay below it (a LoliHouse title with 1,997 spaces before its
-    // episode number spends 20.7 million even when every pattern runs), except runs of more
-    // than about 2,090 spaces or 1,550 digits before a LoliHouse episode number, whose pattern
-    // backtracks over the run for every length of the title field it tries.
+    // fields up to MaxTitleLength stay below it (a LoliHouse title padded with spaces before
+    // its episode number to 4,096 units spends under 18 million), except a run of more than
+    // about 1,550 digits that starts a LoliHouse title field, whose episode number backtracks
+    // over the run for every length of the title field it tries.
     static constexpr size_t MeteredLength = 1024;
     static constexpr uint64_t CalloutCost = 8;
     static constexpr uint64_t WorkBudget = 22'000'000;

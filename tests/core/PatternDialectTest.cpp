@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "core/Errors.h"
+#include "core/patterns/Dialect.h"
 #include "core/patterns/Regex.h"
 #include "support/TestSupport.h"
 
 using namespace KestrinTest;
 using Orvane::Kestrin::Patterns::Regex;
+using Orvane::Kestrin::Patterns::Translate;
 
 namespace {
 
@@ -225,5 +227,56 @@ TEST(PatternDialectThreads, OnePatternSharedByManyThreads) {
         }
         for (auto& th : threads) th.join();
         EXPECT_EQ(failures.load(), 0);
+    }
+}
+
+TEST(PatternDialect, WhiteSpaceBeforeARequiredDigitGivesNothingBack) {
+    // A greedy run of \s that a digit must follow is written possessive, so that a lazy field
+    // before it does not backtrack through the run for every length it tries; anything that
+    // could let a match take white space back keeps it as written.
+    struct Case {
+        const char* pattern;
+        bool possessive;
+    };
+    const Case cases[] = {
+        {R"(x\s*\d)", true},
+        {R"(x\s+(?<episode>\d+)y)", true},
+        {R"(x\s*((?:\d)))", true},
+        {R"(x\s*(?:\d[)|]|))", false},        // another alternative, after a class holding ) and |
+        {R"(x\s*(?:\d[)|](?:a|b)))", true},   // alternatives only deeper inside
+        {R"(x\s*\d?)", false},                // the digit is optional
+        {R"(x\s*\d{0,2})", false},
+        {R"(x\s*(?:\d|y))", false},           // another alternative
+        {R"(x\s*(?:\d)?)", false},            // the group is optional
+        {R"(x\s*?\d)", false},                // lazy
+        {R"(x\s*(?=\d))", false},             // a look-ahead
+        {R"(x\\s*\d)", false},               // a backslash, then the letter s repeated
+        {R"(x[\s]*\d)", false},               // a class is left as written
+        {R"(x\s?\d)", false},                 // two ways only
+    };
+    for (const auto& c : cases) {
+        const std::u16string translated = Translate(U(c.pattern)).Pcre;
+        EXPECT_EQ(translated.find(u"]*+") != std::u16string::npos || translated.find(u"]++") != std::u16string::npos,
+                  c.possessive)
+            << c.pattern;
+    }
+    // The same matches and captures as the run written so that it stays as it is.
+    const char* patterns[] = {R"((?<t>.+?)-?\s*(?<e>\d+)(?:v\d)?\s*\[)", R"(\s+(\d)|\s+x)", R"(a\s*(?:(\d)\d)b)"};
+    const char* subjects[] = {"show  - 01 [x]", "show  -  1v2 [", "  x", " 5", "a  12b", "a 1b", "a\u3000 12b", "12 ["};
+    for (const char* pattern : patterns) {
+        std::string plain = pattern;
+        for (size_t at = plain.find("\\s"); at != std::string::npos; at = plain.find("\\s", at + 6))
+            plain.replace(at, 2, "(?:\\s)");
+        const Regex rewritten(U(pattern)), asWritten(U(plain));
+        for (const char* subject : subjects) {
+            const std::u16string text = U(subject);
+            const auto a = rewritten.Find(text), b = asWritten.Find(text);
+            ASSERT_EQ(static_cast<bool>(a), static_cast<bool>(b)) << pattern << " on " << subject;
+            if (!a) continue;
+            EXPECT_EQ(a.Index(), b.Index()) << pattern << " on " << subject;
+            EXPECT_EQ(a.Length(), b.Length()) << pattern << " on " << subject;
+            for (int g = 1; g <= rewritten.CaptureCount(); ++g)
+                EXPECT_EQ(a.GroupAt(g).Value, b.GroupAt(g).Value) << pattern << " on " << subject << " group " << g;
+        }
     }
 }

@@ -124,12 +124,13 @@ TEST(WorkBound, TitlesAcrossTheThresholdAnswerAlikeInBothTiers) {
 }
 
 TEST(WorkBound, LongRunsOfSpacesInALoliHouseLayoutKeepTheResult) {
-    // A LoliHouse title with some two thousand spaces after the tag: its pattern backtracks
-    // over the run for every length of the title field it tries, yet stays within the budget.
+    // A LoliHouse title with thousands of spaces after the tag, up to the longest title read:
+    // the run of white space before the episode number gives nothing back, so the pattern scans
+    // it once per length of the title field it tries, and stays within the budget.
     const std::u16string title = u"[LoliHouse] 葬送的芙莉莲 / Sousou no Frieren - 03 [WebRip 1080p HEVC-10bit AAC][简繁内封字幕][MKV]";
     const std::string expected = ParseAnswer(title);
     ASSERT_EQ(expected.rfind("MediaType=", 0), 0u) << expected;
-    for (size_t length : {2082u, 2083u}) {
+    for (size_t length : {2082u, 2083u, 4096u}) {
         const std::u16string padded = Padded(title, 11, u" ", length);
         EXPECT_EQ(ParseAnswer(padded), expected) << length;
     }
