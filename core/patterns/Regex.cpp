@@ -208,7 +208,7 @@ void Regex::Ready() const {
     // Machine code is generated on a pattern's first match rather than when it is built: most
     // patterns never run for a given title (see Prefilter), so start-up does not pay for them.
     // JIT is an accelerator only: where it is unavailable the interpreter gives the same matches
-    // (compiled without the start-of-match optimisation, see CompileTranslated, the two agree;
+    // (compiled without the start-of-match optimisation, see kCompileOptions, the two agree;
     // the pattern engine tests compare them on random patterns).
     // Once made, a pattern is ready for good, and a match checks just the flag. A compilation
     // that fails throws with nothing set, so every later match fails the same way. (A mutex
@@ -225,7 +225,7 @@ void Regex::Ready() const {
 void Regex::ReadyMetered() const {
     // Only titles longer than any real one need this form, so it is made when first needed:
     // start-up and memory do not pay for it. The text is translated again (the plain form
-    // keeps none), and it compiled once already, so it compiles again.
+    // keeps none); the engine accepted the plain form, so it accepts this one too.
     if (meteredReady_.load(std::memory_order_acquire)) return;
     Ready();
     std::lock_guard lock(readyMutex_);
