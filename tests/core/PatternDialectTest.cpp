@@ -8,6 +8,7 @@
 #include "core/Errors.h"
 #include "core/patterns/Dialect.h"
 #include "core/patterns/Regex.h"
+#include "core/patterns/Utilities.h"
 #include "support/TestSupport.h"
 
 using namespace KestrinTest;
@@ -228,6 +229,27 @@ TEST(PatternDialectThreads, OnePatternSharedByManyThreads) {
         for (auto& th : threads) th.join();
         EXPECT_EQ(failures.load(), 0);
     }
+}
+
+TEST(PatternDialectThreads, TheMeteredFormIsMadeOnceWhileThreadsRaceForIt) {
+    // Subjects longer than the metered length run the metered form, made on the first such
+    // match: the threads start at once with long subjects, each in sessions of its own.
+    const Regex shared(U(R"(\[(?<group>[^\]]+)](?<title>.+?)-\s(?<episode>\d+))"), Regex::Compile::OnFirstMatch);
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([t, &failures, &shared] {
+            for (int i = 0; i < 50; ++i) {
+                std::u16string title = U("[Group" + std::to_string(t) + "] Show") +
+                                       std::u16string(Orvane::Kestrin::Patterns::Utilities::MeteredLength, u' ') +
+                                       U("- " + std::to_string(i));
+                auto m = shared.Find(title);
+                if (!m || S(m.Group(u"episode").Value) != std::to_string(i)) ++failures;
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(failures.load(), 0);
 }
 
 TEST(PatternDialect, WhiteSpaceBeforeARequiredDigitGivesNothingBack) {
