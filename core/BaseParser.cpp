@@ -137,11 +137,10 @@ void BaseParser::InitMap() {
 }
 
 std::pair<std::unique_ptr<ParseResult>, bool> BaseParser::TryMatch(std::optional<std::u16string_view> title) const {
-    if (!title || Text::IsBlank(*title)) return {nullptr, false};
-    std::u16string_view trimmed = Text::Trim(*title);
-    Patterns::Utilities::CheckTitleLength(trimmed.size());
-    Patterns::Session session(trimmed.size());
-    return TryMatchTrimmed(trimmed, session, nullptr);
+    const auto trimmed = Patterns::Utilities::TitleToRead(title);
+    if (!trimmed) return {nullptr, false};
+    Patterns::Session session(trimmed->size());
+    return TryMatchTrimmed(*trimmed, session, nullptr);
 }
 
 std::pair<std::unique_ptr<ParseResult>, bool> BaseParser::TryMatchTrimmed(std::u16string_view trimmed,

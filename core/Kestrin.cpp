@@ -4,7 +4,6 @@
 
 #include "core/Errors.h"
 #include "core/StringUtils.h"
-#include "core/Text.h"
 #include "core/patterns/Utilities.h"
 #include "core/parsers/BuiltinParsers.h"
 
@@ -29,16 +28,15 @@ Kestrin::Kestrin(const Configure& configure) {
 }
 
 std::unique_ptr<ParseResult> Kestrin::Parse(std::optional<std::u16string_view> title) const {
-    if (!title || Text::IsBlank(*title)) return nullptr;
-    std::u16string_view trimmed = Text::Trim(*title);
-    Patterns::Utilities::CheckTitleLength(trimmed.size());
-    Patterns::Session session(trimmed.size());
+    const auto trimmed = Patterns::Utilities::TitleToRead(title);
+    if (!trimmed) return nullptr;
+    Patterns::Session session(trimmed->size());
     Patterns::Prefilter::Hits hits;
     const Patterns::Prefilter& search = dispatch_->Search();
-    search.Scan(trimmed, hits);
+    search.Scan(*trimmed, hits);
     for (size_t k = 0; k < _parsers.size(); ++k) {
         Core::PatternFilter filter{search, hits, dispatch_->Gates(k)};
-        auto [result, ok] = _parsers[k]->TryMatchTrimmed(trimmed, session, &filter);
+        auto [result, ok] = _parsers[k]->TryMatchTrimmed(*trimmed, session, &filter);
         if (ok) return Convert(std::move(result));
     }
     return nullptr;
@@ -47,12 +45,11 @@ std::unique_ptr<ParseResult> Kestrin::Parse(std::optional<std::u16string_view> t
 std::unique_ptr<ParseResult> Kestrin::ParseExhaustive(std::optional<std::u16string_view> title) const {
     // The same checks and the same one session (one budget) as Parse, so that the two differ
     // only in the patterns they run.
-    if (!title || Text::IsBlank(*title)) return nullptr;
-    std::u16string_view trimmed = Text::Trim(*title);
-    Patterns::Utilities::CheckTitleLength(trimmed.size());
-    Patterns::Session session(trimmed.size());
+    const auto trimmed = Patterns::Utilities::TitleToRead(title);
+    if (!trimmed) return nullptr;
+    Patterns::Session session(trimmed->size());
     for (const auto& parser : _parsers) {
-        auto [result, ok] = parser->TryMatchTrimmed(trimmed, session, nullptr);
+        auto [result, ok] = parser->TryMatchTrimmed(*trimmed, session, nullptr);
         if (ok) return Convert(std::move(result));
     }
     return nullptr;

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "core/Errors.h"
+#include "core/Text.h"
 
 namespace Orvane::Kestrin::Patterns {
 namespace {
@@ -46,10 +47,13 @@ struct ThreadState {
 
 }  // namespace
 
-void Utilities::CheckTitleLength(size_t length) {
-    if (length > MaxTitleLength)
-        throw TitleTooLongError("The title is too long: " + std::to_string(length) + " characters, at most " +
+std::optional<std::u16string_view> Utilities::TitleToRead(std::optional<std::u16string_view> title) {
+    if (!title || Text::IsBlank(*title)) return std::nullopt;
+    const std::u16string_view trimmed = Text::Trim(*title);
+    if (trimmed.size() > MaxTitleLength)
+        throw TitleTooLongError("The title is too long: " + std::to_string(trimmed.size()) + " characters, at most " +
                                 std::to_string(MaxTitleLength) + " are read.");
+    return trimmed;
 }
 
 Utilities::Scratch& Utilities::ThreadScratch() {

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <string>
 
 struct pcre2_real_match_context_16;
@@ -65,8 +67,11 @@ struct Utilities {
     };
     // The calling thread's working state; throws std::bad_alloc when it cannot be created.
     static Scratch& ThreadScratch();
-    // Throws TitleTooLongError when a trimmed title is longer than MaxTitleLength.
-    static void CheckTitleLength(size_t length);
+    // The text a parse reads of a title: the title trimmed of white space at both ends, or none
+    // for a null or blank title (which nothing matches). Throws TitleTooLongError when the
+    // trimmed title is longer than MaxTitleLength. Every parse path starts here, so that all
+    // of them refuse the same titles.
+    static std::optional<std::u16string_view> TitleToRead(std::optional<std::u16string_view> title);
 };
 
 // The engine state of one parse on one thread: fetched once per parse and handed to every
