@@ -9,9 +9,12 @@
 // case folding rules out.
 #include "core/patterns/Dialect.h"
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -133,6 +136,8 @@ public:
                     out_.push_back(c);
                     ++i_;
                     analysis_.Alternative();
+                    // The engine comes back here when the alternatives before fail.
+                    if (metered_) out_ += kCallout;
                     break;
                 case u')':
                     out_.push_back(c);
@@ -148,7 +153,7 @@ public:
                     // what the repeated piece must contain.
                     if (!afterQuantifier_) {
                         analysis_.Repeat(c == u'+' ? 1 : 0, c == u'?' ? 1 : SIZE_MAX);
-                        calloutDue_ = metered_ && c != u'?';
+                        calloutDue_ = metered_;
                         if (c != u'?' && GivesNothingBack(i_ - 1)) out_.push_back(u'+');
                     }
                     quantifier = !afterQuantifier_;
@@ -184,76 +189,262 @@ public:
     }
 
 private:
-    // Whether the greedy repetition of white space whose quantifier (* or +) stands at `at` can
-    // be written possessive: it is followed by a decimal digit that every match must take next,
-    // and a digit is no white space, so giving back any of the white space cannot lead to a
-    // match. The engine makes such repetitions possessive itself where it can compare the two
-    // classes, but not this pair (the white-space class holds units above U+00FF, the digits
-    // are a property), and without it a lazy field before \s*\d (a title before its episode
-    // number) backtracks through the whole run of white space for every length it tries:
-    // matching grows with the square of the run. The matches, and the order in which they are
-    // tried, stay the same.
+    // Whether the greedy repetition (* or +) whose quantifier stands at `at` can be written
+    // possessive: it repeats \s or \d, and every match goes on after it with a character that
+    // the repeated item does not match, having passed only optional pieces that cannot start
+    // with such a character either. Then giving back any of the run leaves a character there
+    // that nothing after it can take, so no match is lost, and the matches, and the order in
+    // which they are tried, stay the same. The engine makes such repetitions possessive itself
+    // only where it can compare the two classes, which it cannot for our white-space class
+    // (it holds units above U+00FF) or the digit property against an optional group. Without
+    // it, a lazy field before \s*\d (a title before its episode number) backtracks through a
+    // whole run of white space, and a title field that ends in digits before its episode
+    // number backtracks through the digits, for every length of the field: matching grows with
+    // the square of the run.
     bool GivesNothingBack(size_t at) const {
-        if (at < 2 || p_[at - 1] != u's' || p_[at - 2] != u'\\') return false;
+        if (at < 2 || p_[at - 2] != u'\\') return false;
         size_t backslashes = 0;
         for (size_t k = at - 1; k > 0 && p_[k - 1] == u'\\'; --k) ++backslashes;
-        if (backslashes % 2 == 0) return false;  // a literal backslash, then the letter s
+        if (backslashes % 2 == 0) return false;  // a literal backslash, then the letter
+        const char16_t item = p_[at - 1];
+        if (item != u's' && item != u'd') return false;
         const size_t next = at + 1;
         if (next < p_.size() && (p_[next] == u'?' || p_[next] == u'+')) return false;  // lazy, possessive
-        return DigitMustFollow(next);
+        return FollowersExclude(next, item == u's' ? Repeated::Space : Repeated::Digit);
     }
 
-    // Whether every match goes on at `at` with \d: it stands there, after any groups that open
-    // there, is not optional, and none of those groups has another alternative or is optional.
-    bool DigitMustFollow(size_t at) const {
-        size_t j = at, groups = 0;
-        while (j < p_.size() && p_[j] == u'(') {
-            const std::u16string_view head = p_.substr(j, 4);
-            if (head.size() >= 2 && head[1] != u'?') {
-                j += 1;
-            } else if (head.substr(0, 3) == u"(?:") {
-                j += 3;
-            } else if (head.size() == 4 && head.substr(0, 3) == u"(?<" && head[3] != u'=' && head[3] != u'!') {
-                const size_t close = p_.find(u'>', j + 3);
-                if (close == std::u16string_view::npos) return false;
-                j = close + 1;
-            } else {
-                return false;  // a look-around, or a construct the translation refuses anyway
-            }
-            ++groups;
+    enum class Repeated { Space, Digit };
+    // Whether a unit may be matched by the repeated item. Digits are judged by ICU's categories,
+    // with unassigned units counted as digits, so that an engine built on a later Unicode
+    // version than ICU is still judged safely.
+    static bool MayRepeat(char16_t c, Repeated item) {
+        if (item == Repeated::Space) return IsWhiteSpaceMember(c);
+        const int8_t type = u_charType(c);
+        return type == U_DECIMAL_DIGIT_NUMBER || type == U_UNASSIGNED;
+    }
+    static bool IsWhiteSpaceMember(char16_t c) {
+        return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+               (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+               c == 0x3000;
+    }
+    // A literal character, with its case equivalents.
+    static bool LiteralExcludes(char16_t c, Repeated item) {
+        for (char16_t m : CaseEquivalents(c))
+            if (MayRepeat(m, item)) return false;
+        return true;
+    }
+
+    // How a walk over a sequence of pieces ended: at a piece that every match must take (all
+    // pieces up to it exclude the repeated item), at the end of the sequence with every piece
+    // optional, or at a piece that may take the repeated item or that the walk does not judge.
+    enum class Walk { Required, Open, Unknown };
+
+    // Whether every match goes on at `at` as GivesNothingBack requires.
+    bool FollowersExclude(size_t at, Repeated item) const {
+        size_t j = at;
+        for (size_t depth = groupOpens_.size();;) {
+            const Walk walk = Sequence(j, item);
+            if (walk == Walk::Required) return true;
+            if (walk == Walk::Unknown || j >= p_.size() || depth == 0) return false;
+            // The alternative ends: the match goes on after the group that holds it, unless
+            // that group is a look-around or repeated (a repetition could start it again).
+            while (j < p_.size() && p_[j] == u'|') j = AlternativeEnd(j + 1);
+            if (j >= p_.size()) return false;
+            const std::u16string_view open = p_.substr(groupOpens_[--depth], 4);
+            if (open.substr(0, 3) == u"(?=" || open.substr(0, 3) == u"(?!" || open == u"(?<=" || open == u"(?<!")
+                return false;
+            ++j;  // the group's )
+            if (Quantifier(j).present) return false;
         }
-        if (p_.substr(j, 2) != u"\\d" || MayBeSkipped(j + 2)) return false;
-        j += 2;
-        for (size_t depth = 0; groups > 0 && j < p_.size();) {
+    }
+
+    struct Quantified {
+        bool present = false;
+        bool optional = false;
+        size_t end = 0;  // after the quantifier and its lazy or possessive mark
+    };
+    // The quantifier that stands at `at`, if any.
+    Quantified Quantifier(size_t at) const {
+        Quantified q{false, false, at};
+        if (at >= p_.size()) return q;
+        const char16_t c = p_[at];
+        if (c == u'*' || c == u'?' || c == u'+') {
+            q = {true, c != u'+', at + 1};
+        } else if (c == u'{') {
+            size_t k = at + 1, min = 0;
+            bool digits = false;
+            while (k < p_.size() && p_[k] >= u'0' && p_[k] <= u'9') {
+                min = std::min<size_t>(min * 10 + (p_[k] - u'0'), 1'000'000);
+                digits = true;
+                ++k;
+            }
+            if (!digits) return q;
+            if (k < p_.size() && p_[k] == u',') {
+                ++k;
+                while (k < p_.size() && p_[k] >= u'0' && p_[k] <= u'9') ++k;
+            }
+            if (k >= p_.size() || p_[k] != u'}') return q;
+            q = {true, min == 0, k + 1};
+        } else {
+            return q;
+        }
+        if (q.end < p_.size() && (p_[q.end] == u'?' || p_[q.end] == u'+')) ++q.end;
+        return q;
+    }
+
+    // Walks the pieces of one alternative from `j` until it ends (| or ) or the end of the
+    // text, where `j` is left) or a required piece excludes the item.
+    Walk Sequence(size_t& j, Repeated item) const {
+        while (j < p_.size() && p_[j] != u'|' && p_[j] != u')') {
+            bool nullable = false;
+            const char16_t c = p_[j];
+            if (c == u'(') {
+                const std::u16string_view head = p_.substr(j, 3);
+                if (head == u"(?:" || head == u"(?>") {
+                    j += 3;
+                } else if (head.size() == 3 && head[1] == u'?' && head[2] == u'<' && j + 3 < p_.size() &&
+                           p_[j + 3] != u'=' && p_[j + 3] != u'!') {
+                    const size_t close = p_.find(u'>', j + 3);
+                    if (close == std::u16string_view::npos) return Walk::Unknown;
+                    j = close + 1;
+                } else if (head.size() >= 2 && head[1] != u'?') {
+                    j += 1;
+                } else {
+                    return Walk::Unknown;  // a look-around or a construct the translation refuses
+                }
+                // Every alternative must exclude the item up to its first required piece.
+                for (;;) {
+                    const Walk inner = Sequence(j, item);
+                    if (inner == Walk::Unknown) return Walk::Unknown;
+                    if (inner == Walk::Required) {
+                        j = AlternativeEnd(j);
+                    } else {
+                        nullable = true;
+                    }
+                    if (j >= p_.size()) return Walk::Unknown;
+                    if (p_[j] == u')') break;
+                    ++j;  // |
+                }
+                ++j;  // )
+            } else if (c == u'[') {
+                if (!ClassExcludes(j, item)) return Walk::Unknown;
+                j = ClassEnd(j);
+            } else if (c == u'\\') {
+                if (j + 1 >= p_.size()) return Walk::Unknown;
+                const char16_t e = p_[j + 1];
+                if (e == u'u' || e == u'x') {
+                    const size_t digits = e == u'u' ? 4 : 2;
+                    char16_t value = 0;
+                    for (size_t k = 0; k < digits; ++k) {
+                        const int h = j + 2 + k < p_.size() ? HexValue(p_[j + 2 + k]) : -1;
+                        if (h < 0) return Walk::Unknown;
+                        value = static_cast<char16_t>(value * 16 + h);
+                    }
+                    if (!LiteralExcludes(value, item)) return Walk::Unknown;
+                    j += 2 + digits;
+                } else if (e == u's' || e == u'd') {
+                    if ((e == u's') == (item == Repeated::Space)) return Walk::Unknown;
+                    j += 2;
+                } else {
+                    const int simple = SimpleEscape(e);
+                    if (simple < 0 || !LiteralExcludes(static_cast<char16_t>(simple), item))
+                        return Walk::Unknown;
+                    j += 2;
+                }
+            } else if (c == u'.' || c == u'^' || c == u'$' || c == u'{' || c == u'*' || c == u'+' || c == u'?') {
+                return Walk::Unknown;
+            } else {
+                if (!LiteralExcludes(c, item)) return Walk::Unknown;
+                j += 1;
+            }
+            const Quantified q = Quantifier(j);
+            if (q.present) j = q.end;
+            if (!nullable && !(q.present && q.optional)) return Walk::Required;
+        }
+        return Walk::Open;
+    }
+
+    // Whether no member of the class that opens at `at` may match the repeated item: a class
+    // of characters, ranges and \s or \d, not negated.
+    bool ClassExcludes(size_t at, Repeated item) const {
+        const size_t end = ClassEnd(at);
+        if (end > p_.size() || p_[end - 1] != u']') return false;
+        size_t k = at + 1;
+        if (k < end && p_[k] == u'^') return false;
+        // One member: a code unit (true), or \s or \d (false, with `kind` set); null when the
+        // member is anything else.
+        auto member = [&](char16_t& value, char16_t& kind) -> std::optional<bool> {
+            if (p_[k] != u'\\') {
+                value = p_[k++];
+                return true;
+            }
+            if (k + 1 >= end) return std::nullopt;
+            const char16_t e = p_[k + 1];
+            if (e == u'u' || e == u'x') {
+                const size_t digits = e == u'u' ? 4 : 2;
+                value = 0;
+                for (size_t d = 0; d < digits; ++d) {
+                    const int h = k + 2 + d < end ? HexValue(p_[k + 2 + d]) : -1;
+                    if (h < 0) return std::nullopt;
+                    value = static_cast<char16_t>(value * 16 + h);
+                }
+                k += 2 + digits;
+                return true;
+            }
+            if (e == u's' || e == u'd') {
+                kind = e;
+                k += 2;
+                return false;
+            }
+            const int simple = e == u'b' ? 0x08 : SimpleEscape(e);
+            if (simple < 0) return std::nullopt;
+            value = static_cast<char16_t>(simple);
+            k += 2;
+            return true;
+        };
+        for (bool first = true; k < end - 1; first = false) {
+            if (!first && p_[k] == u'[') return false;
+            char16_t lo = 0, kind = 0;
+            const auto unit = member(lo, kind);
+            if (!unit) return false;
+            if (!*unit) {
+                if ((kind == u's') == (item == Repeated::Space)) return false;
+                continue;
+            }
+            char16_t hi = lo;
+            if (k + 1 < end - 1 && p_[k] == u'-') {
+                ++k;
+                const auto upper = member(hi, kind);
+                if (!upper || !*upper || hi < lo) return false;
+            }
+            for (char32_t c = lo; c <= hi; ++c)
+                if (!LiteralExcludes(static_cast<char16_t>(c), item)) return false;
+        }
+        return true;
+    }
+
+    // Where the alternative that goes on at `at` ends: the position of the | or ) after it
+    // (outside nested groups and classes), or the end of the text.
+    size_t AlternativeEnd(size_t at) const {
+        for (size_t j = at, depth = 0; j < p_.size();) {
             const char16_t c = p_[j];
             if (c == u'\\') {
                 j += 2;
-                continue;
-            }
-            if (c == u'[') {
+            } else if (c == u'[') {
                 j = ClassEnd(j);
-                continue;
-            }
-            ++j;
-            if (c == u'(') {
+            } else if (c == u'(') {
                 ++depth;
-            } else if (c == u'|' && depth == 0) {
-                return false;
-            } else if (c == u')') {
-                if (depth > 0) {
-                    --depth;
-                } else {
-                    if (MayBeSkipped(j)) return false;
-                    --groups;
-                }
+                ++j;
+            } else if ((c == u')' || c == u'|') && depth == 0) {
+                return j;
+            } else {
+                if (c == u')') --depth;
+                ++j;
             }
         }
-        return groups == 0;
+        return p_.size();
     }
-    // Whether the piece before `at` may match nothing: a quantifier that allows zero follows.
-    bool MayBeSkipped(size_t at) const {
-        return at < p_.size() && (p_[at] == u'*' || p_[at] == u'?' || (p_[at] == u'{' && p_.substr(at + 1, 1) == u"0"));
-    }
+
     // Where the class that opens at `at` ends (as Class reads it: a ] first in the class is a member).
     size_t ClassEnd(size_t at) const {
         size_t k = at + 1;
@@ -269,7 +460,8 @@ private:
         return p_.size();
     }
 
-    void OpenGroup(bool zeroWidth, bool capture) {
+    void OpenGroup(size_t open, bool zeroWidth, bool capture) {
+        groupOpens_.push_back(open);
         if (capture) {
             enclosing_.push_back(openCaptures_.empty() ? 0 : openCaptures_.back());
             openCaptures_.push_back(static_cast<int>(enclosing_.size()) - 1);
@@ -279,6 +471,7 @@ private:
     }
     void CloseGroup() {
         if (groupCaptures_.empty()) return;  // a stray ')': the engine refuses the pattern
+        groupOpens_.pop_back();
         if (groupCaptures_.back() && !openCaptures_.empty()) openCaptures_.pop_back();
         groupCaptures_.pop_back();
         analysis_.CloseGroup();
@@ -534,10 +727,11 @@ private:
     }
 
     void Group() {
+        const size_t open = i_;
         out_ += u"(";
         ++i_;
         if (i_ >= p_.size() || p_[i_] != u'?') {
-            OpenGroup(false, true);
+            OpenGroup(open, false, true);
             return;
         }
         // Group headers are copied verbatim so that group names keep their letters.
@@ -545,7 +739,7 @@ private:
         if (k == u':' || k == u'=' || k == u'!' || k == u'>') {
             out_.append(p_.substr(i_, 2));
             i_ += 2;
-            OpenGroup(k == u'=' || k == u'!', false);
+            OpenGroup(open, k == u'=' || k == u'!', false);
             return;
         }
         if (k == u'<' || k == u'\'') {
@@ -553,7 +747,7 @@ private:
             if (k == u'<' && (n == u'=' || n == u'!')) {
                 out_.append(p_.substr(i_, 3));
                 i_ += 3;
-                OpenGroup(true, false);
+                OpenGroup(open, true, false);
                 return;
             }
             char16_t close = k == u'<' ? u'>' : u'\'';
@@ -565,7 +759,7 @@ private:
             out_ += name;
             out_ += u">";
             i_ = end + 1;
-            OpenGroup(false, true);
+            OpenGroup(open, false, true);
             return;
         }
         Unsupported(p_, i_);  // inline options, conditionals and the like
@@ -594,7 +788,7 @@ private:
             out_.append(p_.substr(i_, j + 1 - i_));
             i_ = j + 1;
             analysis_.Repeat(min, max);
-            calloutDue_ = metered_ && max > min;
+            calloutDue_ = metered_;
             return true;
         }
         AppendLiteral(out_, u'{');
@@ -614,6 +808,7 @@ private:
     std::vector<int> enclosing_{0};    // group 0, the whole match, has no enclosing group
     std::vector<int> openCaptures_;    // the capturing groups open, innermost last
     std::vector<bool> groupCaptures_;  // for each open group, whether it captures
+    std::vector<size_t> groupOpens_;   // for each open group, where its ( stands
 };
 
 }  // namespace

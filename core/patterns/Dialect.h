@@ -25,10 +25,12 @@ struct Translation {
 };
 
 // The two forms of a translated text. The metered form is the plain one with a callout at its
-// start and after every repetition of variable length (after its lazy or possessive mark), so
-// that every start position and every step that extends or gives back such a repetition passes
-// a callout; counted repetitions of fixed length and optional pieces (two ways at most) get
-// none. It matches exactly what the plain form matches.
+// start, after every quantified piece (after its lazy or possessive mark) and at the start of
+// every alternative but the first of each group. Every place the engine can come back to on
+// backtracking (another start position, a repetition extended or given back, an optional
+// piece taken or skipped, the next alternative) is followed at once by a callout, so between
+// two callouts the engine does no more than one pass over the pattern's items. It matches
+// exactly what the plain form matches.
 enum class TranslationForm { Plain, Metered };
 
 // Translates a pattern text of the library's dialect: every cased letter becomes the set of its

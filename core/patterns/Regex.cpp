@@ -59,11 +59,12 @@ constexpr uint32_t kCompileOptions =
     PCRE2_UCP | PCRE2_DUPNAMES | PCRE2_NEVER_UTF | PCRE2_NEVER_BACKSLASH_C | PCRE2_NO_START_OPTIMIZE;
 
 // The callout of the metered forms: charges the session's budget for the step to here, and
-// abandons the match with the match-limit error once the budget is spent.
+// abandons the match with the match-limit error once the budget is spent. Only a move forward
+// is charged: the engine goes back by restoring a saved position, at no cost per unit.
 int ChargeStep(pcre2_callout_block* block, void* data) {
     Session& session = *static_cast<Session*>(data);
     const size_t at = block->current_position;
-    const size_t moved = at > session.position ? at - session.position : session.position - at;
+    const size_t moved = at > session.position ? at - session.position : 0;
     session.position = at;
     session.spent += Utilities::CalloutCost + moved;
     return session.spent > session.budget ? PCRE2_ERROR_MATCHLIMIT : 0;
@@ -313,11 +314,13 @@ bool Regex::Run(std::u16string_view subject, size_t start, Match* out, Session& 
 }
 
 Match Regex::Find(std::u16string_view subject, size_t start) const {
+    if (Session* current = Session::Current()) return Find(subject, *current, start);
     Session session(subject.size());
     return Find(subject, session, start);
 }
 
 bool Regex::IsMatch(std::u16string_view subject) const {
+    if (Session* current = Session::Current()) return IsMatch(subject, *current);
     Session session(subject.size());
     return IsMatch(subject, session);
 }
@@ -333,13 +336,21 @@ bool Regex::IsMatch(std::u16string_view subject, Session& session) const {
 }
 
 std::u16string Regex::ReplaceAll(std::u16string_view subject, std::u16string_view replacement) const {
-    Session session(subject.size());
     std::u16string out;
-    if (!ReplaceInto(subject, replacement, session, out)) out.assign(subject);
+    auto replace = [&](Session& session) {
+        if (!ReplaceInto(subject, replacement, session, out)) out.assign(subject);
+    };
+    if (Session* current = Session::Current()) {
+        replace(*current);
+    } else {
+        Session session(subject.size());
+        replace(session);
+    }
     return out;
 }
 
 bool Regex::ReplaceAllIn(std::u16string& text, std::u16string_view replacement) const {
+    if (Session* current = Session::Current()) return ReplaceAllIn(text, replacement, *current);
     Session session(text.size());
     return ReplaceAllIn(text, replacement, session);
 }

@@ -67,7 +67,8 @@ public:
 // number of threads at once. Matching is bounded: a title that drives the engine past its
 // limits, or a long one that spends its session's work budget (Utilities::MeteredLength),
 // fails with PatternMatchError instead of running without end. The calls without a session
-// get a session of their own, whose tier follows the subject's length.
+// join the thread's current session (Session::Current), that of the parse they run in; outside
+// a parse they get a session of their own, whose tier follows the subject's length.
 class Regex {
 public:
     // When the engine compiles the pattern. By default at construction, so that a text the

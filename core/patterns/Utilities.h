@@ -75,7 +75,10 @@ struct Utilities {
 };
 
 // The engine state of one parse on one thread: fetched once per parse and handed to every
-// pattern the parse runs, with the parse's tier and what it has spent of its budget.
+// pattern the parse runs, with the parse's tier and what it has spent of its budget. While a
+// session lives it is the thread's current one (the first made, when several are nested), and
+// the pattern calls that are given no session join it: the reading of a resolution or a result
+// builder's own search for a pattern inside a parse spend the parse's budget, not a new one.
 struct Session {
     enum class Tier { Plain, Metered };
     // The tier for a title (or subject) of `length` code units.
@@ -83,9 +86,17 @@ struct Session {
 
     explicit Session(size_t length) : Session(TierFor(length)) {}
     explicit Session(Tier tier, uint64_t budget = Utilities::WorkBudget)
-        : scratch(Utilities::ThreadScratch()), metered(tier == Tier::Metered), budget(budget) {}
+        : scratch(Utilities::ThreadScratch()), metered(tier == Tier::Metered), budget(budget) {
+        if (current_ == nullptr) current_ = this;
+    }
+    ~Session() {
+        if (current_ == this) current_ = nullptr;
+    }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
+
+    // The session of the parse running on this thread, or null.
+    static Session* Current() { return current_; }
 
     // What the metered patterns of this parse have been charged so far.
     uint64_t Spent() const { return spent; }
@@ -95,6 +106,9 @@ struct Session {
     const uint64_t budget;
     uint64_t spent = 0;
     size_t position = 0;  // where the match stood at the last callout
+
+private:
+    static inline thread_local Session* current_ = nullptr;
 };
 
 }  // namespace Orvane::Kestrin::Patterns

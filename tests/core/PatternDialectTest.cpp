@@ -252,10 +252,12 @@ TEST(PatternDialectThreads, TheMeteredFormIsMadeOnceWhileThreadsRaceForIt) {
     EXPECT_EQ(failures.load(), 0);
 }
 
-TEST(PatternDialect, WhiteSpaceBeforeARequiredDigitGivesNothingBack) {
-    // A greedy run of \s that a digit must follow is written possessive, so that a lazy field
-    // before it does not backtrack through the run for every length it tries; anything that
-    // could let a match take white space back keeps it as written.
+TEST(PatternDialect, RunsThatNothingAfterThemCanTakeGiveNothingBack) {
+    // A greedy run of \s or \d is written possessive where every match goes on with a
+    // character that the run cannot hold (past optional pieces that cannot start with one
+    // either), so that a lazy field before it does not backtrack through the run for every
+    // length it tries; anything that could let a match take part of the run back keeps it as
+    // written.
     struct Case {
         const char* pattern;
         bool possessive;
@@ -264,31 +266,53 @@ TEST(PatternDialect, WhiteSpaceBeforeARequiredDigitGivesNothingBack) {
         {R"(x\s*\d)", true},
         {R"(x\s+(?<episode>\d+)y)", true},
         {R"(x\s*((?:\d)))", true},
-        {R"(x\s*(?:\d[)|]|))", false},        // another alternative, after a class holding ) and |
+        {R"(x\s*(?:\d[)|]|))", false},        // an empty alternative, after a class holding ) and |
         {R"(x\s*(?:\d[)|](?:a|b)))", true},   // alternatives only deeper inside
-        {R"(x\s*\d?)", false},                // the digit is optional
+        {R"(x\s*\d?)", false},                // the digit is optional, then the pattern ends
         {R"(x\s*\d{0,2})", false},
-        {R"(x\s*(?:\d|y))", false},           // another alternative
-        {R"(x\s*(?:\d)?)", false},            // the group is optional
+        {R"(x\s*(?:\d|y))", true},            // neither alternative starts with white space
+        {R"(x\s*(?:\d| ))", false},           // one does
+        {R"(x\s*(?:\d|\u3000))", false},      // ideographic space
+        {R"(x\s*(?:\d)?)", false},            // the group is optional, then the pattern ends
         {R"(x\s*?\d)", false},                // lazy
         {R"(x\s*(?=\d))", false},             // a look-ahead
         {R"(x\\s*\d)", false},               // a backslash, then the letter s repeated
         {R"(x[\s]*\d)", false},               // a class is left as written
         {R"(x\s?\d)", false},                 // two ways only
+        {R"(x\s*.)", false},                   // any character
+        {R"(x\s*[^a])", false},                // a negated class
+        {R"(x\s*[a-z\d]-)", true},
+        {R"(x\s*[\t-z])", false},              // a range that holds white space
+        {R"((?:x\s*)+y)", false},              // the group that holds the run repeats
+        {R"((?:x\s*|z)y)", true},              // the match goes on after the group
+        {R"((?=x\s*)y)", false},               // the run is inside a look-ahead
+        // A LoliHouse episode number after a title field that may end in digits: the version,
+        // white space and a bracketed note are optional, the [ is not.
+        {R"((?<title>.+?)(?<e>\d+)(?:v(?<v>\d+))?\s*(?:\([\u4e00-\u9fff]+\))?\[)", true},
+        {R"(x\d+(?:v|1))", false},             // an alternative starts with a digit
+        {R"(x\d+ ?\d)", false},                 // a digit may follow past the space
+        {R"(x\d+[a-c])", true},
+        {R"(x\d+\u0660)", false},              // ARABIC-INDIC DIGIT ZERO
+        {R"(x\d+(?:y)*z)", true},
+        {R"(x\d+\b)", false},                 // a boundary is not judged
     };
     for (const auto& c : cases) {
         const std::u16string translated = Translate(U(c.pattern)).Pcre;
-        EXPECT_EQ(translated.find(u"]*+") != std::u16string::npos || translated.find(u"]++") != std::u16string::npos,
-                  c.possessive)
-            << c.pattern;
+        const bool possessive = translated.find(u"]*+") != std::u16string::npos ||
+                                translated.find(u"]++") != std::u16string::npos ||
+                                translated.find(u"}++") != std::u16string::npos;
+        EXPECT_EQ(possessive, c.possessive) << c.pattern;
     }
     // The same matches and captures as the run written so that it stays as it is.
-    const char* patterns[] = {R"((?<t>.+?)-?\s*(?<e>\d+)(?:v\d)?\s*\[)", R"(\s+(\d)|\s+x)", R"(a\s*(?:(\d)\d)b)"};
-    const char* subjects[] = {"show  - 01 [x]", "show  -  1v2 [", "  x", " 5", "a  12b", "a 1b", "a\u3000 12b", "12 ["};
+    const char* patterns[] = {R"((?<t>.+?)-?\s*(?<e>\d+)(?:v\d)?\s*\[)", R"(\s+(\d)|\s+x)", R"(a\s*(?:(\d)\d)b)",
+                              R"((?<t>.+?)(?<e>\d+)(?:v(?<v>\d+))?\s*(?:\(\d\))?\[)"};
+    const char* subjects[] = {"show  - 01 [x]", "show  -  1v2 [", "  x", " 5", "a  12b", "a 1b", "a\u3000 12b", "12 [",
+                              "show0012v3 (4)[", "show 1 2 3v [", "s1x2(3) ["};
     for (const char* pattern : patterns) {
         std::string plain = pattern;
-        for (size_t at = plain.find("\\s"); at != std::string::npos; at = plain.find("\\s", at + 6))
-            plain.replace(at, 2, "(?:\\s)");
+        for (const char* item : {"\\s", "\\d"})
+            for (size_t at = plain.find(item); at != std::string::npos; at = plain.find(item, at + 6))
+                plain.replace(at, 2, std::string("(?:") + item + ")");
         const Regex rewritten(U(pattern)), asWritten(U(plain));
         for (const char* subject : subjects) {
             const std::u16string text = U(subject);

@@ -160,10 +160,23 @@ TEST(WorkBound, ASessionChargesAllItsPatternsToOneBudget) {
         ASSERT_TRUE(pattern.Find(subject, session));
         EXPECT_EQ(session.Spent(), 2 * once);  // the charge depends only on the subject
     }
-    Session session(Session::Tier::Metered, once + once / 2);
-    EXPECT_TRUE(pattern.Find(subject, session));
-    EXPECT_THROW((void)pattern.Find(subject, session), PatternMatchError);
-    // Without a session, the subject's length picks the tier.
+    {
+        Session session(Session::Tier::Metered, once + once / 2);
+        EXPECT_TRUE(pattern.Find(subject, session));
+        EXPECT_THROW((void)pattern.Find(subject, session), PatternMatchError);
+    }
+    {
+        // A search given no session joins the session that lives on the thread (the parse's),
+        // as a result builder's own search or the reading of a resolution does.
+        Session session(Session::Tier::Metered, once + once / 2);
+        EXPECT_EQ(Session::Current(), &session);
+        EXPECT_TRUE(pattern.Find(subject));
+        EXPECT_THROW((void)pattern.IsMatch(subject), PatternMatchError);
+        EXPECT_THROW((void)pattern.ReplaceAll(subject, u"x"), PatternMatchError);
+    }
+    // Outside any session, the subject's length picks the tier of a session of its own.
+    EXPECT_EQ(Session::Current(), nullptr);
     EXPECT_EQ(Session::TierFor(subject.size()), Session::Tier::Metered);
+    EXPECT_TRUE(pattern.Find(subject));
     EXPECT_TRUE(pattern.Find(subject));
 }
