@@ -127,8 +127,8 @@ void BaseParser::AddGroupName(std::shared_ptr<const Regex> pattern, std::u16stri
     DeriveGroupNameRules(*this);
 }
 
-const Regex* BaseParser::CompileOwned(std::u16string_view text) {
-    ownedPatterns_.push_back(std::make_unique<Regex>(text));
+const Regex* BaseParser::CompileOwned(std::u16string_view text, Regex::Compile when) {
+    ownedPatterns_.push_back(std::make_unique<Regex>(text, when));
     return ownedPatterns_.back().get();
 }
 

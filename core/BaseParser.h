@@ -197,8 +197,9 @@ protected:
     // Adds a group-alias rule and rebuilds GroupNameRules; the same pattern object may be added
     // only once.
     void AddGroupName(std::shared_ptr<const Regex> pattern, std::u16string_view canonicalName);
-    // Compiles a pattern that belongs to this parser object (an exclusion rule, say).
-    const Regex* CompileOwned(std::u16string_view text);
+    // Compiles a pattern that belongs to this parser object (an exclusion rule, say): by
+    // default at once, so that a text the engine refuses throws here.
+    const Regex* CompileOwned(std::u16string_view text, Regex::Compile when = Regex::Compile::AtConstruction);
 
 private:
     enum class Shape { SingleEpisode, Batch };

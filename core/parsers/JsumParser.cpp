@@ -27,17 +27,19 @@ public:
         SinglePatterns = {&SinglePattern1(), &SinglePattern2()};
         // Disc extras: commercials, character and numbered promotional videos, menus,
         // creditless openings and endings, logo clips, short-anime extras, CM collections.
+        // Compiled on the first title of the group, like the group's own patterns.
+        auto Exclusion = [this](std::u16string_view text) { return CompileOwned(text, Regex::Compile::OnFirstMatch); };
         ExcludePatterns = {
-            CompileOwned(uR"re(TV-CM\s[^\[\]]+Ver\.)re"),
-            CompileOwned(uR"re(Character\sPV\s[^\[\]]+Ver\.)re"),
-            CompileOwned(uR"re(\[Menu])re"),
-            CompileOwned(uR"re(\[NCOP])re"),
-            CompileOwned(uR"re(\[NCED])re"),
-            CompileOwned(uR"re(\[LOGO])re"),
-            CompileOwned(uR"re(\[Producer\sLogo])re"),
-            CompileOwned(uR"re(PV\s#\d+)re"),
-            CompileOwned(uR"re(Short\sAnime\s#\d+-\d+)re"),
-            CompileOwned(uR"re(Blu-ray\s&\sDVD\sCM\sCollection)re"),
+            Exclusion(uR"re(TV-CM\s[^\[\]]+Ver\.)re"),
+            Exclusion(uR"re(Character\sPV\s[^\[\]]+Ver\.)re"),
+            Exclusion(uR"re(\[Menu])re"),
+            Exclusion(uR"re(\[NCOP])re"),
+            Exclusion(uR"re(\[NCED])re"),
+            Exclusion(uR"re(\[LOGO])re"),
+            Exclusion(uR"re(\[Producer\sLogo])re"),
+            Exclusion(uR"re(PV\s#\d+)re"),
+            Exclusion(uR"re(Short\sAnime\s#\d+-\d+)re"),
+            Exclusion(uR"re(Blu-ray\s&\sDVD\sCM\sCollection)re"),
         };
     }
 

@@ -148,7 +148,13 @@ Regex::Regex(std::u16string_view source, Compile when) : source_(source) {
     required_ = std::move(translation.Required);
     hint_ = std::move(translation.Hint);
     enclosing_ = std::move(translation.EnclosingGroup);
-    if (when == Compile::AtConstruction) CompileCode();
+    if (when == Compile::AtConstruction) {
+        CompileCode();
+        // The metered form holds a callout after every quantified piece, in every copy the
+        // engine makes of a counted repetition, so it can pass the engine's size limit where the
+        // plain form does not; such a pattern is refused here rather than on every long title.
+        meteredCode_ = CompileMetered();
+    }
 }
 
 pcre2_code* Regex::CompileTranslated(std::u16string_view translated, int& error) {
@@ -168,6 +174,19 @@ pcre2_code* Regex::CompileOrThrow(std::u16string_view translated) const {
     if (code == nullptr) {
         if (error == PCRE2_ERROR_NOMEMORY) throw std::bad_alloc();
         throw KestrinError("Invalid pattern '" + Text::ToUtf8(source_) + "': " + EngineMessage(error));
+    }
+    return code;
+}
+
+pcre2_code* Regex::CompileMetered() const {
+    // The engine accepted the plain form, so only the callouts can make it refuse this one.
+    int error = 0;
+    pcre2_code* code = CompileTranslated(Translate(source_, TranslationForm::Metered).Pcre, error);
+    if (code == nullptr) {
+        if (error == PCRE2_ERROR_NOMEMORY) throw std::bad_alloc();
+        throw KestrinError("Invalid pattern '" + Text::ToUtf8(source_) + "': " + EngineMessage(error) +
+                           " in the form that bounds the work on titles longer than " +
+                           std::to_string(Utilities::MeteredLength) + " characters");
     }
     return code;
 }
@@ -224,16 +243,15 @@ void Regex::Ready() const {
 }
 
 void Regex::ReadyMetered() const {
-    // Only titles longer than any real one need this form, so it is made when first needed:
-    // start-up and memory do not pay for it. The text is translated again (the plain form
-    // keeps none); the engine accepted the plain form, so it accepts this one too.
+    // Only titles longer than any real one need this form, so the library's own patterns make
+    // it when first needed: start-up and memory do not pay for it. (A pattern compiled at
+    // construction compiled it then.) The text is translated again: the plain form keeps none.
     if (meteredReady_.load(std::memory_order_acquire)) return;
     Ready();
     std::lock_guard lock(readyMutex_);
     if (meteredReady_.load(std::memory_order_relaxed)) return;
-    pcre2_code* code = CompileOrThrow(Translate(source_, TranslationForm::Metered).Pcre);
-    meteredJit_ = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
-    meteredCode_ = code;
+    if (meteredCode_ == nullptr) meteredCode_ = CompileMetered();
+    meteredJit_ = pcre2_jit_compile(meteredCode_, PCRE2_JIT_COMPLETE) == 0;
     meteredReady_.store(true, std::memory_order_release);
 }
 

@@ -71,10 +71,11 @@ public:
 // a parse they get a session of their own, whose tier follows the subject's length.
 class Regex {
 public:
-    // When the engine compiles the pattern. By default at construction, so that a text the
-    // engine refuses throws KestrinError there. The library's own patterns, which are known to
-    // compile, are compiled on their first match instead: most never run for a given title, so
-    // start-up does not pay for them. The translation (and its errors) comes first either way.
+    // When the engine compiles the pattern. By default at construction, both the plain and the
+    // metered form, so that a text the engine refuses in either form throws KestrinError there.
+    // The library's own patterns, which are known to compile, are compiled on their first match
+    // instead: most never run for a given title, so start-up does not pay for them. The
+    // translation (and its errors) comes first either way.
     enum class Compile { AtConstruction, OnFirstMatch };
 
     explicit Regex(std::u16string_view source, Compile when = Compile::AtConstruction);
@@ -127,6 +128,9 @@ private:
     void CompileCode() const;
     // CompileTranslated for this pattern; throws KestrinError when the engine refuses the text.
     pcre2_real_code_16* CompileOrThrow(std::u16string_view translated) const;
+    // The metered form's code, without machine code; throws KestrinError when the engine
+    // refuses it (too large, with the callouts in every copy of a counted repetition).
+    pcre2_real_code_16* CompileMetered() const;
     // The compiled code, with machine code where the engine can generate it, made once.
     void Ready() const;
     // The metered form (see Utilities::MeteredLength): the same text with callouts at its start

@@ -44,7 +44,7 @@ struct Utilities {
     // its episode number to 4,096 units spends under 18 million), except a run of more than
     // about 1,550 digits that starts a LoliHouse title field, whose episode number backtracks
     // over the run for every length of the title field it tries.
-    static constexpr size_t MeteredLength = 1024;
+    static constexpr size_t MeteredLength = 256;
     static constexpr uint64_t CalloutCost = 8;
     static constexpr uint64_t WorkBudget = 22'000'000;
     // The per-start limit of the metered form: high enough never to refuse what the budget
