@@ -46,7 +46,7 @@ struct Utilities {
     // over the run for every length of the title field it tries.
     static constexpr size_t MeteredLength = 256;
     static constexpr uint64_t CalloutCost = 8;
-    static constexpr uint64_t WorkBudget = 22'000'000;
+    static constexpr uint64_t WorkBudget = 16'000'000;
     // The per-start limit of the metered form: high enough never to refuse what the budget
     // allows.
     static constexpr uint32_t MeteredMatchLimit = 0xFFFFFFFF;
