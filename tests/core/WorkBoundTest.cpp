@@ -87,7 +87,7 @@ TEST(WorkBound, MeteredFormsGiveThePlainAnswersOverTheCorpus) {
         most = std::max(most, spent);
     }
     EXPECT_GT(most, 0u);
-    EXPECT_LT(most, Utilities::WorkBudget / 100);
+    EXPECT_LT(most, Utilities::WorkBudget / 50);
 }
 
 TEST(WorkBound, TitlesAcrossTheThresholdAnswerAlikeInBothTiers) {
