@@ -157,13 +157,13 @@ Regex::Regex(std::u16string_view source, Compile when) : source_(source) {
     }
 }
 
-pcre2_code* Regex::CompileTranslated(std::u16string_view translated, int& error) {
+pcre2_code* Regex::CompileTranslated(std::u16string_view translated, int& error, uint32_t extraOptions) {
     pcre2_compile_context* cc = pcre2_compile_context_create(nullptr);
     if (cc == nullptr) throw std::bad_alloc();
     pcre2_set_newline(cc, PCRE2_NEWLINE_LF);
     PCRE2_SIZE offset = 0;
     pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated.data()), translated.size(),
-                                     kCompileOptions, &error, &offset, cc);
+                                     kCompileOptions | extraOptions, &error, &offset, cc);
     pcre2_compile_context_free(cc);
     return code;
 }

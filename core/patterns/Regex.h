@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -110,9 +111,10 @@ public:
     const std::vector<int>* GroupNumbers(std::u16string_view name) const;
 
     // Compiles a translated text (Translation::Pcre) as every pattern is compiled, without machine
-    // code: the engine's interpreter runs it, against which matching is checked. Returns null
-    // with the engine's error code when the engine refuses the text; the caller frees the code.
-    static pcre2_real_code_16* CompileTranslated(std::u16string_view translated, int& error);
+    // code: the engine's interpreter runs it, against which matching is checked. `extraOptions`
+    // adds compile options (a check may ask for automatic callouts). Returns null with the
+    // engine's error code when the engine refuses the text; the caller frees the code.
+    static pcre2_real_code_16* CompileTranslated(std::u16string_view translated, int& error, uint32_t extraOptions = 0);
 
 private:
     struct NameEntry {

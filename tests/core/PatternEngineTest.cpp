@@ -726,3 +726,84 @@ TEST(PatternEngine, MatchesAsTheInterpreterOnRandomPatterns) {
                 matched, limited);
     EXPECT_LT(limited, compared / 100) << "too few searches compared";
 }
+
+namespace {
+
+// Counts the items the interpreter visits: the automatic callout runs before each of them.
+int CountVisit(pcre2_callout_block*, void* data) {
+    ++*static_cast<uint64_t*>(data);
+    return 0;
+}
+
+// Counts the callouts of a compiled pattern (with automatic callouts, its items).
+int CountCallout(pcre2_callout_enumerate_block*, void* data) {
+    ++*static_cast<uint64_t*>(data);
+    return 0;
+}
+
+}  // namespace
+
+TEST(PatternEngine, TheChargeBoundsTheInterpretersSteps) {
+    // The metered form charges each callout and each move forward; between two callouts the
+    // engine passes each item of the pattern at most once, so the items the interpreter visits
+    // in a search (each counted by an automatic callout) stay within the charge times the size
+    // of the compiled pattern, whatever the subject. A place the engine can come back to without
+    // passing a callout (an alternative, an optional piece) breaks this on patterns that
+    // backtrack over it. The subjects are the random patterns' own, and the same repeated to
+    // make the backtracking long.
+    const uint32_t seed = EnvNumber("KESTRIN_PATTERN_SEED", 20240611) + 1;
+    const uint32_t patterns = EnvNumber("KESTRIN_PATTERN_COUNT", 2000) / 2;
+    PatternMaker maker(seed);
+    pcre2_match_context* context = pcre2_match_context_create(nullptr);
+    ASSERT_NE(context, nullptr);
+    pcre2_set_match_limit(context, 1'000'000);
+    pcre2_set_depth_limit(context, Utilities::DepthLimit);
+    pcre2_set_heap_limit(context, Utilities::HeapLimitKiB);
+    uint64_t visits = 0;
+    pcre2_set_callout(context, CountVisit, &visits);
+    double worst = 0;  // the largest visits / (charge x size) seen
+    size_t failures = 0;
+    for (uint32_t n = 0; n < patterns && failures < 5; ++n) {
+        const Piece pattern = maker.Pattern();
+        const Regex library(pattern.text);
+        const std::u16string translated = Translate(pattern.text).Pcre;
+        int error = 0;
+        std::unique_ptr<pcre2_code, void (*)(pcre2_code*)> plain(Regex::CompileTranslated(translated, error), pcre2_code_free);
+        std::unique_ptr<pcre2_code, void (*)(pcre2_code*)> counted(
+            Regex::CompileTranslated(translated, error, PCRE2_AUTO_CALLOUT), pcre2_code_free);
+        ASSERT_TRUE(plain && counted) << Printable(pattern.text);
+        uint64_t items = 0;
+        pcre2_callout_enumerate(counted.get(), CountCallout, &items);
+        const double size = static_cast<double>(items);
+        std::unique_ptr<pcre2_match_data, void (*)(pcre2_match_data*)> data(
+            pcre2_match_data_create_from_pattern(counted.get(), nullptr), pcre2_match_data_free);
+        ASSERT_NE(data, nullptr);
+        std::vector<std::u16string> subjects = maker.Subjects(pattern, 8);
+        for (size_t k = 1, count = subjects.size(); k < count; ++k) {
+            std::u16string longer;
+            while (longer.size() < 160) longer += subjects[k].empty() ? std::u16string(u"a") : subjects[k];
+            subjects.push_back(std::move(longer));
+        }
+        for (const std::u16string& subject : subjects) {
+            visits = 0;
+            const char16_t empty = 0;
+            (void)pcre2_match(counted.get(), reinterpret_cast<PCRE2_SPTR>(subject.empty() ? &empty : subject.data()),
+                              subject.size(), 0, 0, data.get(), context);
+            Session metered(Session::Tier::Metered, UINT64_MAX);
+            (void)library.Find(subject, metered);
+            if (metered.Spent() == 0) continue;  // a short text without the pattern's hint: no search
+            const double ratio =
+                static_cast<double>(visits) / (static_cast<double>(metered.Spent()) / Utilities::CalloutCost * size);
+            worst = std::max(worst, ratio);
+            if (ratio > 1) {
+                ADD_FAILURE() << "pattern " << n << ": " << Printable(pattern.text) << "\n  subject: \""
+                              << Printable(subject) << "\"\n  visits " << visits << ", charge " << metered.Spent()
+                              << ", size " << size;
+                ++failures;
+                break;
+            }
+        }
+    }
+    pcre2_match_context_free(context);
+    std::printf("seed %u: %u patterns, at most %.4f of the charge times the size visited\n", seed, patterns, worst);
+}

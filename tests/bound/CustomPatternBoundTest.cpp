@@ -1,0 +1,161 @@
+// The work bound holds for any pattern a custom parser brings, not only for the library's own:
+// every way the engine can come back to is charged, so a pattern that backtracks without end
+// over alternatives, optional pieces or counted repetitions ends with the limit error on a long
+// title; and a pattern whose metered form the engine cannot hold is refused where it is built.
+// CTest stops each test of this program after a minute, so a regression fails rather than
+// hangs.
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include <pcre2.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Errors.h"
+#include "core/patterns/Dialect.h"
+#include "core/patterns/Regex.h"
+#include "core/patterns/Utilities.h"
+#include "support/TestSupport.h"
+
+using namespace KestrinTest;
+using Orvane::Kestrin::Patterns::Regex;
+using Orvane::Kestrin::Patterns::Session;
+using Orvane::Kestrin::Patterns::Translate;
+using Orvane::Kestrin::Patterns::Utilities;
+
+namespace {
+
+const std::string kLimitError =
+    "The title is too complex to match: the pattern engine hit its limit (match limit exceeded).";
+
+std::u16string Repeat(std::u16string_view unit, size_t length) {
+    std::u16string out;
+    while (out.size() < length) out += unit;
+    out.resize(length);
+    return out;
+}
+
+// The texts one after the other.
+std::u16string Join(std::initializer_list<std::u16string_view> parts) {
+    std::u16string out;
+    for (auto part : parts) out.append(part);
+    return out;
+}
+
+// Recognises a title by one pattern, its group "title" read as the title.
+class OnePatternParser final : public Core::BaseParser {
+public:
+    explicit OnePatternParser(std::u16string_view pattern) : pattern_(pattern) {
+        SinglePatterns = {&pattern_};
+        InitMap();
+    }
+    std::u16string_view GroupName() const override { return u"Custom"; }
+    Core::EnumGroupType GroupType() const override { return Core::EnumGroupType::Translation; }
+
+private:
+    Regex pattern_;
+};
+
+std::string ParseWith(std::u16string_view pattern, std::u16string_view title) {
+    const Kestrin facade([&](ParserOptions& o) {
+        o.UseDefaultParsers = false;
+        o.CustomParsers->push_back(std::make_shared<OnePatternParser>(pattern));
+    });
+    try {
+        auto r = facade.Parse(title);
+        return r ? "result" : "null";
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
+int CountStep(pcre2_callout_block*, void* data) {
+    ++*static_cast<uint64_t*>(data);
+    return 0;
+}
+int CountItem(pcre2_callout_enumerate_block*, void* data) {
+    ++*static_cast<uint64_t*>(data);
+    return 0;
+}
+
+}  // namespace
+
+TEST(CustomPatternBound, EveryWayBackIsCharged) {
+    // Patterns that backtrack over alternatives, optional pieces and the fixed part of counted
+    // repetitions, on subjects short enough for the interpreter to finish: the items it visits
+    // (each counted by an automatic callout) stay within the callouts charged times the items of
+    // the pattern. A way back that passes no callout lets the visits grow without the charge.
+    struct Case {
+        const char16_t* pattern;
+        std::u16string subject;
+    };
+    const Case cases[] = {
+        {u"(?:a|a){12}b", Repeat(u"a", 40)},
+        {u"\\[(?<title>(?:\\w|[a-z]){12})\\]", Repeat(u"[aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", 120)},
+        {u"\\[(?<title>(?:a?a?){8}a{8})\\]", Repeat(u"[aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", 120)},
+        {u"(?:ab|a|b){1,12}c", Repeat(u"ab", 40)},
+        {u"(?:a|b|ab){3,9}?x", Repeat(u"ab", 60)},
+    };
+    pcre2_match_context* context = pcre2_match_context_create(nullptr);
+    ASSERT_NE(context, nullptr);
+    uint64_t visits = 0;
+    pcre2_set_callout(context, CountStep, &visits);
+    for (const auto& c : cases) {
+        const Regex pattern(c.pattern);
+        int error = 0;
+        std::unique_ptr<pcre2_code, void (*)(pcre2_code*)> counted(
+            Regex::CompileTranslated(Translate(c.pattern).Pcre, error, PCRE2_AUTO_CALLOUT), pcre2_code_free);
+        ASSERT_NE(counted, nullptr) << S(c.pattern);
+        uint64_t items = 0;
+        pcre2_callout_enumerate(counted.get(), CountItem, &items);
+        std::unique_ptr<pcre2_match_data, void (*)(pcre2_match_data*)> data(
+            pcre2_match_data_create_from_pattern(counted.get(), nullptr), pcre2_match_data_free);
+        visits = 0;
+        const int rc = pcre2_match(counted.get(), reinterpret_cast<PCRE2_SPTR>(c.subject.data()), c.subject.size(), 0, 0,
+                                   data.get(), context);
+        ASSERT_TRUE(rc == PCRE2_ERROR_NOMATCH || rc > 0) << S(c.pattern) << ": " << rc;
+        Session metered(Session::Tier::Metered, UINT64_MAX);
+        EXPECT_EQ(static_cast<bool>(pattern.Find(c.subject, metered)), rc > 0) << S(c.pattern);
+        EXPECT_LE(visits, metered.Spent() / Utilities::CalloutCost * items)
+            << S(c.pattern) << ": charge " << metered.Spent() << ", items " << items;
+    }
+    pcre2_match_context_free(context);
+}
+
+TEST(CustomPatternBound, BacktrackingWithoutEndStopsAtTheBudget) {
+    // Each of these backtracks over choices that no repetition of variable length follows; on a
+    // long title the parse ends with the limit error.
+    const std::u16string brackets = Join({u"[", Repeat(u"a", 30)});
+    struct Case {
+        const char16_t* pattern;
+        std::u16string title;
+    };
+    const Case cases[] = {
+        {u"(?<title>(?:a|a){22}b)", Repeat(u"a", 1100)},
+        {u"\\[(?<title>(?:\\w|[a-z]){26})\\]", Repeat(brackets, 1100)},
+        {u"\\[(?<title>(?:\\w|[a-z]){26})\\]", Repeat(brackets, Utilities::MaxTitleLength)},
+        {u"\\[(?<title>(?:a?a?){12}a{12})\\]", Repeat(brackets, 1100)},
+        {u"\\[(?<title>(?:a|a){22}b)", Repeat(Join({u"[", Repeat(u"a", 40)}), Utilities::MeteredLength + 1)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParseWith(c.pattern, c.title), kLimitError) << S(c.pattern);
+}
+
+TEST(CustomPatternBound, PatternsTooLargeToMeterAreRefusedWhereBuilt) {
+    // Counted repetitions copy the callouts of their body into every copy; where that passes the
+    // engine's size limit, the pattern is refused when it is built, not on every long title.
+    for (const char16_t* text : {u"\\[(?<title>(?:\\w+\\s*){1,1000})\\]", u"(?:\\[[^\\]]+\\]\\s*){1,1120}",
+                                 u"(?:\\d+x){1,3500}"}) {
+        try {
+            const Regex refused(text);
+            ADD_FAILURE() << S(text) << " was accepted";
+        } catch (const KestrinError& e) {
+            EXPECT_NE(std::string(e.what()).find("regular expression is too large in the form that bounds the work"),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+    // A smaller repetition of the same body serves titles on both sides of the tier boundary.
+    const std::u16string pattern = u"\\[(?<title>(?:\\w+\\s*){1,20})\\]";
+    EXPECT_EQ(ParseWith(pattern, Join({u"[", Repeat(u"ab ", 20), u"]"})), "result");
+    EXPECT_EQ(ParseWith(pattern, Join({Repeat(u"x", 1000), u"[", Repeat(u"ab ", 20), u"]"})), "result");
+}
