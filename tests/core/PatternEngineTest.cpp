@@ -11,6 +11,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/BaseParser.h"
@@ -126,6 +127,63 @@ TEST(PatternEngine, MatchesThatTheStartOfMatchSearchMissedAreFound) {
             EXPECT_EQ(result->Title, std::u16string_view(c.subject).substr(c.index, c.length));
         }
     }
+}
+
+TEST(PatternEngine, AtomicGroupsThatMayMatchNothingGiveBackWhatPrecedesThem) {
+    // A repeat before an atomic group (or a group repeated possessively) whose group may match
+    // nothing must still give back: the engine's auto-possessification took such groups for
+    // ones that always consume, made the repeat before them possessive, and answered no match
+    // in the machine code and in the interpreter alike. The plain form, the metered form and
+    // the interpreter on the translated text must all find the match; the possessive group
+    // itself still gives nothing back.
+    using Span = std::optional<std::pair<size_t, size_t>>;  // index and length of a match
+    struct Case {
+        const char16_t* pattern;
+        const char16_t* subject;
+        Span match;
+    };
+    const std::vector<Case> cases = {
+        {u"a*(?:b)?+(?=a)", u"aab", Span{{0, 1}}},
+        {u"a*(?:b){0,2}+(?=a)", u"aab", Span{{0, 1}}},
+        {u"a*(b)?+(?=a)", u"aab", Span{{0, 1}}},
+        {u"a+(?:b|c)?+a", u"aab", Span{{0, 2}}},
+        {u"a*(?>(?:b)?)(?=a)", u"aab", Span{{0, 1}}},
+        {u"a*(?>(?:b)*)(?=a)", u"aab", Span{{0, 1}}},
+        {u"\\d*(?<n>x)?+(?=\\d)", u"12x", Span{{0, 1}}},
+        {u"\\s*(?:\\s)?+(?=\\s)", u"   x", Span{{0, 2}}},
+        // What the possessive group took it keeps.
+        {u"a*(?:b)?+b", u"aab", std::nullopt},
+        {u"a*(?:b)?+b", u"aabb", Span{{0, 4}}},
+        {u"(?:ab)?+a", u"ab", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Printable(c.pattern) + " / " + Printable(c.subject));
+        const std::u16string subject(c.subject);
+        const Regex pattern(c.pattern);
+        Session plain(Session::Tier::Plain), metered(Session::Tier::Metered);
+        for (Session* session : {&plain, &metered}) {
+            const auto m = pattern.Find(subject, *session);
+            EXPECT_EQ(m ? Span({m.Index(), m.Length()}) : std::nullopt, c.match)
+                << (session->metered ? "metered" : "plain");
+        }
+        const auto translation = Translate(c.pattern);
+        EXPECT_TRUE(translation.AtomicGroup);
+        int error = 0;
+        std::unique_ptr<pcre2_code, void (*)(pcre2_code*)> code(
+            Regex::CompileTranslated(translation.Pcre, error, translation.AtomicGroup), pcre2_code_free);
+        ASSERT_NE(code, nullptr);
+        std::unique_ptr<pcre2_match_data, void (*)(pcre2_match_data*)> data(
+            pcre2_match_data_create_from_pattern(code.get(), nullptr), pcre2_match_data_free);
+        const int rc = pcre2_match(code.get(), reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0, 0,
+                                   data.get(), nullptr);
+        ASSERT_TRUE(rc > 0 || rc == PCRE2_ERROR_NOMATCH) << rc;
+        const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data.get());
+        EXPECT_EQ(rc > 0 ? Span({ov[0], ov[1] - ov[0]}) : std::nullopt, c.match) << "interpreter";
+    }
+    // Only texts with an atomic group give up the optimisation: an escaped parenthesis, or one
+    // in a class, followed by a possessive repeat is a repeated character.
+    for (const char16_t* text : {u"a*(?:b)?(?=a)", u"a*\\)?+", u"a*[)]{0,2}+", u"(?=a)b", u"\\(?>"})
+        EXPECT_FALSE(Translate(text).AtomicGroup) << Printable(text);
 }
 
 namespace {
