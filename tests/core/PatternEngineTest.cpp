@@ -705,11 +705,15 @@ TEST(PatternEngine, MatchesAsTheInterpreterOnRandomPatterns) {
         }
         // The interpreter runs the pattern with each \s outside classes written as a group, which
         // the translation never makes possessive: so the comparison also holds that making a run
-        // of white space possessive before a digit changes no match.
+        // of white space possessive before a digit changes no match. It is compiled as a text that
+        // holds an atomic group, without the engine's auto-possessification: that misreads a
+        // possessive repeat of a group (\s{0,2}+ is (?:\s){0,2}+ here) and takes a repeat before
+        // it for possessive (kCompileOptions in Regex.cpp). The reference leans on none of the
+        // optimisation that the library's texts get.
         const std::u16string translated = Translate(WhiteSpaceAsGroups(pattern.text)).Pcre;
         int error = 0;
-        std::unique_ptr<pcre2_code, void (*)(pcre2_code*)> code(Regex::CompileTranslated(translated, error),
-                                                                pcre2_code_free);
+        std::unique_ptr<pcre2_code, void (*)(pcre2_code*)> code(
+            Regex::CompileTranslated(translated, error, /*atomicGroup=*/true), pcre2_code_free);
         ASSERT_NE(code, nullptr) << shown;
         std::unique_ptr<pcre2_match_data, void (*)(pcre2_match_data*)> data(
             pcre2_match_data_create_from_pattern(code.get(), nullptr), pcre2_match_data_free);
