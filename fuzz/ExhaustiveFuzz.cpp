@@ -1,6 +1,7 @@
-// Kestrin::Parse, which skips the patterns whose required texts a title lacks, gives the answer
-// of Kestrin::ParseExhaustive, which runs them all. Where Parse answers and ParseExhaustive
-// fails with the pattern engine's limit (on a pattern that Parse skipped), that is allowed.
+// Kestrin::Parse, which skips the patterns whose required texts a title lacks, answers as
+// Kestrin::ParseExhaustive, which runs them all, by the rule of ParseAgreement: the same result
+// or the same error, unless ParseExhaustive stopped at the engine's limit (it does more work on
+// the same budget), and never the limit error from Parse alone.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -8,32 +9,21 @@
 #include <string>
 #include <string_view>
 
-#include "core/Errors.h"
 #include "core/Kestrin.h"
 #include "core/Text.h"
 #include "native/NativeJsonContext.h"
+#include "tests/support/ParseAgreement.h"
 
 namespace {
 
 using namespace Orvane::Kestrin;
-
-struct Answer {
-    enum Kind { Result, Limit, Failure } kind = Result;
-    std::string text;  // the result as its reply, or the failure's message
-};
+namespace Agreement = Orvane::Kestrin::ParseAgreement;
 
 template <typename Parse>
-Answer Run(Parse&& parse) {
-    Answer a;
-    try {
-        const auto result = parse();
-        Native::NativeJsonContext::Default().ParseResultSerializeHandler(a.text, result.get());
-    } catch (const PatternMatchError& e) {
-        a = {Answer::Limit, e.what()};
-    } catch (const std::exception& e) {
-        a = {Answer::Failure, e.what()};
-    }
-    return a;
+Agreement::Answer Run(Parse&& parse) {
+    return Agreement::Take(parse, [](const auto& result, std::string& text) {
+        Native::NativeJsonContext::Default().ParseResultSerializeHandler(text, result.get());
+    });
 }
 
 }  // namespace
@@ -41,11 +31,10 @@ Answer Run(Parse&& parse) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const Kestrin facade;
     const std::u16string title = Text::FromUtf8(std::string_view(reinterpret_cast<const char*>(data), size));
-    const Answer fast = Run([&] { return facade.Parse(title); });
-    const Answer full = Run([&] { return facade.ParseExhaustive(title); });
-    if (fast.kind == Answer::Result && full.kind == Answer::Limit) return 0;
-    // Two failures at the engine's limit may name different limits.
-    if (fast.kind == full.kind && (fast.kind == Answer::Limit || fast.text == full.text)) return 0;
-    std::fprintf(stderr, "Parse: %s\nParseExhaustive: %s\n", fast.text.c_str(), full.text.c_str());
+    const Agreement::Answer fast = Run([&] { return facade.Parse(title); });
+    const Agreement::Answer full = Run([&] { return facade.ParseExhaustive(title); });
+    if (Agreement::Consistent(fast, full)) return 0;
+    std::fprintf(stderr, "Parse: %s\nParseExhaustive: %s\n", Agreement::Show(fast).c_str(),
+                 Agreement::Show(full).c_str());
     std::abort();
 }

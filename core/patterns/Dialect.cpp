@@ -99,6 +99,33 @@ void AppendRangeMembers(std::u16string& out, char32_t lo, char32_t hi) {
         AppendCodePoint(out, m);
 }
 
+// Whether a translated text holds an atomic group: "(?>", or a ")" followed by a quantifier
+// and its possessive mark. Every printable ASCII character that the translation writes as a
+// literal follows a backslash, so an unescaped bracket, parenthesis or brace is syntax.
+bool HoldsAtomicGroup(std::u16string_view pcre) {
+    for (size_t i = 0; i < pcre.size(); ++i) {
+        const char16_t c = pcre[i];
+        if (c == u'\\') {
+            ++i;
+        } else if (c == u'[') {
+            while (++i < pcre.size() && pcre[i] != u']')
+                if (pcre[i] == u'\\') ++i;
+        } else if (c == u'(' && pcre.substr(i, 3) == u"(?>") {
+            return true;
+        } else if (c == u')' && i + 1 < pcre.size()) {
+            size_t q = i + 1;
+            if (pcre[q] == u'{') {
+                q = pcre.find(u'}', q);
+                if (q == std::u16string_view::npos) return false;
+            } else if (pcre[q] != u'*' && pcre[q] != u'+' && pcre[q] != u'?') {
+                continue;
+            }
+            if (q + 1 < pcre.size() && pcre[q + 1] == u'+') return true;
+        }
+    }
+    return false;
+}
+
 class Translator {
 public:
     Translator(std::u16string_view text, TranslationForm form) : p_(text), metered_(form == TranslationForm::Metered) {
@@ -185,6 +212,7 @@ public:
         t.Required = std::move(texts.Required);
         t.Hint = std::move(texts.Hint);
         t.EnclosingGroup = std::move(enclosing_);
+        t.AtomicGroup = HoldsAtomicGroup(t.Pcre);
         return t;
     }
 

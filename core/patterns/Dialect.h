@@ -22,6 +22,10 @@ struct Translation {
     // For each capturing group by the engine's number, the nearest capturing group that
     // encloses it (0 when none); entry 0 stands for the whole match.
     std::vector<int> EnclosingGroup;
+    // Whether the text holds an atomic group: (?>...), or a group repeated possessively, which
+    // the engine compiles as one. Such texts are compiled without the engine's
+    // auto-possessification (see Regex.cpp, kCompileOptions).
+    bool AtomicGroup = false;
 };
 
 // The two forms of a translated text. The metered form is the plain one with a callout at its

@@ -55,6 +55,14 @@ std::string EngineMessage(int code) {
 //   against "abc" (the match "ab").
 // With the option the engine tries every start position; the texts a pattern requires are
 // searched for by the prefilter before it runs, so little of that work is lost.
+//
+// PCRE2_NO_AUTO_POSSESS is added for the texts that hold an atomic group, and for them only
+// (Translation::AtomicGroup; see CompileTranslated): the engine's auto-possessification (a
+// repeat made possessive where what follows can never match what it would give back) misreads
+// an atomic group that starts with an optional group, in PCRE2 10.42, in the interpreter and
+// the machine code alike: /a*(?:b)?+(?=a)/ and /a*(?>(?:b)?)(?=a)/ find nothing in "aab" (the
+// match is "a"), as if the group could not match nothing and a* were a*+. The library's own
+// patterns hold no atomic group and keep the optimisation.
 constexpr uint32_t kCompileOptions =
     PCRE2_UCP | PCRE2_DUPNAMES | PCRE2_NEVER_UTF | PCRE2_NEVER_BACKSLASH_C | PCRE2_NO_START_OPTIMIZE;
 
@@ -148,6 +156,7 @@ Regex::Regex(std::u16string_view source, Compile when) : source_(source) {
     required_ = std::move(translation.Required);
     hint_ = std::move(translation.Hint);
     enclosing_ = std::move(translation.EnclosingGroup);
+    atomicGroup_ = translation.AtomicGroup;
     if (when == Compile::AtConstruction) {
         CompileCode();
         // The metered form holds a callout after every quantified piece, in every copy the
@@ -157,20 +166,22 @@ Regex::Regex(std::u16string_view source, Compile when) : source_(source) {
     }
 }
 
-pcre2_code* Regex::CompileTranslated(std::u16string_view translated, int& error, uint32_t extraOptions) {
+pcre2_code* Regex::CompileTranslated(std::u16string_view translated, int& error, bool atomicGroup,
+                                     uint32_t extraOptions) {
     pcre2_compile_context* cc = pcre2_compile_context_create(nullptr);
     if (cc == nullptr) throw std::bad_alloc();
     pcre2_set_newline(cc, PCRE2_NEWLINE_LF);
     PCRE2_SIZE offset = 0;
     pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated.data()), translated.size(),
-                                     kCompileOptions | extraOptions, &error, &offset, cc);
+                                     kCompileOptions | (atomicGroup ? PCRE2_NO_AUTO_POSSESS : 0u) | extraOptions,
+                                     &error, &offset, cc);
     pcre2_compile_context_free(cc);
     return code;
 }
 
 pcre2_code* Regex::CompileOrThrow(std::u16string_view translated) const {
     int error = 0;
-    pcre2_code* code = CompileTranslated(translated, error);
+    pcre2_code* code = CompileTranslated(translated, error, atomicGroup_);
     if (code == nullptr) {
         if (error == PCRE2_ERROR_NOMEMORY) throw std::bad_alloc();
         throw KestrinError("Invalid pattern '" + Text::ToUtf8(source_) + "': " + EngineMessage(error));
@@ -181,7 +192,7 @@ pcre2_code* Regex::CompileOrThrow(std::u16string_view translated) const {
 pcre2_code* Regex::CompileMetered() const {
     // The engine accepted the plain form, so only the callouts can make it refuse this one.
     int error = 0;
-    pcre2_code* code = CompileTranslated(Translate(source_, TranslationForm::Metered).Pcre, error);
+    pcre2_code* code = CompileTranslated(Translate(source_, TranslationForm::Metered).Pcre, error, atomicGroup_);
     if (code == nullptr) {
         if (error == PCRE2_ERROR_NOMEMORY) throw std::bad_alloc();
         throw KestrinError("Invalid pattern '" + Text::ToUtf8(source_) + "': " + EngineMessage(error) +

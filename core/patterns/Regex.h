@@ -111,10 +111,12 @@ public:
     const std::vector<int>* GroupNumbers(std::u16string_view name) const;
 
     // Compiles a translated text (Translation::Pcre) as every pattern is compiled, without machine
-    // code: the engine's interpreter runs it, against which matching is checked. `extraOptions`
-    // adds compile options (a check may ask for automatic callouts). Returns null with the
-    // engine's error code when the engine refuses the text; the caller frees the code.
-    static pcre2_real_code_16* CompileTranslated(std::u16string_view translated, int& error, uint32_t extraOptions = 0);
+    // code: the engine's interpreter runs it, against which matching is checked. `atomicGroup` is
+    // the text's Translation::AtomicGroup; `extraOptions` adds compile options (a check may ask
+    // for automatic callouts). Returns null with the engine's error code when the engine refuses
+    // the text; the caller frees the code.
+    static pcre2_real_code_16* CompileTranslated(std::u16string_view translated, int& error,
+                                                 bool atomicGroup = false, uint32_t extraOptions = 0);
 
 private:
     struct NameEntry {
@@ -160,6 +162,7 @@ private:
     std::vector<std::vector<std::u16string>> required_;
     std::vector<std::u16string> hint_;
     std::vector<int> enclosing_;
+    bool atomicGroup_ = false;  // Translation::AtomicGroup: the same for both forms
 };
 
 }  // namespace Orvane::Kestrin::Patterns

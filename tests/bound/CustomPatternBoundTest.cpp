@@ -104,7 +104,7 @@ TEST(CustomPatternBound, EveryWayBackIsCharged) {
         const Regex pattern(c.pattern);
         int error = 0;
         std::unique_ptr<pcre2_code, void (*)(pcre2_code*)> counted(
-            Regex::CompileTranslated(Translate(c.pattern).Pcre, error, PCRE2_AUTO_CALLOUT), pcre2_code_free);
+            Regex::CompileTranslated(Translate(c.pattern).Pcre, error, false, PCRE2_AUTO_CALLOUT), pcre2_code_free);
         ASSERT_NE(counted, nullptr) << S(c.pattern);
         uint64_t items = 0;
         pcre2_callout_enumerate(counted.get(), CountItem, &items);

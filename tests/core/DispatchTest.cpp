@@ -1,5 +1,6 @@
 // The facade skips patterns whose required texts a title lacks; these tests hold that the
 // skipping changes no answer, by comparing with the exhaustive path that runs every pattern.
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
@@ -9,40 +10,34 @@
 #include "core/patterns/CaseFolding.h"
 #include "core/patterns/Prefilter.h"
 #include "core/patterns/Regex.h"
+#include "core/patterns/Utilities.h"
+#include "support/ParseAgreement.h"
 #include "support/TestSupport.h"
 #include "support/TitleFiles.h"
 
 using namespace KestrinTest;
 using Orvane::Kestrin::Patterns::Prefilter;
 using Orvane::Kestrin::Patterns::Regex;
+using Orvane::Kestrin::Patterns::Session;
 
 namespace {
 
-// Every field of an answer, or the failure it gave, as one comparable text.
+namespace Agreement = Orvane::Kestrin::ParseAgreement;
+
+// Every field of an answer, or the failure it gave.
 template <typename ParseFn>
-std::string Answer(ParseFn&& parse) {
-    try {
-        auto r = parse();
-        return r ? Describe(*r) : "null";
-    } catch (const std::exception& e) {
-        return std::string("error: ") + e.what();
-    }
+Agreement::Answer Answer(ParseFn&& parse) {
+    return Agreement::Take(parse, [](const auto& result, std::string& text) { text = result ? Describe(*result) : "null"; });
 }
 
-const std::string kLimitError =
-    "error: The title is too complex to match: the pattern engine hit its limit (match limit exceeded).";
-
+// Parse's answer is ParseExhaustive's, unless ParseExhaustive stopped at the engine's limit: it
+// also runs the patterns that the prefilter rules out, which cannot match but can hit the limit
+// or spend the work budget that both share before a later pattern answers (ParseAgreement).
 void ExpectSameAnswer(const Kestrin& facade, const std::u16string& title) {
-    const std::string skipping = Answer([&] { return facade.Parse(title); });
-    const std::string exhaustive = Answer([&] { return facade.ParseExhaustive(title); });
-    if (exhaustive == kLimitError && skipping != exhaustive && skipping.rfind("error: ", 0) != 0) {
-        // The exhaustive path also runs the patterns that the search rules out. They cannot
-        // match, but they can hit the engine's limit, or spend the parse's work budget that
-        // both paths share, before a later pattern answers. Parse never runs them, so its answer
-        // (null, or the result of a pattern that can match) is the right one.
-        return;
-    }
-    EXPECT_EQ(skipping, exhaustive) << S(title);
+    const Agreement::Answer skipping = Answer([&] { return facade.Parse(title); });
+    const Agreement::Answer exhaustive = Answer([&] { return facade.ParseExhaustive(title); });
+    EXPECT_TRUE(Agreement::Consistent(skipping, exhaustive))
+        << S(title) << "\n  Parse: " << Agreement::Show(skipping) << "\n  ParseExhaustive: " << Agreement::Show(exhaustive);
 }
 
 std::vector<std::u16string> CorpusAndSamples() {
@@ -111,6 +106,53 @@ TEST(Dispatch, SkippingChangesNoAnswerOnLongTitles) {
     while (partners.size() < 4090) partners += u"【a&动漫国&【【【【【【【";
     partners.resize(4090);
     ExpectSameAnswer(Facade(), partners + u"[a][1]");
+}
+
+TEST(Dispatch, SkippingAgreesOnHostileTitles) {
+    // Long titles that spend the work budget: a run of digits where a LoliHouse title field
+    // starts, or a VCB-Studio title with full-width digits in its tags. The exhaustive path runs
+    // out of the budget on them (on patterns that Parse skips) while Parse answers: with a result,
+    // or with the failure to read the full-width digits as a number. Both are consistent.
+    const auto kept = TitleFiles::ReadTitleFiles(std::filesystem::path(KESTRIN_TEST_DATA) / "hostile");
+    ASSERT_GE(kept.size(), 2u);
+    for (const auto& [file, title] : kept) {
+        SCOPED_TRACE(file.filename().string());
+        ASSERT_EQ(Session::TierFor(Text::Trim(title).size()), Session::Tier::Metered);  // past the unmetered length
+        ExpectSameAnswer(Facade(), title);
+    }
+    // And every hostile title kept beside the project, where a checkout has them.
+    for (const auto& [file, title] : TitleFiles::ReadTitleFiles(KESTRIN_SHARED_HOSTILE)) {
+        SCOPED_TRACE(file.filename().string());
+        ExpectSameAnswer(Facade(), title);
+    }
+}
+
+TEST(Dispatch, OnlyTheExhaustivePathsLimitExcusesADifferentAnswer) {
+    using Kind = Agreement::Answer::Kind;
+    const Agreement::Answer result{Kind::Result, "MediaType=1 Episode=12"}, other{Kind::Result, "null"},
+        limit{Kind::Limit, "The title is too complex to match: the pattern engine hit its limit (match limit exceeded)."},
+        format{Kind::Failure, "The episode number is not a number."}, engine{Kind::Failure, "The pattern engine failed."};
+    struct Case {
+        Agreement::Answer parse, exhaustive;
+        bool consistent;
+    };
+    const std::vector<Case> cases = {
+        {result, result, true},  {format, format, true},  {limit, limit, true},
+        {result, limit, true},   {other, limit, true},    {format, limit, true},  // the exhaustive path did more work
+        {result, other, false},  {format, engine, false}, {result, format, false},
+        {limit, result, false},  {limit, format, false},  {limit, engine, false},  // Parse never does more work
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Agreement::Consistent(c.parse, c.exhaustive), c.consistent)
+            << Agreement::Show(c.parse) << " / " << Agreement::Show(c.exhaustive);
+    // The engine's other failures are no limit.
+    const auto thrown = [](auto error) {
+        return Agreement::Take([&]() -> std::unique_ptr<ParseResult> { throw error; },
+                               [](const auto&, std::string&) {});
+    };
+    EXPECT_EQ(thrown(PatternMatchError(limit.text)).kind, Kind::Limit);
+    EXPECT_EQ(thrown(PatternMatchError(engine.text)).kind, Kind::Failure);
+    EXPECT_EQ(thrown(FormatError(format.text)).kind, Kind::Failure);
 }
 
 TEST(Dispatch, CustomParsersAreFilteredByTheirOwnPatterns) {

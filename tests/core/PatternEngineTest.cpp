@@ -11,6 +11,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/BaseParser.h"
@@ -126,6 +127,63 @@ TEST(PatternEngine, MatchesThatTheStartOfMatchSearchMissedAreFound) {
             EXPECT_EQ(result->Title, std::u16string_view(c.subject).substr(c.index, c.length));
         }
     }
+}
+
+TEST(PatternEngine, AtomicGroupsThatMayMatchNothingGiveBackWhatPrecedesThem) {
+    // A repeat before an atomic group (or a group repeated possessively) whose group may match
+    // nothing must still give back: the engine's auto-possessification took such groups for
+    // ones that always consume, made the repeat before them possessive, and answered no match
+    // in the machine code and in the interpreter alike. The plain form, the metered form and
+    // the interpreter on the translated text must all find the match; the possessive group
+    // itself still gives nothing back.
+    using Span = std::optional<std::pair<size_t, size_t>>;  // index and length of a match
+    struct Case {
+        const char16_t* pattern;
+        const char16_t* subject;
+        Span match;
+    };
+    const std::vector<Case> cases = {
+        {u"a*(?:b)?+(?=a)", u"aab", Span{{0, 1}}},
+        {u"a*(?:b){0,2}+(?=a)", u"aab", Span{{0, 1}}},
+        {u"a*(b)?+(?=a)", u"aab", Span{{0, 1}}},
+        {u"a+(?:b|c)?+a", u"aab", Span{{0, 2}}},
+        {u"a*(?>(?:b)?)(?=a)", u"aab", Span{{0, 1}}},
+        {u"a*(?>(?:b)*)(?=a)", u"aab", Span{{0, 1}}},
+        {u"\\d*(?<n>x)?+(?=\\d)", u"12x", Span{{0, 1}}},
+        {u"\\s*(?:\\s)?+(?=\\s)", u"   x", Span{{0, 2}}},
+        // What the possessive group took it keeps.
+        {u"a*(?:b)?+b", u"aab", std::nullopt},
+        {u"a*(?:b)?+b", u"aabb", Span{{0, 4}}},
+        {u"(?:ab)?+a", u"ab", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Printable(c.pattern) + " / " + Printable(c.subject));
+        const std::u16string subject(c.subject);
+        const Regex pattern(c.pattern);
+        Session plain(Session::Tier::Plain), metered(Session::Tier::Metered);
+        for (Session* session : {&plain, &metered}) {
+            const auto m = pattern.Find(subject, *session);
+            EXPECT_EQ(m ? Span({m.Index(), m.Length()}) : std::nullopt, c.match)
+                << (session->metered ? "metered" : "plain");
+        }
+        const auto translation = Translate(c.pattern);
+        EXPECT_TRUE(translation.AtomicGroup);
+        int error = 0;
+        std::unique_ptr<pcre2_code, void (*)(pcre2_code*)> code(
+            Regex::CompileTranslated(translation.Pcre, error, translation.AtomicGroup), pcre2_code_free);
+        ASSERT_NE(code, nullptr);
+        std::unique_ptr<pcre2_match_data, void (*)(pcre2_match_data*)> data(
+            pcre2_match_data_create_from_pattern(code.get(), nullptr), pcre2_match_data_free);
+        const int rc = pcre2_match(code.get(), reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0, 0,
+                                   data.get(), nullptr);
+        ASSERT_TRUE(rc > 0 || rc == PCRE2_ERROR_NOMATCH) << rc;
+        const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data.get());
+        EXPECT_EQ(rc > 0 ? Span({ov[0], ov[1] - ov[0]}) : std::nullopt, c.match) << "interpreter";
+    }
+    // Only texts with an atomic group give up the optimisation: an escaped parenthesis, or one
+    // in a class, followed by a possessive repeat is a repeated character.
+    for (const char16_t* text : {u"a*(?:b)?(?=a)", u"a*\\)?+", u"a*[)]{0,2}+", u"(?=a)b", u"\\(?>"})
+        EXPECT_FALSE(Translate(text).AtomicGroup) << Printable(text);
 }
 
 namespace {
@@ -587,9 +645,9 @@ uint32_t EnvNumber(const char* name, uint32_t fallback) {
     return value != nullptr && *value != '\0' ? static_cast<uint32_t>(std::strtoul(value, nullptr, 10)) : fallback;
 }
 
-// The pattern with each \s outside classes written (?:\s): the same matches, but a run of it is
-// left as written by the translation.
-std::u16string WhiteSpaceAsGroups(std::u16string_view text) {
+// The pattern with each \s and \d outside classes written (?:\s) and (?:\d): the same matches,
+// but a run of either is left as written by the translation.
+std::u16string RunItemsAsGroups(std::u16string_view text) {
     std::u16string out;
     for (size_t i = 0; i < text.size();) {
         if (text[i] == u'[') {  // a class, copied whole; a ] first in it is a member
@@ -601,7 +659,8 @@ std::u16string WhiteSpaceAsGroups(std::u16string_view text) {
             out.append(text.substr(i, k - i));
             i = k;
         } else if (text[i] == u'\\' && i + 1 < text.size()) {
-            out.append(text[i + 1] == u's' ? std::u16string(u"(?:\\s)") : std::u16string(text.substr(i, 2)));
+            const bool runItem = text[i + 1] == u's' || text[i + 1] == u'd';
+            out.append(runItem ? u"(?:" + std::u16string(text.substr(i, 2)) + u")" : std::u16string(text.substr(i, 2)));
             i += 2;
         } else {
             out.push_back(text[i++]);
@@ -645,13 +704,18 @@ TEST(PatternEngine, MatchesAsTheInterpreterOnRandomPatterns) {
             ++failures;
             continue;
         }
-        // The interpreter runs the pattern with each \s outside classes written as a group, which
-        // the translation never makes possessive: so the comparison also holds that making a run
-        // of white space possessive before a digit changes no match.
-        const std::u16string translated = Translate(WhiteSpaceAsGroups(pattern.text)).Pcre;
+        // The interpreter runs the pattern with each \s and \d outside classes written as a group,
+        // which the translation never makes possessive: so the comparison also holds that making a
+        // run of white space or digits possessive where nothing after it can take its characters
+        // changes no match. It is compiled as a text that holds an atomic group, without the
+        // engine's auto-possessification: that misreads a
+        // possessive repeat of a group (\s{0,2}+ is (?:\s){0,2}+ here) and takes a repeat before
+        // it for possessive (kCompileOptions in Regex.cpp). The reference leans on none of the
+        // optimisation that the library's texts get.
+        const std::u16string translated = Translate(RunItemsAsGroups(pattern.text)).Pcre;
         int error = 0;
-        std::unique_ptr<pcre2_code, void (*)(pcre2_code*)> code(Regex::CompileTranslated(translated, error),
-                                                                pcre2_code_free);
+        std::unique_ptr<pcre2_code, void (*)(pcre2_code*)> code(
+            Regex::CompileTranslated(translated, error, /*atomicGroup=*/true), pcre2_code_free);
         ASSERT_NE(code, nullptr) << shown;
         std::unique_ptr<pcre2_match_data, void (*)(pcre2_match_data*)> data(
             pcre2_match_data_create_from_pattern(code.get(), nullptr), pcre2_match_data_free);
@@ -766,12 +830,12 @@ TEST(PatternEngine, TheChargeBoundsTheInterpretersSteps) {
     for (uint32_t n = 0; n < patterns && failures < 5; ++n) {
         const Piece pattern = maker.Pattern();
         const Regex library(pattern.text);
-        const std::u16string translated = Translate(pattern.text).Pcre;
+        const auto translation = Translate(pattern.text);
         int error = 0;
-        std::unique_ptr<pcre2_code, void (*)(pcre2_code*)> plain(Regex::CompileTranslated(translated, error), pcre2_code_free);
         std::unique_ptr<pcre2_code, void (*)(pcre2_code*)> counted(
-            Regex::CompileTranslated(translated, error, PCRE2_AUTO_CALLOUT), pcre2_code_free);
-        ASSERT_TRUE(plain && counted) << Printable(pattern.text);
+            Regex::CompileTranslated(translation.Pcre, error, translation.AtomicGroup, PCRE2_AUTO_CALLOUT),
+            pcre2_code_free);
+        ASSERT_TRUE(counted) << Printable(pattern.text);
         uint64_t items = 0;
         pcre2_callout_enumerate(counted.get(), CountCallout, &items);
         const double size = static_cast<double>(items);
@@ -787,10 +851,16 @@ TEST(PatternEngine, TheChargeBoundsTheInterpretersSteps) {
         for (const std::u16string& subject : subjects) {
             visits = 0;
             const char16_t empty = 0;
-            (void)pcre2_match(counted.get(), reinterpret_cast<PCRE2_SPTR>(subject.empty() ? &empty : subject.data()),
-                              subject.size(), 0, 0, data.get(), context);
-            Session metered(Session::Tier::Metered, UINT64_MAX);
-            (void)library.Find(subject, metered);
+            const int rc = pcre2_match(counted.get(),
+                                       reinterpret_cast<PCRE2_SPTR>(subject.empty() ? &empty : subject.data()),
+                                       subject.size(), 0, 0, data.get(), context);
+            if (IsLimit(rc)) continue;  // the interpreter's count is cut short
+            Session metered(Session::Tier::Metered, 20'000'000);
+            try {
+                (void)library.Find(subject, metered);
+            } catch (const PatternMatchError&) {
+                continue;  // a search too long to compare
+            }
             if (metered.Spent() == 0) continue;  // a short text without the pattern's hint: no search
             const double ratio =
                 static_cast<double>(visits) / (static_cast<double>(metered.Spent()) / Utilities::CalloutCost * size);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,6 +84,25 @@ inline std::vector<std::u16string> ReadFolderAndFile(const std::filesystem::path
         titles.insert(titles.end(), more.begin(), more.end());
     }
     return titles;
+}
+
+// The titles of the .title files of a folder, each with its file, in name order: one title per
+// file, its raw UTF-8 bytes whole (no line ending; a title may begin with '#'). None when the
+// folder does not exist.
+inline std::vector<std::pair<std::filesystem::path, std::u16string>> ReadTitleFiles(
+    const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> files;
+    if (std::filesystem::is_directory(folder))
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().extension() == ".title") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    std::vector<std::pair<std::filesystem::path, std::u16string>> out;
+    for (const auto& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        out.emplace_back(file, Text::FromUtf8(bytes));
+    }
+    return out;
 }
 
 }  // namespace Orvane::Kestrin::TitleFiles
