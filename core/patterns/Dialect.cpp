@@ -499,6 +499,7 @@ private:
     }
     void CloseGroup() {
         if (groupCaptures_.empty()) return;  // a stray ')': the engine refuses the pattern
+        if (metered_ && p_.substr(groupOpens_.back(), 3) == u"(?>") out_.push_back(u')');
         groupOpens_.pop_back();
         if (groupCaptures_.back() && !openCaptures_.empty()) openCaptures_.pop_back();
         groupCaptures_.pop_back();
@@ -765,6 +766,10 @@ private:
         // Group headers are copied verbatim so that group names keep their letters.
         char16_t k = i_ + 1 < p_.size() ? p_[i_ + 1] : 0;
         if (k == u':' || k == u'=' || k == u'!' || k == u'>') {
+            // In the metered form an atomic group stands inside a group of its own: repeated
+            // directly, one that can match nothing passes its callouts once more per position
+            // under the machine code than under the interpreter, and so would be charged more.
+            if (metered_ && k == u'>') out_ += u"?:(";
             out_.append(p_.substr(i_, 2));
             i_ += 2;
             OpenGroup(open, k == u'=' || k == u'!', false);

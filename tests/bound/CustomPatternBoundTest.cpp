@@ -4,9 +4,6 @@
 // title; and a pattern whose metered form the engine cannot hold is refused where it is built.
 // CTest stops each test of this program after a minute, so a regression fails rather than
 // hangs.
-#define PCRE2_CODE_UNIT_WIDTH 16
-#include <pcre2.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +12,7 @@
 #include "core/patterns/Dialect.h"
 #include "core/patterns/Regex.h"
 #include "core/patterns/Utilities.h"
+#include "support/EngineCounts.h"
 #include "support/TestSupport.h"
 
 using namespace KestrinTest;
@@ -69,15 +67,6 @@ std::string ParseWith(std::u16string_view pattern, std::u16string_view title) {
     }
 }
 
-int CountStep(pcre2_callout_block*, void* data) {
-    ++*static_cast<uint64_t*>(data);
-    return 0;
-}
-int CountItem(pcre2_callout_enumerate_block*, void* data) {
-    ++*static_cast<uint64_t*>(data);
-    return 0;
-}
-
 }  // namespace
 
 TEST(CustomPatternBound, EveryWayBackIsCharged) {
@@ -99,7 +88,7 @@ TEST(CustomPatternBound, EveryWayBackIsCharged) {
     pcre2_match_context* context = pcre2_match_context_create(nullptr);
     ASSERT_NE(context, nullptr);
     uint64_t visits = 0;
-    pcre2_set_callout(context, CountStep, &visits);
+    pcre2_set_callout(context, CountVisit, &visits);
     for (const auto& c : cases) {
         const Regex pattern(c.pattern);
         int error = 0;
@@ -107,7 +96,7 @@ TEST(CustomPatternBound, EveryWayBackIsCharged) {
             Regex::CompileTranslated(Translate(c.pattern).Pcre, error, false, PCRE2_AUTO_CALLOUT), pcre2_code_free);
         ASSERT_NE(counted, nullptr) << S(c.pattern);
         uint64_t items = 0;
-        pcre2_callout_enumerate(counted.get(), CountItem, &items);
+        pcre2_callout_enumerate(counted.get(), CountCallout, &items);
         std::unique_ptr<pcre2_match_data, void (*)(pcre2_match_data*)> data(
             pcre2_match_data_create_from_pattern(counted.get(), nullptr), pcre2_match_data_free);
         visits = 0;
@@ -158,4 +147,39 @@ TEST(CustomPatternBound, PatternsTooLargeToMeterAreRefusedWhereBuilt) {
     const std::u16string pattern = u"\\[(?<title>(?:\\w+\\s*){1,20})\\]";
     EXPECT_EQ(ParseWith(pattern, Join({u"[", Repeat(u"ab ", 20), u"]"})), "result");
     EXPECT_EQ(ParseWith(pattern, Join({Repeat(u"x", 1000), u"[", Repeat(u"ab ", 20), u"]"})), "result");
+}
+
+TEST(CustomPatternBound, TheChargeIsTheSameWithAndWithoutMachineCode) {
+    // Atomic groups that can match nothing, repeated: the machine code would pass their
+    // callouts once more per position than the interpreter does, and a title of such a custom
+    // parser would get the limit error where the engine makes machine code and an answer where
+    // it cannot. The metered form keeps every atomic group inside a group of its own.
+    const std::u16string bees(100, u'b');  // longer than a text that the hint check alone rules out
+    for (const char16_t* text : {u"(?>x*)+y", u"(?>x?)+y", u"(?>x*){2,5}y", u"(?>(?:x|z)*)+y", u"(?>x*|z)+y",
+                                 u".*?(?>x*)+y(?<title>b+)"}) {
+        const auto metered = Translate(text, Orvane::Kestrin::Patterns::TranslationForm::Metered);
+        int error = 0;
+        std::unique_ptr<pcre2_code, void (*)(pcre2_code*)> interpreted(
+            Regex::CompileTranslated(metered.Pcre, error, metered.AtomicGroup), pcre2_code_free);
+        std::unique_ptr<pcre2_code, void (*)(pcre2_code*)> machine(
+            Regex::CompileTranslated(metered.Pcre, error, metered.AtomicGroup), pcre2_code_free);
+        ASSERT_TRUE(interpreted && machine) << S(text);
+        ASSERT_EQ(pcre2_jit_compile(machine.get(), PCRE2_JIT_COMPLETE), 0);
+        std::unique_ptr<pcre2_match_context, void (*)(pcre2_match_context*)> context(
+            pcre2_match_context_create(nullptr), pcre2_match_context_free);
+        std::unique_ptr<pcre2_match_data, void (*)(pcre2_match_data*)> data(
+            pcre2_match_data_create_from_pattern(machine.get(), nullptr), pcre2_match_data_free);
+        Meter byInterpreter, byMachine;
+        pcre2_set_callout(context.get(), ChargeAsTheLibrary, &byInterpreter);
+        const PCRE2_SPTR subject = reinterpret_cast<PCRE2_SPTR>(bees.data());
+        const int a = pcre2_match(interpreted.get(), subject, bees.size(), 0, 0, data.get(), context.get());
+        pcre2_set_callout(context.get(), ChargeAsTheLibrary, &byMachine);
+        const int b = pcre2_match(machine.get(), subject, bees.size(), 0, 0, data.get(), context.get());
+        EXPECT_EQ(a, b) << S(text);
+        EXPECT_EQ(byInterpreter.spent, byMachine.spent) << S(text);
+        // The library charges what the metered form is charged.
+        Session session(Session::Tier::Metered, UINT64_MAX);
+        (void)Regex(text).Find(bees, session);
+        EXPECT_EQ(session.Spent(), byMachine.spent) << S(text);
+    }
 }

@@ -20,6 +20,7 @@
 #include "core/patterns/Dialect.h"
 #include "core/patterns/Regex.h"
 #include "core/patterns/Utilities.h"
+#include "support/EngineCounts.h"
 #include "support/TestSupport.h"
 
 using namespace KestrinTest;
@@ -791,56 +792,44 @@ TEST(PatternEngine, MatchesAsTheInterpreterOnRandomPatterns) {
     EXPECT_LT(limited, compared / 100) << "too few searches compared";
 }
 
-namespace {
-
-// Counts the items the interpreter visits: the automatic callout runs before each of them.
-int CountVisit(pcre2_callout_block*, void* data) {
-    ++*static_cast<uint64_t*>(data);
-    return 0;
-}
-
-// Counts the callouts of a compiled pattern (with automatic callouts, its items).
-int CountCallout(pcre2_callout_enumerate_block*, void* data) {
-    ++*static_cast<uint64_t*>(data);
-    return 0;
-}
-
-}  // namespace
-
-TEST(PatternEngine, TheChargeBoundsTheInterpretersSteps) {
+TEST(PatternEngine, TheChargeBoundsTheStepsAndIsTheSameUnderBothEngines) {
     // The metered form charges each callout and each move forward; between two callouts the
     // engine passes each item of the pattern at most once, so the items the interpreter visits
-    // in a search (each counted by an automatic callout) stay within the charge times the size
-    // of the compiled pattern, whatever the subject. A place the engine can come back to without
-    // passing a callout (an alternative, an optional piece) breaks this on patterns that
-    // backtrack over it. The subjects are the random patterns' own, and the same repeated to
-    // make the backtracking long.
+    // in a search (each counted by an automatic callout) stay within the callouts charged times
+    // the items of the pattern, whatever the subject. A place the engine can come back to
+    // without passing a callout (an alternative, an optional piece) breaks this on patterns
+    // that backtrack over it. The charge is also the same whether the metered form runs as
+    // machine code or in the interpreter, so a title gets the same answer where the engine
+    // cannot make machine code. The subjects are the random patterns' own, and the same
+    // repeated to make the backtracking long.
     const uint32_t seed = EnvNumber("KESTRIN_PATTERN_SEED", 20240611) + 1;
     const uint32_t patterns = EnvNumber("KESTRIN_PATTERN_COUNT", 2000) / 2;
     PatternMaker maker(seed);
-    pcre2_match_context* context = pcre2_match_context_create(nullptr);
+    using Code = std::unique_ptr<pcre2_code, void (*)(pcre2_code*)>;
+    using Data = std::unique_ptr<pcre2_match_data, void (*)(pcre2_match_data*)>;
+    std::unique_ptr<pcre2_match_context, void (*)(pcre2_match_context*)> context(pcre2_match_context_create(nullptr),
+                                                                                  pcre2_match_context_free);
     ASSERT_NE(context, nullptr);
-    pcre2_set_match_limit(context, 1'000'000);
-    pcre2_set_depth_limit(context, Utilities::DepthLimit);
-    pcre2_set_heap_limit(context, Utilities::HeapLimitKiB);
-    uint64_t visits = 0;
-    pcre2_set_callout(context, CountVisit, &visits);
-    double worst = 0;  // the largest visits / (charge x size) seen
-    size_t failures = 0;
+    pcre2_set_match_limit(context.get(), 1'000'000);
+    pcre2_set_depth_limit(context.get(), Utilities::DepthLimit);
+    pcre2_set_heap_limit(context.get(), Utilities::HeapLimitKiB);
+    double worst = 0;  // the largest visits / (callouts charged x items) seen
+    size_t failures = 0, compared = 0;
     for (uint32_t n = 0; n < patterns && failures < 5; ++n) {
         const Piece pattern = maker.Pattern();
         const Regex library(pattern.text);
         const auto translation = Translate(pattern.text);
+        const auto metered = Translate(pattern.text, Orvane::Kestrin::Patterns::TranslationForm::Metered);
         int error = 0;
-        std::unique_ptr<pcre2_code, void (*)(pcre2_code*)> counted(
-            Regex::CompileTranslated(translation.Pcre, error, translation.AtomicGroup, PCRE2_AUTO_CALLOUT),
-            pcre2_code_free);
-        ASSERT_TRUE(counted) << Printable(pattern.text);
+        Code counted(Regex::CompileTranslated(translation.Pcre, error, translation.AtomicGroup, PCRE2_AUTO_CALLOUT),
+                     pcre2_code_free);
+        Code interpreted(Regex::CompileTranslated(metered.Pcre, error, metered.AtomicGroup), pcre2_code_free);
+        Code machine(Regex::CompileTranslated(metered.Pcre, error, metered.AtomicGroup), pcre2_code_free);
+        ASSERT_TRUE(counted && interpreted && machine) << Printable(pattern.text);
+        const bool jit = pcre2_jit_compile(machine.get(), PCRE2_JIT_COMPLETE) == 0;
         uint64_t items = 0;
         pcre2_callout_enumerate(counted.get(), CountCallout, &items);
-        const double size = static_cast<double>(items);
-        std::unique_ptr<pcre2_match_data, void (*)(pcre2_match_data*)> data(
-            pcre2_match_data_create_from_pattern(counted.get(), nullptr), pcre2_match_data_free);
+        Data data(pcre2_match_data_create(Utilities::ScratchPairs + 64, nullptr), pcre2_match_data_free);
         ASSERT_NE(data, nullptr);
         std::vector<std::u16string> subjects = maker.Subjects(pattern, 8);
         for (size_t k = 1, count = subjects.size(); k < count; ++k) {
@@ -849,31 +838,46 @@ TEST(PatternEngine, TheChargeBoundsTheInterpretersSteps) {
             subjects.push_back(std::move(longer));
         }
         for (const std::u16string& subject : subjects) {
-            visits = 0;
             const char16_t empty = 0;
-            const int rc = pcre2_match(counted.get(),
-                                       reinterpret_cast<PCRE2_SPTR>(subject.empty() ? &empty : subject.data()),
-                                       subject.size(), 0, 0, data.get(), context);
-            if (IsLimit(rc)) continue;  // the interpreter's count is cut short
-            Session metered(Session::Tier::Metered, 20'000'000);
+            const PCRE2_SPTR text = reinterpret_cast<PCRE2_SPTR>(subject.empty() ? &empty : subject.data());
+            uint64_t visits = 0;
+            pcre2_set_callout(context.get(), CountVisit, &visits);
+            if (IsLimit(pcre2_match(counted.get(), text, subject.size(), 0, 0, data.get(), context.get())))
+                continue;  // the interpreter's count is cut short
+            Session session(Session::Tier::Metered, 20'000'000);
             try {
-                (void)library.Find(subject, metered);
+                (void)library.Find(subject, session);
             } catch (const PatternMatchError&) {
                 continue;  // a search too long to compare
             }
-            if (metered.Spent() == 0) continue;  // a short text without the pattern's hint: no search
-            const double ratio =
-                static_cast<double>(visits) / (static_cast<double>(metered.Spent()) / Utilities::CalloutCost * size);
+            if (session.Spent() == 0) continue;  // a short text without the pattern's hint: no search
+            ++compared;
+            std::string difference;
+            const double ratio = static_cast<double>(visits) /
+                                 (static_cast<double>(session.Spent()) / Utilities::CalloutCost * static_cast<double>(items));
             worst = std::max(worst, ratio);
-            if (ratio > 1) {
-                ADD_FAILURE() << "pattern " << n << ": " << Printable(pattern.text) << "\n  subject: \""
-                              << Printable(subject) << "\"\n  visits " << visits << ", charge " << metered.Spent()
-                              << ", size " << size;
+            if (ratio > 1) difference = "the interpreter visits more items than the charge allows";
+            Meter byInterpreter, byMachine;
+            pcre2_set_callout(context.get(), ChargeAsTheLibrary, &byInterpreter);
+            const int rcInterpreted = pcre2_match(interpreted.get(), text, subject.size(), 0, 0, data.get(), context.get());
+            pcre2_set_callout(context.get(), ChargeAsTheLibrary, &byMachine);
+            const int rcMachine = pcre2_match(machine.get(), text, subject.size(), 0, 0, data.get(), context.get());
+            if (!IsLimit(rcInterpreted) && !IsLimit(rcMachine) && difference.empty()) {
+                if (jit && byMachine.spent != session.Spent())
+                    difference = "the library's charge is not the metered form's";
+                else if (byInterpreter.spent != byMachine.spent)
+                    difference = "the interpreter is charged " + std::to_string(byInterpreter.spent) +
+                                 ", the machine code " + std::to_string(byMachine.spent);
+            }
+            if (!difference.empty()) {
+                ADD_FAILURE() << difference << "\n  pattern " << n << ": " << Printable(pattern.text) << "\n  subject: \""
+                              << Printable(subject) << "\"\n  visits " << visits << ", charge " << session.Spent()
+                              << ", items " << items;
                 ++failures;
                 break;
             }
         }
     }
-    pcre2_match_context_free(context);
-    std::printf("seed %u: %u patterns, at most %.4f of the charge times the size visited\n", seed, patterns, worst);
+    std::printf("seed %u: %u patterns, %zu searches, at most %.4f of the callouts charged times the items visited\n",
+                seed, patterns, compared, worst);
 }
