@@ -4,6 +4,7 @@
 #include <unicode/uniset.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -24,6 +25,45 @@ bool KeepsAsciiRule(UChar32 c) {
     return IsAsciiLetter(c) || c == kKelvin || c == kLongS;
 }
 
+// The code units that may have case equivalents: those ICU calls case-sensitive (a case
+// mapping changes them, or one gives them) and the units of the ASCII rule's sets. Every other
+// unit is alone in its set.
+const icu::UnicodeSet& CasedUnits() {
+    static const icu::UnicodeSet cased = [] {
+        icu::UnicodeSet set;
+        UErrorCode status = U_ZERO_ERROR;
+        set.applyIntPropertyValue(UCHAR_CASE_SENSITIVE, 1, status);
+        if (U_FAILURE(status)) set.set(0, 0xFFFF);         // without the data every unit is looked at
+        set.add(u'A', u'Z').add(u'a', u'z').add(kKelvin);  // the ASCII rule's sets, whatever the data
+        set.retain(0, 0xFFFF);
+        set.freeze();
+        return set;
+    }();
+    return cased;
+}
+
+// Whether `c` is alone in its set, without the tables: true for every unit outside CasedUnits
+// but the ASCII letters (whose sets need no tables either). One property look-up in ICU, so that
+// translating patterns of CJK, kana and punctuation, as the built-in ones are, builds no tables.
+bool AloneWithoutTables(char16_t c) {
+    if (c < 0x80) return !IsAsciiLetter(c);
+    if (c == kKelvin) return false;
+    if (c == kLongS || (c >= 0xD800 && c <= 0xDFFF)) return true;
+    return !u_hasBinaryProperty(c, UCHAR_CASE_SENSITIVE);
+}
+
+// The sets of the ASCII rule, by upper-case letter: the letter and its lower case, K also the
+// Kelvin sign.
+const char16_t* AsciiSet(char16_t upper) {
+    static constexpr auto kSets = [] {
+        std::array<std::array<char16_t, 3>, 26> sets{};
+        for (int k = 0; k < 26; ++k) sets[k] = {static_cast<char16_t>(u'A' + k), static_cast<char16_t>(u'a' + k), 0};
+        sets[u'K' - u'A'][2] = kKelvin;
+        return sets;
+    }();
+    return kSets[upper - u'A'].data();
+}
+
 // The case key of every code unit and the sets of equivalents with more than one member.
 //
 // A cased letter outside the ASCII rule is equivalent to its simple case mappings (lower,
@@ -40,7 +80,7 @@ bool KeepsAsciiRule(UChar32 c) {
 class Tables {
 public:
     static const Tables& Get() {
-        static const Tables tables;
+        static const Tables tables(CasedUnits());
         return tables;
     }
 
@@ -65,16 +105,10 @@ public:
 private:
     static constexpr uint32_t kUnits = 0x10000;
 
-    Tables() {
+    explicit Tables(const icu::UnicodeSet& cased) {
         for (char16_t c = u'a'; c <= u'z'; ++c) Join(c, static_cast<char16_t>(c - 32));
         Join(kKelvin, u'K');
 
-        icu::UnicodeSet cased;
-        UErrorCode status = U_ZERO_ERROR;
-        cased.applyIntPropertyValue(UCHAR_CASE_SENSITIVE, 1, status);
-        if (U_FAILURE(status)) cased.set(0, 0xFFFF);         // without the data every unit is looked at
-        cased.add(u'A', u'Z').add(u'a', u'z').add(kKelvin);  // the ASCII rule's sets, whatever the data
-        cased.retain(0, 0xFFFF);
         for (int32_t r = 0; r < cased.getRangeCount(); ++r) {
             for (UChar32 x = cased.getRangeStart(r); x <= cased.getRangeEnd(r); ++x) {
                 if (KeepsAsciiRule(x)) continue;
@@ -146,9 +180,24 @@ private:
 
 }  // namespace
 
+// The ASCII letters, the Kelvin sign and the units alone in their sets are answered without the
+// tables, which are built on the first look-up of another unit (or of the whole key table).
+
 CaseSet CaseEquivalents(char16_t c) {
+    if (IsAsciiLetter(c) || c == kKelvin) {
+        const char16_t upper = c == kKelvin ? u'K' : static_cast<char16_t>(c & ~0x20);
+        return CaseSet(AsciiSet(upper), upper == u'K' ? 3 : 2, c);
+    }
+    if (AloneWithoutTables(c)) return CaseSet(nullptr, 1, c);
     const std::span<const char16_t> members = Tables::Get().Members(c);
     return members.empty() ? CaseSet(nullptr, 1, c) : CaseSet(members.data(), members.size(), c);
+}
+
+char16_t CaseKey(char16_t c) {
+    if (IsAsciiLetter(c)) return static_cast<char16_t>(c & ~0x20);
+    if (c == kKelvin) return u'K';
+    if (AloneWithoutTables(c)) return c;
+    return CaseKeys()[c];
 }
 
 CaseKeyTable CaseKeys() {
@@ -156,6 +205,21 @@ CaseKeyTable CaseKeys() {
 }
 
 std::vector<char16_t> CaseEquivalentsOutside(char16_t lo, char16_t hi) {
+    std::vector<char16_t> out;
+    if (hi < 0x80) {
+        // Within ASCII: the other case of each letter of the range, and the Kelvin sign for a k.
+        for (char16_t c = lo; c <= hi; ++c) {
+            if (!IsAsciiLetter(c)) continue;
+            const auto other = static_cast<char16_t>(c ^ 0x20);
+            if (other < lo || other > hi) out.push_back(other);
+            if ((c | 0x20) == u'k') out.push_back(kKelvin);
+        }
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
+    }
+    // A range without a unit that may have equivalents (a CJK or kana block) has none outside.
+    if (lo >= 0x80 && CasedUnits().containsNone(lo, hi)) return out;
     return Tables::Get().EquivalentsOutside(lo, hi);
 }
 
