@@ -1,5 +1,8 @@
 #include "core/ParserDispatch.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace Orvane::Kestrin::Core {
 
 ParserDispatch::ParserDispatch(const ParserList& parsers) {
@@ -13,6 +16,30 @@ ParserDispatch::ParserDispatch(const ParserList& parsers) {
         gates_.push_back(std::move(g));
     }
     search_.Build();
+
+    neededStart_.reserve(gates_.size() + 1);
+    for (const ParserGates& g : gates_) {
+        std::vector<uint32_t> common;
+        bool first = true;
+        for (const auto* list : {&g.Multiple, &g.Single}) {
+            for (Patterns::Prefilter::Gate gate : *list) {
+                const auto choices = search_.Choices(gate);
+                std::vector<uint32_t> mine(choices.begin(), choices.end());
+                std::sort(mine.begin(), mine.end());
+                if (first) {
+                    common = std::move(mine);
+                    first = false;
+                    continue;
+                }
+                std::vector<uint32_t> both;
+                std::set_intersection(common.begin(), common.end(), mine.begin(), mine.end(), std::back_inserter(both));
+                common.swap(both);
+            }
+        }
+        // A parser without patterns in these lists always declines; it is left to do so itself.
+        needed_.insert(needed_.end(), common.begin(), common.end());
+        neededStart_.push_back(static_cast<uint32_t>(needed_.size()));
+    }
 }
 
 std::shared_ptr<const ParserDispatch> ParserDispatch::For(const ParserList& parsers, const ParserList& builtin) {

@@ -136,6 +136,32 @@ TEST(Dispatch, CustomParsersAreFilteredByTheirOwnPatterns) {
     EXPECT_EQ(facade.Parse(U("[Evasion Sub] Show [03]")), nullptr);
 }
 
+TEST(Dispatch, AParserIsSkippedOnlyWhenATextAllItsPatternsNeedIsMissing) {
+    // Two patterns that need different texts and share one ("Sub]"): a title with either
+    // pattern's texts parses, one with only the shared text or neither does not.
+    class TwoPatterns final : public Core::BaseParser {
+    public:
+        TwoPatterns() {
+            MultiplePatterns = {&first_};
+            SinglePatterns = {&second_};
+            InitMap();
+        }
+        std::u16string_view GroupName() const override { return u"TwoPatterns"; }
+        Core::EnumGroupType GroupType() const override { return Core::EnumGroupType::Translation; }
+
+    private:
+        Regex first_{u"\\[Alpha Sub\\](?<title>[^\\[\\]]+)\\[(?<episode>\\d+)-(?<episode2>\\d+)\\]"};
+        Regex second_{u"\\[Omega Sub\\](?<title>[^\\[\\]]+)\\[(?<episode>\\d+)\\]"};
+    };
+    auto parser = std::make_shared<const TwoPatterns>();
+    const Kestrin facade([&](ParserOptions& o) { o.CustomParsers->push_back(parser); });
+    for (const char* title : {"[Alpha Sub] Show [01-12]", "[OMEGA SUB] Show [03]", "[Omega Sub] Show [01-12]",
+                              "[Alpha Sub] Show [03]", "[Beta Sub] Show [03]", "Show [03]"})
+        ExpectSameAnswer(facade, U(title));
+    EXPECT_NE(facade.Parse(U("[Alpha Sub] Show [01-12]")), nullptr);
+    EXPECT_NE(facade.Parse(U("[omega sub] Show [03]")), nullptr);
+}
+
 TEST(RequiredTexts, DerivedFromThePatternInCaseKeys) {
     struct Case {
         const char* pattern;
