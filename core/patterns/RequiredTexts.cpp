@@ -69,8 +69,8 @@ struct ScratchAllocator {
         if (n > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
         return static_cast<T*>(area != nullptr ? area->Allocate(n * sizeof(T)) : ::operator new(n * sizeof(T)));
     }
-    void deallocate(T* p, size_t n) noexcept {
-        if (area == nullptr) ::operator delete(p, n * sizeof(T));
+    void deallocate(T* p, size_t) noexcept {
+        if (area == nullptr) ::operator delete(p);
     }
     template <typename U>
     bool operator==(const ScratchAllocator<U>& other) const noexcept {
