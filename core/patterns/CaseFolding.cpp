@@ -1,11 +1,11 @@
 #include "core/patterns/CaseFolding.h"
 
 #include <unicode/uchar.h>
-#include <unicode/uniset.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <span>
 
 namespace Orvane::Kestrin::Patterns {
@@ -27,29 +27,23 @@ bool KeepsAsciiRule(UChar32 c) {
 
 // The code units that may have case equivalents: those ICU calls case-sensitive (a case
 // mapping changes them, or one gives them) and the units of the ASCII rule's sets. Every other
-// unit is alone in its set.
-const icu::UnicodeSet& CasedUnits() {
-    static const icu::UnicodeSet cased = [] {
-        icu::UnicodeSet set;
-        UErrorCode status = U_ZERO_ERROR;
-        set.applyIntPropertyValue(UCHAR_CASE_SENSITIVE, 1, status);
-        if (U_FAILURE(status)) set.set(0, 0xFFFF);         // without the data every unit is looked at
-        set.add(u'A', u'Z').add(u'a', u'z').add(kKelvin);  // the ASCII rule's sets, whatever the data
-        set.retain(0, 0xFFFF);
-        set.freeze();
-        return set;
-    }();
-    return cased;
+// unit is alone in its set. Generated from ICU at build time (generate/CasedRanges.cpp): a
+// few hundred ranges, where reading the set from ICU would walk all of its case data.
+#include "CasedRanges.inc"
+
+// Whether a unit of lo-hi may have case equivalents.
+bool AnyCased(char16_t lo, char16_t hi) {
+    // The first range that ends at lo or later.
+    const auto* r = std::lower_bound(std::begin(kCasedRanges), std::end(kCasedRanges), lo,
+                                     [](const char16_t (&range)[2], char16_t unit) { return range[1] < unit; });
+    return r != std::end(kCasedRanges) && (*r)[0] <= hi;
 }
 
-// Whether `c` is alone in its set, without the tables: true for every unit outside CasedUnits
-// but the ASCII letters (whose sets need no tables either). One property look-up in ICU, so that
-// translating patterns of CJK, kana and punctuation, as the built-in ones are, builds no tables.
+// Whether `c` is alone in its set, without the tables: true for every unit outside the cased
+// ranges (the ASCII letters, whose sets need no tables either, are answered before). Patterns
+// of CJK, kana and punctuation, as the built-in ones are, are translated without the tables.
 bool AloneWithoutTables(char16_t c) {
-    if (c < 0x80) return !IsAsciiLetter(c);
-    if (c == kKelvin) return false;
-    if (c == kLongS || (c >= 0xD800 && c <= 0xDFFF)) return true;
-    return !u_hasBinaryProperty(c, UCHAR_CASE_SENSITIVE);
+    return !AnyCased(c, c);
 }
 
 // The sets of the ASCII rule, by upper-case letter: the letter and its lower case, K also the
@@ -80,7 +74,7 @@ const char16_t* AsciiSet(char16_t upper) {
 class Tables {
 public:
     static const Tables& Get() {
-        static const Tables tables(CasedUnits());
+        static const Tables tables;
         return tables;
     }
 
@@ -105,12 +99,12 @@ public:
 private:
     static constexpr uint32_t kUnits = 0x10000;
 
-    explicit Tables(const icu::UnicodeSet& cased) {
+    Tables() {
         for (char16_t c = u'a'; c <= u'z'; ++c) Join(c, static_cast<char16_t>(c - 32));
         Join(kKelvin, u'K');
 
-        for (int32_t r = 0; r < cased.getRangeCount(); ++r) {
-            for (UChar32 x = cased.getRangeStart(r); x <= cased.getRangeEnd(r); ++x) {
+        for (const auto& range : kCasedRanges) {
+            for (UChar32 x = range[0]; x <= range[1]; ++x) {
                 if (KeepsAsciiRule(x)) continue;
                 for (UChar32 v : {u_tolower(x), u_toupper(x), u_totitle(x), u_foldCase(x, U_FOLD_CASE_DEFAULT)})
                     if (v != x && v <= 0xFFFF && !KeepsAsciiRule(v))
@@ -121,8 +115,8 @@ private:
         // Each unit's key, in ascending order, where a unit's parent already points to its
         // root; each set is numbered when its first unit other than its key is met, and
         // counted.
-        for (int32_t r = 0; r < cased.getRangeCount(); ++r) {
-            for (UChar32 x = cased.getRangeStart(r); x <= cased.getRangeEnd(r); ++x) {
+        for (const auto& range : kCasedRanges) {
+            for (UChar32 x = range[0]; x <= range[1]; ++x) {
                 const auto unit = static_cast<char16_t>(x);
                 const char16_t key = Parent(Parent(unit));
                 setNumbers_[unit] = 0;  // left by an earlier attempt that ran out of memory, if any
@@ -144,8 +138,8 @@ private:
         }
         members_.resize(start);
         std::vector<uint32_t> filled(sets_.size(), 0);
-        for (int32_t r = 0; r < cased.getRangeCount(); ++r) {
-            for (UChar32 x = cased.getRangeStart(r); x <= cased.getRangeEnd(r); ++x) {
+        for (const auto& range : kCasedRanges) {
+            for (UChar32 x = range[0]; x <= range[1]; ++x) {
                 const auto unit = static_cast<char16_t>(x);
                 if (const uint16_t n = setNumbers_[unit]; n != 0) {
                     members_[sets_[n - 1].start + filled[n - 1]++] = unit;
@@ -219,7 +213,7 @@ std::vector<char16_t> CaseEquivalentsOutside(char16_t lo, char16_t hi) {
         return out;
     }
     // A range without a unit that may have equivalents (a CJK or kana block) has none outside.
-    if (lo >= 0x80 && CasedUnits().containsNone(lo, hi)) return out;
+    if (!AnyCased(lo, hi)) return out;
     return Tables::Get().EquivalentsOutside(lo, hi);
 }
 
