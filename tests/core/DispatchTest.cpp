@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Errors.h"
+#include "core/ParserDispatch.h"
 #include "core/patterns/CaseFolding.h"
 #include "core/patterns/Prefilter.h"
 #include "core/patterns/Regex.h"
@@ -136,7 +137,32 @@ TEST(Dispatch, CustomParsersAreFilteredByTheirOwnPatterns) {
     EXPECT_EQ(facade.Parse(U("[Evasion Sub] Show [03]")), nullptr);
 }
 
-TEST(Dispatch, AParserIsSkippedOnlyWhenATextAllItsPatternsNeedIsMissing) {
+TEST(Dispatch, AParserIsPassedOverExactlyWhenNoGateOfItsPatternsIsOpen) {
+    // The dispatch's test of a parser against the parser's own: the gate of one of its
+    // multiple or single patterns open, over the corpus and its near misses.
+    const auto& parsers = Kestrin::DefaultParsers();
+    const Core::ParserDispatch dispatch(parsers);
+    const Prefilter& search = dispatch.Search();
+    std::mt19937 rng(77);
+    size_t passedOver = 0, tested = 0;
+    for (const auto& title : CorpusAndSamples())
+        for (const auto& variant : NearMisses(title, rng)) {
+            Prefilter::Hits hits;
+            search.Scan(variant, hits);
+            for (size_t k = 0; k < parsers.size(); ++k) {
+                const Core::ParserGates& gates = dispatch.Gates(k);
+                bool open = false;
+                for (const auto* list : {&gates.Multiple, &gates.Single})
+                    for (Prefilter::Gate gate : *list) open = open || search.MayMatch(gate, hits);
+                ASSERT_EQ(dispatch.MayMatch(k, hits), open) << S(variant) << " / " << S(parsers[k]->GroupName());
+                passedOver += !open;
+                ++tested;
+            }
+        }
+    EXPECT_GT(passedOver, tested / 2);  // most parsers are passed over for most titles
+}
+
+TEST(Dispatch, AParserWithPatternsOfDifferentTextsIsPassedOverOnlyWhenBothAreMissing) {
     // Two patterns that need different texts and share one ("Sub]"): a title with either
     // pattern's texts parses, one with only the shared text or neither does not.
     class TwoPatterns final : public Core::BaseParser {
