@@ -23,9 +23,38 @@ public:
     const Patterns::Prefilter& Search() const { return search_; }
     const ParserGates& Gates(size_t parser) const { return gates_[parser]; }
 
+    // Whether a parser can match a title with these hits: whether the gate of one of its
+    // multiple and single patterns is open, the test the parser makes before it looks at
+    // the title (BaseParser::TryMatchTrimmed), which declines at once otherwise. Here it is
+    // made on the parser's distinct gates only, after a look at the choices they all need.
+    bool MayMatch(size_t parser, const Patterns::Prefilter::Hits& hits) const {
+        const Screen& s = screens_[parser];
+        for (uint32_t k = s.neededStart; k < s.gatesStart; ++k)
+            if (!hits.Has(choices_[k])) return false;
+        for (uint32_t g = s.gatesStart; g < s.end;) {
+            const uint32_t size = choices_[g++];
+            uint32_t k = 0;
+            while (k < size && hits.Has(choices_[g + k])) ++k;
+            if (k == size) return true;
+            g += size;
+        }
+        return false;
+    }
+
 private:
     Patterns::Prefilter search_;
     std::vector<ParserGates> gates_;
+    // What MayMatch reads of a parser, in choices_: the choices common to the gates of all its
+    // multiple and single patterns (from neededStart), then its distinct gates less those
+    // choices, each as its size and its choices (from gatesStart to end). A gate that holds
+    // another is left out: it is open only when that one is.
+    struct Screen {
+        uint32_t neededStart = 0;
+        uint32_t gatesStart = 0;
+        uint32_t end = 0;
+    };
+    std::vector<Screen> screens_;
+    std::vector<uint32_t> choices_;
 };
 
 }  // namespace Orvane::Kestrin::Core

@@ -1,10 +1,11 @@
 #include "core/patterns/CaseFolding.h"
 
 #include <unicode/uchar.h>
-#include <unicode/uniset.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <iterator>
 #include <span>
 
 namespace Orvane::Kestrin::Patterns {
@@ -22,6 +23,39 @@ bool IsAsciiLetter(UChar32 c) {
 // Kelvin sign, and the long s only itself. No other character joins these sets.
 bool KeepsAsciiRule(UChar32 c) {
     return IsAsciiLetter(c) || c == kKelvin || c == kLongS;
+}
+
+// The code units that may have case equivalents: those ICU calls case-sensitive (a case
+// mapping changes them, or one gives them) and the units of the ASCII rule's sets. Every other
+// unit is alone in its set. Generated from ICU at build time (generate/CasedRanges.cpp): a
+// few hundred ranges, where reading the set from ICU would walk all of its case data.
+#include "CasedRanges.inc"
+
+// Whether a unit of lo-hi may have case equivalents.
+bool AnyCased(char16_t lo, char16_t hi) {
+    // The first range that ends at lo or later.
+    const auto* r = std::lower_bound(std::begin(kCasedRanges), std::end(kCasedRanges), lo,
+                                     [](const char16_t (&range)[2], char16_t unit) { return range[1] < unit; });
+    return r != std::end(kCasedRanges) && (*r)[0] <= hi;
+}
+
+// Whether `c` is alone in its set, without the tables: true for every unit outside the cased
+// ranges (the ASCII letters, whose sets need no tables either, are answered before). Patterns
+// of CJK, kana and punctuation, as the built-in ones are, are translated without the tables.
+bool AloneWithoutTables(char16_t c) {
+    return !AnyCased(c, c);
+}
+
+// The sets of the ASCII rule, by upper-case letter: the letter and its lower case, K also the
+// Kelvin sign.
+const char16_t* AsciiSet(char16_t upper) {
+    static constexpr auto kSets = [] {
+        std::array<std::array<char16_t, 3>, 26> sets{};
+        for (int k = 0; k < 26; ++k) sets[k] = {static_cast<char16_t>(u'A' + k), static_cast<char16_t>(u'a' + k), 0};
+        sets[u'K' - u'A'][2] = kKelvin;
+        return sets;
+    }();
+    return kSets[upper - u'A'].data();
 }
 
 // The case key of every code unit and the sets of equivalents with more than one member.
@@ -69,14 +103,8 @@ private:
         for (char16_t c = u'a'; c <= u'z'; ++c) Join(c, static_cast<char16_t>(c - 32));
         Join(kKelvin, u'K');
 
-        icu::UnicodeSet cased;
-        UErrorCode status = U_ZERO_ERROR;
-        cased.applyIntPropertyValue(UCHAR_CASE_SENSITIVE, 1, status);
-        if (U_FAILURE(status)) cased.set(0, 0xFFFF);         // without the data every unit is looked at
-        cased.add(u'A', u'Z').add(u'a', u'z').add(kKelvin);  // the ASCII rule's sets, whatever the data
-        cased.retain(0, 0xFFFF);
-        for (int32_t r = 0; r < cased.getRangeCount(); ++r) {
-            for (UChar32 x = cased.getRangeStart(r); x <= cased.getRangeEnd(r); ++x) {
+        for (const auto& range : kCasedRanges) {
+            for (UChar32 x = range[0]; x <= range[1]; ++x) {
                 if (KeepsAsciiRule(x)) continue;
                 for (UChar32 v : {u_tolower(x), u_toupper(x), u_totitle(x), u_foldCase(x, U_FOLD_CASE_DEFAULT)})
                     if (v != x && v <= 0xFFFF && !KeepsAsciiRule(v))
@@ -87,8 +115,8 @@ private:
         // Each unit's key, in ascending order, where a unit's parent already points to its
         // root; each set is numbered when its first unit other than its key is met, and
         // counted.
-        for (int32_t r = 0; r < cased.getRangeCount(); ++r) {
-            for (UChar32 x = cased.getRangeStart(r); x <= cased.getRangeEnd(r); ++x) {
+        for (const auto& range : kCasedRanges) {
+            for (UChar32 x = range[0]; x <= range[1]; ++x) {
                 const auto unit = static_cast<char16_t>(x);
                 const char16_t key = Parent(Parent(unit));
                 setNumbers_[unit] = 0;  // left by an earlier attempt that ran out of memory, if any
@@ -110,8 +138,8 @@ private:
         }
         members_.resize(start);
         std::vector<uint32_t> filled(sets_.size(), 0);
-        for (int32_t r = 0; r < cased.getRangeCount(); ++r) {
-            for (UChar32 x = cased.getRangeStart(r); x <= cased.getRangeEnd(r); ++x) {
+        for (const auto& range : kCasedRanges) {
+            for (UChar32 x = range[0]; x <= range[1]; ++x) {
                 const auto unit = static_cast<char16_t>(x);
                 if (const uint16_t n = setNumbers_[unit]; n != 0) {
                     members_[sets_[n - 1].start + filled[n - 1]++] = unit;
@@ -146,9 +174,24 @@ private:
 
 }  // namespace
 
+// The ASCII letters, the Kelvin sign and the units alone in their sets are answered without the
+// tables, which are built on the first look-up of another unit (or of the whole key table).
+
 CaseSet CaseEquivalents(char16_t c) {
+    if (IsAsciiLetter(c) || c == kKelvin) {
+        const char16_t upper = c == kKelvin ? u'K' : static_cast<char16_t>(c & ~0x20);
+        return CaseSet(AsciiSet(upper), upper == u'K' ? 3 : 2, c);
+    }
+    if (AloneWithoutTables(c)) return CaseSet(nullptr, 1, c);
     const std::span<const char16_t> members = Tables::Get().Members(c);
     return members.empty() ? CaseSet(nullptr, 1, c) : CaseSet(members.data(), members.size(), c);
+}
+
+char16_t CaseKey(char16_t c) {
+    if (IsAsciiLetter(c)) return static_cast<char16_t>(c & ~0x20);
+    if (c == kKelvin) return u'K';
+    if (AloneWithoutTables(c)) return c;
+    return CaseKeys()[c];
 }
 
 CaseKeyTable CaseKeys() {
@@ -156,6 +199,21 @@ CaseKeyTable CaseKeys() {
 }
 
 std::vector<char16_t> CaseEquivalentsOutside(char16_t lo, char16_t hi) {
+    std::vector<char16_t> out;
+    if (hi < 0x80) {
+        // Within ASCII: the other case of each letter of the range, and the Kelvin sign for a k.
+        for (char16_t c = lo; c <= hi; ++c) {
+            if (!IsAsciiLetter(c)) continue;
+            const auto other = static_cast<char16_t>(c ^ 0x20);
+            if (other < lo || other > hi) out.push_back(other);
+            if ((c | 0x20) == u'k') out.push_back(kKelvin);
+        }
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
+    }
+    // A range without a unit that may have equivalents (a CJK or kana block) has none outside.
+    if (!AnyCased(lo, hi)) return out;
     return Tables::Get().EquivalentsOutside(lo, hi);
 }
 

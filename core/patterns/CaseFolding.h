@@ -10,8 +10,9 @@ namespace Orvane::Kestrin::Patterns {
 // k and K also the Kelvin sign U+212A, and the long s U+017F matches only itself. The relation
 // is symmetric and transitive, so it splits the code units into sets of equivalents.
 //
-// It is read from tables built once per process, on first use: the case key of every one of
-// the 65,536 code units, and the sets with more than one member.
+// It is read from tables built once per process, when first needed: the case key of every one
+// of the 65,536 code units, and the sets with more than one member. The sets of the ASCII
+// letters and of the units without case are known without them.
 
 // A set of equivalents, in ascending order: a view of the tables, or the unit itself when it
 // is alone in its set. That unit is held in the object, so begin() and end() are to be taken
@@ -47,9 +48,8 @@ private:
     const char16_t* offsets_;  // each unit's distance above its key
 };
 CaseKeyTable CaseKeys();
-inline char16_t CaseKey(char16_t c) {
-    return CaseKeys()[c];
-}
+// The key of one unit; ASCII and units without case need no tables.
+char16_t CaseKey(char16_t c);
 
 // The code units outside lo-hi that are case equivalents of one inside, in ascending order
 // (the Kelvin sign and K for a range that holds k, say).

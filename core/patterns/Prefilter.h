@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,10 @@ public:
 
     // Marks the choices whose texts occur in `text`.
     void Scan(std::u16string_view text, Hits& hits) const;
+    // The choices a gate needs.
+    std::span<const uint32_t> Choices(Gate gate) const {
+        return {gateChoices_.data() + gateStart_[gate], gateStart_[gate + 1] - gateStart_[gate]};
+    }
     // Whether the pattern behind the gate can match a text with these hits.
     bool MayMatch(Gate gate, const Hits& hits) const {
         for (uint32_t k = gateStart_[gate]; k < gateStart_[gate + 1]; ++k)

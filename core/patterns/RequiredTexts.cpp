@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <new>
 #include <iterator>
 #include <utility>
 
@@ -12,14 +14,81 @@
 namespace Orvane::Kestrin::Patterns {
 namespace {
 
+// Memory for the analysis of one pattern. The analysis builds and drops a great many small
+// lists while it reads a pattern; they are cut from blocks released together when the analysis
+// ends, instead of being allocated and freed one by one (translating the built-in patterns is
+// most of the library's start-up).
+class ScratchArea {
+public:
+    // `first` is the area's first block; further blocks come from the heap.
+    ScratchArea(char* first, size_t size) : at_(first), left_(size) {}
+    ScratchArea(const ScratchArea&) = delete;
+    ScratchArea& operator=(const ScratchArea&) = delete;
+    ~ScratchArea() {
+        for (void* block : blocks_) ::operator delete(block);
+    }
+
+    void* Allocate(size_t bytes) {
+        bytes = (bytes + kAlign - 1) & ~(kAlign - 1);
+        if (bytes > left_) {
+            const size_t size = std::max(bytes, kBlock);
+            blocks_.reserve(blocks_.size() + 1);  // so that the block is recorded as soon as it exists
+            blocks_.push_back(::operator new(size));
+            at_ = static_cast<char*>(blocks_.back());
+            left_ = size;
+        }
+        void* p = at_;
+        at_ += bytes;
+        left_ -= bytes;
+        return p;
+    }
+
+private:
+    static constexpr size_t kAlign = alignof(std::max_align_t);
+    static constexpr size_t kBlock = 32 * 1024;
+    std::vector<void*> blocks_;
+    char* at_ = nullptr;
+    size_t left_ = 0;
+};
+
+// The area of the analysis under way on this thread, if any.
+thread_local ScratchArea* tScratch = nullptr;
+
+// Allocates from the area of the analysis under way when the list is made (from the heap
+// outside one); giving memory back is left to the area.
+template <typename T>
+struct ScratchAllocator {
+    using value_type = T;
+    ScratchArea* area = tScratch;
+
+    ScratchAllocator() = default;
+    template <typename U>
+    ScratchAllocator(const ScratchAllocator<U>& other) noexcept : area(other.area) {}
+
+    T* allocate(size_t n) {
+        if (n > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
+        return static_cast<T*>(area != nullptr ? area->Allocate(n * sizeof(T)) : ::operator new(n * sizeof(T)));
+    }
+    void deallocate(T* p, size_t) noexcept {
+        if (area == nullptr) ::operator delete(p);
+    }
+    template <typename U>
+    bool operator==(const ScratchAllocator<U>& other) const noexcept {
+        return area == other.area;
+    }
+};
+
+template <typename T>
+using ScratchVector = std::vector<T, ScratchAllocator<T>>;
+
 // What the analysis knows of a piece of pattern: the texts it can match, when they are few
 // (`exact`), and choices of texts of which every match contains at least one (`factors`).
-using Texts = std::vector<std::u16string>;
+using Texts = ScratchVector<std::u16string>;
 using Factor = Texts;
 struct Info {
     bool exact = true;
     Texts set{std::u16string()};
-    std::vector<Factor> factors;
+    ScratchVector<Factor> factors;
     // A run of literal characters outside any group, which the next literal may extend.
     bool literal = false;
 };
@@ -90,20 +159,20 @@ double Score(const Factor& f) {
 }
 
 // The factors of a piece, with its exact texts as one more factor when no text is empty.
-std::vector<Factor> AllFactors(const Info& i) {
-    std::vector<Factor> out = i.factors;
+ScratchVector<Factor> AllFactors(const Info& i) {
+    ScratchVector<Factor> out = i.factors;
     if (i.exact && !HasEmpty(i.set)) out.push_back(i.set);
     return out;
 }
 
-const Factor* BestFactor(const std::vector<Factor>& factors) {
+const Factor* BestFactor(const ScratchVector<Factor>& factors) {
     const Factor* best = nullptr;
     for (const auto& f : factors)
         if (best == nullptr || Score(f) > Score(*best)) best = &f;
     return best;
 }
 
-Info Concat(std::vector<Info>& items) {
+Info Concat(ScratchVector<Info>& items) {
     Info r;
     Texts run{std::u16string()}, next;
     auto flush = [&] {
@@ -144,7 +213,7 @@ Info Concat(std::vector<Info>& items) {
     return r;
 }
 
-Info Alternation(std::vector<Info>& alts) {
+Info Alternation(ScratchVector<Info>& alts) {
     if (alts.size() == 1) return std::move(alts.front());
     bool allExact = std::all_of(alts.begin(), alts.end(), [](const Info& i) { return i.exact; });
     if (allExact) {
@@ -160,7 +229,7 @@ Info Alternation(std::vector<Info>& alts) {
     Info r = AnyInfo();
     Factor joined;
     for (const auto& a : alts) {
-        std::vector<Factor> candidates = AllFactors(a);
+        ScratchVector<Factor> candidates = AllFactors(a);
         const Factor* best = BestFactor(candidates);
         if (best == nullptr) return r;
         joined.insert(joined.end(), best->begin(), best->end());
@@ -203,17 +272,34 @@ Info RepeatInfo(const Info& item, size_t min, size_t max) {
 
 // The pieces read so far, by open group: the alternatives the group has finished and the
 // pieces of the one under way.
+//
+// Their lists are cut from the state's scratch area, which is the thread's current one from
+// the state's construction to its destruction (analyses on one thread nest); the first block
+// is a part of the state, enough for a typical pattern (1-30 KB), so most analyses allocate
+// nothing else.
 struct RequiredTextAnalysis::State {
     struct Frame {
-        std::vector<std::vector<Info>> alts;
-        std::vector<Info> cur;
+        ScratchVector<ScratchVector<Info>> alts;
+        ScratchVector<Info> cur;
         bool zeroWidth = false;
     };
+
+    // Leaves `first` uninitialised: it is the area's to write.
+    State() : area(first, sizeof first), outer(std::exchange(tScratch, &area)), frames(1) {}
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    ~State() {
+        frames.clear();
+        tScratch = outer;
+    }
 
     // A piece other than a literal character.
     void Atom(Info info) { frames.back().cur.push_back(std::move(info)); }
 
-    std::vector<Frame> frames = std::vector<Frame>(1);
+    alignas(std::max_align_t) char first[32 * 1024];
+    ScratchArea area;
+    ScratchArea* outer;
+    ScratchVector<Frame> frames;  // after `area`, which it is made from
 };
 
 RequiredTextAnalysis::RequiredTextAnalysis() : state_(std::make_unique<State>()) {}
@@ -273,7 +359,7 @@ void RequiredTextAnalysis::CloseGroup() {
     State::Frame f = std::move(frames.back());
     frames.pop_back();
     f.alts.push_back(std::move(f.cur));
-    std::vector<Info> alts;
+    ScratchVector<Info> alts;
     for (auto& seq : f.alts) alts.push_back(Concat(seq));
     Info group = f.zeroWidth ? Info{} : Alternation(alts);
     group.literal = false;
@@ -299,14 +385,14 @@ RequiredTexts RequiredTextAnalysis::Finish() {
     while (frames.size() > 1) CloseGroup();
     State::Frame& top = frames.back();
     top.alts.push_back(std::move(top.cur));
-    std::vector<Info> alts;
+    ScratchVector<Info> alts;
     for (auto& seq : top.alts) alts.push_back(Concat(seq));
     Info whole = Alternation(alts);
 
     RequiredTexts t;
-    std::vector<Factor> factors = AllFactors(whole);
+    ScratchVector<Factor> factors = AllFactors(whole);
     for (auto& f : factors) Minimise(f);
-    std::vector<std::pair<double, size_t>> ranked;
+    ScratchVector<std::pair<double, size_t>> ranked;
     for (size_t k = 0; k < factors.size(); ++k) ranked.emplace_back(Score(factors[k]), k);
     std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     for (const auto& [score, k] : ranked) {

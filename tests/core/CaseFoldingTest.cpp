@@ -119,6 +119,16 @@ TEST(CaseFolding, EquivalentsOutsideARange) {
         {{0x2120, 0x212F}, {u'K', u'k', 0x00C5, 0x00E5, 0x03A9, 0x03C9}},  // Ohm, Kelvin and angstrom signs
         {{0x4E00, 0x9FA5}, {}},                                            // no CJK character has case
         {{u'0', u'9'}, {}},
+        {{u'A', u'Z'}, {u'a', u'b', u'c', u'd', u'e', u'f', u'g', u'h', u'i', u'j', u'k', u'l', u'm',  u'n',
+                        u'o', u'p', u'q', u'r', u's', u't', u'u', u'v', u'w', u'x', u'y', u'z', 0x212A}},
+        {{u'K', u'k'}, {u'A', u'B', u'C', u'D', u'E', u'F', u'G', u'H', u'I', u'J', u'l', u'm', u'n',
+                        u'o', u'p', u'q', u'r', u's', u't', u'u', u'v', u'w', u'x', u'y', u'z', 0x212A}},
+        {{u' ', u'~'}, {0x212A}},                       // both cases of every letter, and the Kelvin sign
+        {{u'k', u'k'}, {u'K', 0x212A}},
+        {{u's', u's'}, {u'S'}},                         // not the long s
+        {{u'x', 0x00BF}, {u'X', u'Y', u'Z', 0x039C, 0x03BC}},  // from ASCII into Latin-1: the micro sign
+        {{0x00E0, 0x00E0}, {0x00C0}},
+        {{0x3040, 0x30FF}, {}},  // kana
     };
     for (const auto& [range, expected] : cases)
         EXPECT_EQ(CaseEquivalentsOutside(range.first, range.second), expected)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Errors.h"
+#include "core/ParserDispatch.h"
 #include "core/patterns/CaseFolding.h"
 #include "core/patterns/Prefilter.h"
 #include "core/patterns/Regex.h"
@@ -176,6 +177,57 @@ TEST(Dispatch, CustomParsersAreFilteredByTheirOwnPatterns) {
         ExpectSameAnswer(facade, U(title));
     EXPECT_NE(facade.Parse(U("[ÉVASIONSUB] Show [03]")), nullptr);
     EXPECT_EQ(facade.Parse(U("[Evasion Sub] Show [03]")), nullptr);
+}
+
+TEST(Dispatch, AParserIsPassedOverExactlyWhenNoGateOfItsPatternsIsOpen) {
+    // The dispatch's test of a parser against the parser's own: the gate of one of its
+    // multiple or single patterns open, over the corpus and its near misses.
+    const auto& parsers = Kestrin::DefaultParsers();
+    const Core::ParserDispatch dispatch(parsers);
+    const Prefilter& search = dispatch.Search();
+    std::mt19937 rng(77);
+    size_t passedOver = 0, tested = 0;
+    for (const auto& title : CorpusAndSamples())
+        for (const auto& variant : NearMisses(title, rng)) {
+            Prefilter::Hits hits;
+            search.Scan(variant, hits);
+            for (size_t k = 0; k < parsers.size(); ++k) {
+                const Core::ParserGates& gates = dispatch.Gates(k);
+                bool open = false;
+                for (const auto* list : {&gates.Multiple, &gates.Single})
+                    for (Prefilter::Gate gate : *list) open = open || search.MayMatch(gate, hits);
+                ASSERT_EQ(dispatch.MayMatch(k, hits), open) << S(variant) << " / " << S(parsers[k]->GroupName());
+                passedOver += !open;
+                ++tested;
+            }
+        }
+    EXPECT_GT(passedOver, tested / 2);  // most parsers are passed over for most titles
+}
+
+TEST(Dispatch, AParserWithPatternsOfDifferentTextsIsPassedOverOnlyWhenBothAreMissing) {
+    // Two patterns that need different texts and share one ("Sub]"): a title with either
+    // pattern's texts parses, one with only the shared text or neither does not.
+    class TwoPatterns final : public Core::BaseParser {
+    public:
+        TwoPatterns() {
+            MultiplePatterns = {&first_};
+            SinglePatterns = {&second_};
+            InitMap();
+        }
+        std::u16string_view GroupName() const override { return u"TwoPatterns"; }
+        Core::EnumGroupType GroupType() const override { return Core::EnumGroupType::Translation; }
+
+    private:
+        Regex first_{u"\\[Alpha Sub\\](?<title>[^\\[\\]]+)\\[(?<episode>\\d+)-(?<episode2>\\d+)\\]"};
+        Regex second_{u"\\[Omega Sub\\](?<title>[^\\[\\]]+)\\[(?<episode>\\d+)\\]"};
+    };
+    auto parser = std::make_shared<const TwoPatterns>();
+    const Kestrin facade([&](ParserOptions& o) { o.CustomParsers->push_back(parser); });
+    for (const char* title : {"[Alpha Sub] Show [01-12]", "[OMEGA SUB] Show [03]", "[Omega Sub] Show [01-12]",
+                              "[Alpha Sub] Show [03]", "[Beta Sub] Show [03]", "Show [03]"})
+        ExpectSameAnswer(facade, U(title));
+    EXPECT_NE(facade.Parse(U("[Alpha Sub] Show [01-12]")), nullptr);
+    EXPECT_NE(facade.Parse(U("[omega sub] Show [03]")), nullptr);
 }
 
 TEST(RequiredTexts, DerivedFromThePatternInCaseKeys) {
