@@ -242,22 +242,41 @@ private:
     }
 
     enum class Repeated { Space, Digit };
+    // The White_Space set (kWhiteSpaceMembers) as ranges of code units.
+    static constexpr std::pair<char16_t, char16_t> kWhiteSpaceRanges[] = {
+        {0x09, 0x0D}, {0x20, 0x20}, {0x85, 0x85}, {0xA0, 0xA0}, {0x1680, 0x1680}, {0x2000, 0x200A},
+        {0x2028, 0x2029}, {0x202F, 0x202F}, {0x205F, 0x205F}, {0x3000, 0x3000}};
     // Whether a unit may be matched by the repeated item. Digits are judged by ICU's categories,
     // with unassigned units counted as digits, so that an engine built on a later Unicode
     // version than ICU is still judged safely.
     static bool MayRepeat(char16_t c, Repeated item) {
-        if (item == Repeated::Space) return IsWhiteSpaceMember(c);
+        if (item == Repeated::Space) {
+            for (const auto& [lo, hi] : kWhiteSpaceRanges)
+                if (c >= lo && c <= hi) return true;
+            return false;
+        }
         const int8_t type = u_charType(c);
         return type == U_DECIMAL_DIGIT_NUMBER || type == U_UNASSIGNED;
-    }
-    static bool IsWhiteSpaceMember(char16_t c) {
-        return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-               (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-               c == 0x3000;
     }
     // A literal character, with its case equivalents.
     static bool LiteralExcludes(char16_t c, Repeated item) {
         for (char16_t m : CaseEquivalents(c))
+            if (MayRepeat(m, item)) return false;
+        return true;
+    }
+    // A range of a class, with the case equivalents of its members outside it. Digits are looked
+    // for unit by unit, so a wide range is taken to hold one (this is only a proof that may fail;
+    // translation must stay cheap).
+    static bool RangeExcludes(char16_t lo, char16_t hi, Repeated item) {
+        if (item == Repeated::Space) {
+            for (const auto& [a, b] : kWhiteSpaceRanges)
+                if (a <= hi && lo <= b) return false;
+        } else {
+            if (hi - lo > 256) return false;
+            for (char32_t c = lo; c <= hi; ++c)
+                if (MayRepeat(static_cast<char16_t>(c), item)) return false;
+        }
+        for (char16_t m : CaseEquivalentsOutside(lo, hi))
             if (MayRepeat(m, item)) return false;
         return true;
     }
@@ -430,13 +449,19 @@ private:
             k += 2;
             return true;
         };
+        // The members are read first, so that a member the proof does not judge ends it before
+        // any range is looked through.
+        struct Member {
+            char16_t lo, hi, kind;  // a range of units, or \s or \d (kind set)
+        };
+        std::vector<Member> members;
         for (bool first = true; k < end - 1; first = false) {
             if (!first && p_[k] == u'[') return false;
             char16_t lo = 0, kind = 0;
             const auto unit = member(lo, kind);
             if (!unit) return false;
             if (!*unit) {
-                if ((kind == u's') == (item == Repeated::Space)) return false;
+                members.push_back({0, 0, kind});
                 continue;
             }
             char16_t hi = lo;
@@ -445,8 +470,12 @@ private:
                 const auto upper = member(hi, kind);
                 if (!upper || !*upper || hi < lo) return false;
             }
-            for (char32_t c = lo; c <= hi; ++c)
-                if (!LiteralExcludes(static_cast<char16_t>(c), item)) return false;
+            members.push_back({lo, hi, 0});
+        }
+        for (const Member& m : members) {
+            if (m.kind != 0 ? (m.kind == u's') == (item == Repeated::Space)
+                            : m.lo == m.hi ? !LiteralExcludes(m.lo, item) : !RangeExcludes(m.lo, m.hi, item))
+                return false;
         }
         return true;
     }
