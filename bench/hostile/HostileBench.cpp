@@ -1,6 +1,6 @@
 // Worst-case cost of one parse: long hostile titles built from one real title of each group.
 //
-//   kestrin_bench_hostile [--lengths=512,1024,2048,3072,4096] [--shapes=NAME,...] [--groups=STEM,...]
+//   kestrin_bench_hostile [--lengths=256,257,512,768,1024,1025,2048,4096] [--shapes=NAME,...] [--groups=STEM,...]
 //                         [--offset=N] [--timeout=SECONDS] [--huge=UNITS] [--no-huge] [--no-fork]
 //                         [--search-length=UNITS] [--list]
 //
@@ -446,7 +446,7 @@ void PrintSummary(const std::vector<Row>& rows, const std::vector<size_t>& lengt
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<size_t> lengths = {512, 1024, 2048, 3072, 4096};
+    std::vector<size_t> lengths = {256, 257, 512, 768, 1024, 1025, 2048, 4096};
     size_t searchLength = 512;
     std::vector<std::string> shapeFilter, groupFilter;
     size_t offset = 2;

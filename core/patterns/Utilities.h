@@ -23,27 +23,37 @@ struct Utilities {
     // machine code counts no steps inside a repeat of one character. It stops a pattern that
     // backtracks without end from one place, but does not bound the work of a call, let alone
     // of a parse: a pattern that rescans the rest of the title from each start position costs
-    // start positions x rescans x their length, none of it counted.
+    // start positions x rescans x their length, none of it counted. That is why only short
+    // titles (MeteredLength) run under this limit alone.
     static constexpr uint32_t MatchLimit = 2'000'000;
 
     // The bound on the work of one parse. A parse whose trimmed title has at most MeteredLength
-    // code units runs every pattern as compiled, unmetered: that is far longer than any real
-    // title, and the costliest titles of that length still parse in a few tens of milliseconds.
-    // A longer title runs the metered form of each pattern (Regex), made on its first such use,
-    // with a callout at its start and after every repetition of variable length. Each callout
-    // charges the parse's budget CalloutCost plus the distance the match position moved since
-    // the previous callout, which covers the scans inside repetitions of one character and the
-    // moves between start positions that no callout sees. All patterns of a parse (exclusions
-    // and alias rules included) draw on the one budget of its Session; once it is spent the
-    // match fails with the match-limit error. The charge depends only on the title, so a title
-    // gets the same answer on any machine and under any load. Measured, a unit of charge costs
-    // 1.3 to 4 ns (a callout 14 to 40 ns, a move along the subject less), about 2.5 to 3.5 ns
-    // in the titles that spend the whole budget: WorkBudget keeps the costliest parse at 45 to
-    // 80 ms, whatever the phase of a shared machine, while real titles padded inside their
-    // fields up to MaxTitleLength stay below it (a LoliHouse title padded with spaces before
-    // its episode number to 4,096 units spends under 18 million), except a run of more than
-    // about 1,550 digits that starts a LoliHouse title field, whose episode number backtracks
-    // over the run for every length of the title field it tries.
+    // code units runs every pattern as compiled, unmetered: real titles stay under 240 units,
+    // and the costliest title of 256 units found (a Comicat shape whose name fields each run
+    // across brackets: three nested scans from every start) parses in about 3 ms, growing with
+    // the cube of the length beyond. A longer title runs the metered form of each pattern
+    // (Regex; TranslationForm::Metered), made on its first such use, with a callout at its start,
+    // after every quantified piece and at every alternative but the first: every place the
+    // engine can come back to is followed by a callout, so between two callouts the engine
+    // passes each item of the pattern at most once. Each callout charges the parse's budget
+    // CalloutCost plus the distance the match position moved forward since the previous
+    // callout, which covers the scans inside repetitions of one character and the moves between
+    // start positions; going back costs the engine nothing per unit and is not charged. Every
+    // pattern a parse runs (exclusions, alias rules, the reading of a resolution and a result
+    // builder's own searches included) draws on the one budget of its Session; once it is
+    // spent the match fails with the match-limit error.
+    //
+    // The charge depends only on the pattern and the title: the same on any machine, under any
+    // load, and with or without machine code (the metered form keeps each atomic group inside a
+    // group of its own, as repeated directly the machine code would pass its callouts once more
+    // per position). Measured, a callout costs about 10 ns (1.2 ns per unit of charge) and a
+    // unit of forward move 0.5 to 4 ns, the most where a scan tests a large class (a property,
+    // ranges above U+00FF): WorkBudget keeps the costliest parse found near 40 ms on a quiet
+    // machine and under 90 ms on a loaded one, while real titles padded inside their fields
+    // stay within it up to MaxTitleLength, except LoliHouse titles whose technical field its
+    // first pattern does not read, with more than about 3,000 units of spaces or digits in the
+    // title field: each of the group's later patterns tries every length of the title field and
+    // scans the run after it again for each.
     static constexpr size_t MeteredLength = 256;
     static constexpr uint64_t CalloutCost = 8;
     static constexpr uint64_t WorkBudget = 16'000'000;
