@@ -8,9 +8,11 @@
 // is inserted a few characters after the group tag (after the first closing bracket) until the
 // title holds exactly the asked number of UTF-16 code units; some shapes insert elsewhere in the
 // real layout (right after the tag, inside the episode number, among the title's own words).
-// The shape "partner-runs" is one title per length, the same for every group: `【a&动漫国&` then
-// seven `【`, repeated, ending `[a][1]`, whose partner parts make the DMG patterns rescan the
-// rest of the title from every start and for every `&`.
+// The shapes "partner-runs" and "comicat-tags" are one title per length, the same for every
+// group. "partner-runs": `【a&动漫国&` then seven `【`, repeated, ending `[a][1]`, whose partner
+// parts make the DMG patterns rescan the rest of the title from every start and for every `&`.
+// "comicat-tags": `][MP4]`, `[漫猫字幕组]` tags, then `[]` pairs, across which the name fields of
+// the Comicat episode pattern run from every tag.
 //
 // The shape "searched" is found per pattern: for every pattern of the parser that reads a
 // group's title, a search tries each candidate text (brackets, partner parts built from the
@@ -184,6 +186,19 @@ std::u16string PartnerRuns(size_t length) {
     while (title.size() + end.size() < length) title += unit;
     title.resize(length > end.size() ? length - end.size() : 0);
     return title + end;
+}
+
+// `][MP4]`, then `[漫猫字幕组]` tags over about two fifths of the title, then `[]` pairs: the
+// name classes of the Comicat episode pattern hold brackets (punctuation), so each of its three
+// name fields can run across them, from every tag.
+std::u16string ComicatTags(size_t length) {
+    std::u16string title = u"][MP4]";
+    const std::u16string tag = u"[\u6F2B\u732B\u5B57\u5E55\u7EC4]";
+    while (title.size() + tag.size() <= length * 2 / 5) title += tag;
+    while (title.size() + 2 <= length) title += u"[]";
+    if (title.size() < length) title += u"[";
+    title.resize(length);
+    return title;
 }
 
 // The costliest title the search found for one pattern: its text inserted into the real title of
@@ -496,8 +511,9 @@ int main(int argc, char** argv) {
     if (list) {
         std::printf("shapes:\n");
         for (const Shape& shape : Shapes()) std::printf("  %-20s %s\n", shape.name, shape.description);
-        std::printf("  %-20s %s\n  %-20s %s\n", "partner-runs", "the DMG partner runs, one title per length",
-                    "searched", "the costliest text and place per pattern, found by search");
+        std::printf("  %-20s %s\n  %-20s %s\n  %-20s %s\n", "partner-runs", "the DMG partner runs, one title per length",
+                    "comicat-tags", "Comicat tags then [] pairs, one title per length", "searched",
+                    "the costliest text and place per pattern, found by search");
         std::printf("groups (first title, tag, words):\n");
         for (const GroupTitle& g : groups)
             std::printf("  %-20s %s | %s | %s\n", g.stem.c_str(), Text::ToUtf8(g.title).c_str(),
@@ -544,6 +560,8 @@ int main(int argc, char** argv) {
     }
     if (Selected(shapeFilter, "partner-runs"))
         for (size_t length : lengths) record(length, "partner-runs", "-", measure(PartnerRuns(length)));
+    if (Selected(shapeFilter, "comicat-tags"))
+        for (size_t length : lengths) record(length, "comicat-tags", "-", measure(ComicatTags(length)));
     if (Selected(shapeFilter, "searched") && !lengths.empty()) {
         const auto found = SearchPerPattern(facade, groups, searchLength);
         std::printf("\n==== Costliest shape per pattern at %zu units (work as the metered form counts it) ====\n",
