@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Errors.h"
+#include "core/StringUtils.h"
 #include "core/patterns/Regex.h"
 #include "core/patterns/Utilities.h"
 #include "support/TestSupport.h"
@@ -179,4 +180,24 @@ TEST(WorkBound, ASessionChargesAllItsPatternsToOneBudget) {
     EXPECT_EQ(Session::TierFor(subject.size()), Session::Tier::Metered);
     EXPECT_TRUE(pattern.Find(subject));
     EXPECT_TRUE(pattern.Find(subject));
+}
+
+TEST(WorkBound, TheReadingOfAResolutionSpendsTheParsesBudget) {
+    // A LoliHouse title whose resolution field is led by thousands of zeros: reading the
+    // resolution runs patterns of its own, on the parse's budget like every other pattern.
+    const std::u16string zeros(4000, u'0');
+    {
+        Session session(Session::Tier::Metered, kUnlimited);
+        EXPECT_EQ(Utils::StringUtils::ResolutionStr2Enum(zeros + u"1080p"), EnumResolution::R1080P);
+        EXPECT_GT(session.Spent(), zeros.size());
+    }
+    {
+        Session session(Session::Tier::Metered, 1000);
+        EXPECT_THROW((void)Utils::StringUtils::ResolutionStr2Enum(zeros + u"1080p"), PatternMatchError);
+    }
+    const std::u16string title = u"[LoliHouse] Title - 01 [WebRip " + zeros.substr(0, 3900) + u"1080p HEVC-10bit AAC]";
+    uint64_t spent = 0;
+    const std::string answer = AnswerIn(Session::Tier::Metered, title, kUnlimited, &spent);
+    ASSERT_EQ(answer.rfind("MediaType=", 0), 0u) << answer;
+    EXPECT_EQ(AnswerIn(Session::Tier::Metered, title, spent - 1), kLimitError);
 }
