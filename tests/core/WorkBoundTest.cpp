@@ -201,3 +201,24 @@ TEST(WorkBound, TheReadingOfAResolutionSpendsTheParsesBudget) {
     ASSERT_EQ(answer.rfind("MediaType=", 0), 0u) << answer;
     EXPECT_EQ(AnswerIn(Session::Tier::Metered, title, spent - 1), kLimitError);
 }
+
+TEST(WorkBound, EveryBuiltInPatternHasAMeteredForm) {
+    // The library's own patterns make their metered form on the first long title that runs
+    // them, so the engine must take every one: a counted repetition could copy its callouts past
+    // the engine's size limit, and every long title would then fail.
+    const std::u16string subject(Utilities::MeteredLength + 1, u'x');
+    size_t checked = 0;
+    for (const auto& parser : Facade().Parsers()) {
+        const auto& tables = parser->Tables();
+        std::vector<const Regex*> patterns;
+        for (const auto* list : {&tables.ExcludePatterns, &tables.MultiplePatterns, &tables.SinglePatterns})
+            patterns.insert(patterns.end(), list->begin(), list->end());
+        for (const auto& rule : tables.GroupNameRules) patterns.push_back(rule.Pattern);
+        for (const Regex* pattern : patterns) {
+            Session session(Session::Tier::Metered, kUnlimited);
+            EXPECT_NO_THROW((void)pattern->IsMatch(subject, session)) << S(pattern->Source());
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 81u);  // the 71 episode and batch patterns and the ten exclusions at least
+}
