@@ -162,7 +162,13 @@ Regex::Regex(std::u16string_view source, Compile when) : source_(source) {
         // The metered form holds a callout after every quantified piece, in every copy the
         // engine makes of a counted repetition, so it can pass the engine's size limit where the
         // plain form does not; such a pattern is refused here rather than on every long title.
-        meteredCode_ = CompileMetered();
+        try {
+            meteredCode_ = CompileMetered();
+        } catch (...) {
+            pcre2_code_free(code_);  // no destructor runs for a constructor that throws
+            code_ = nullptr;
+            throw;
+        }
     }
 }
 
