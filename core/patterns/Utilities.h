@@ -28,32 +28,32 @@ struct Utilities {
     static constexpr uint32_t MatchLimit = 2'000'000;
 
     // The bound on the work of one parse. A parse whose trimmed title has at most MeteredLength
-    // code units runs every pattern as compiled, unmetered: real titles stay under 240 units,
-    // and the costliest title of 256 units found (a Comicat shape whose name fields each run
-    // across brackets: three nested scans from every start) parses in about 3 ms, growing with
-    // the cube of the length beyond. A longer title runs the metered form of each pattern
-    // (Regex; TranslationForm::Metered), made on its first such use, with a callout at its start,
-    // after every quantified piece and at every alternative but the first: every place the
-    // engine can come back to is followed by a callout, so between two callouts the engine
-    // passes each item of the pattern at most once. Each callout charges the parse's budget
-    // CalloutCost plus the distance the match position moved forward since the previous
-    // callout, which covers the scans inside repetitions of one character and the moves between
-    // start positions; going back costs the engine nothing per unit and is not charged. Every
-    // pattern a parse runs (exclusions, alias rules, the reading of a resolution and a result
-    // builder's own searches included) draws on the one budget of its Session; once it is
-    // spent the match fails with the match-limit error.
+    // code units runs every pattern as compiled, unmetered: real titles stay under 240 units, and
+    // the costliest title of 256 units found (Comicat tags, then pairs of brackets: the name fields
+    // of the Comicat episode pattern each run across brackets, three nested scans from every tag)
+    // parses in about 18 ms, growing with the cube of the length beyond. A longer title runs the
+    // metered form of each pattern (Regex; TranslationForm::Metered), made on its first such use,
+    // with a callout at its start, after every quantified piece and at every alternative but the
+    // first: every place the engine can come back to is followed by a callout, so between two
+    // callouts the engine passes each item of the pattern at most once, besides the scans the
+    // charge counts. Each callout charges the parse's budget CalloutCost plus the distance the
+    // match position moved forward since the previous callout, which covers the scans inside
+    // repetitions of one character and the moves between start positions; going back costs the
+    // engine nothing per unit and is not charged. Every pattern a parse runs (exclusions, alias
+    // rules, the reading of a resolution and a result builder's own searches included) draws on the
+    // one budget of its Session; once it is spent the match fails with the match-limit error.
     //
     // The charge depends only on the pattern and the title: the same on any machine, under any
     // load, and with or without machine code (the metered form keeps each atomic group inside a
-    // group of its own, as repeated directly the machine code would pass its callouts once more
-    // per position). Measured, a callout costs about 10 ns (1.2 ns per unit of charge) and a
-    // unit of forward move 0.5 to 4 ns, the most where a scan tests a large class (a property,
-    // ranges above U+00FF): WorkBudget keeps the costliest parse found near 40 ms on a quiet
-    // machine and under 90 ms on a loaded one, while real titles padded inside their fields
-    // stay within it up to MaxTitleLength, except LoliHouse titles whose technical field its
-    // first pattern does not read, with more than about 3,000 units of spaces or digits in the
-    // title field: each of the group's later patterns tries every length of the title field and
-    // scans the run after it again for each.
+    // group of its own, as repeated directly the machine code would pass its callouts once more per
+    // position). Measured, a callout costs about 10 ns (1.2 ns per unit of charge) and a unit of
+    // forward move 0.5 to 4 ns, the most where a scan tests a large class (a property, ranges above
+    // U+00FF): WorkBudget keeps the costliest parse found near 40 ms on a quiet machine and under
+    // 90 ms on a loaded one, while real titles padded inside their fields stay within it up to
+    // MaxTitleLength, except LoliHouse titles whose technical field its first pattern does not
+    // read, with more than about 3,000 units of spaces or digits in the title field: each of the
+    // group's later patterns tries every length of the title field and scans the run after it again
+    // for each.
     static constexpr size_t MeteredLength = 256;
     static constexpr uint64_t CalloutCost = 8;
     static constexpr uint64_t WorkBudget = 16'000'000;
