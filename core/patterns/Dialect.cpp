@@ -136,10 +136,10 @@ public:
         while (i_ < p_.size()) {
             char16_t c = p_[i_];
             // The callout after a repetition of variable length follows its lazy or possessive mark.
-            if (calloutDue_ && !(afterQuantifier_ && (c == u'?' || c == u'+'))) {
-                out_ += kCallout;
-                calloutDue_ = false;
+            if (calloutDue_ != Due::None && !(afterQuantifier_ && (c == u'?' || c == u'+'))) {
+                EmitDueCallout();
             }
+            const size_t pieceStart = out_.size();
             bool quantifier = false;
             switch (c) {
                 case u'\\':
@@ -180,7 +180,7 @@ public:
                     // what the repeated piece must contain.
                     if (!afterQuantifier_) {
                         analysis_.Repeat(c == u'+' ? 1 : 0, c == u'?' ? 1 : SIZE_MAX);
-                        calloutDue_ = metered_;
+                        CalloutAfterPiece();
                         if (c != u'?' && GivesNothingBack(i_ - 1)) out_.push_back(u'+');
                     }
                     quantifier = !afterQuantifier_;
@@ -203,8 +203,15 @@ public:
                     break;
             }
             afterQuantifier_ = quantifier;
+            // The piece that a quantifier after it repeats: where its text starts, or none after
+            // a group (whose repetitions pass the callouts inside it) or an alternative.
+            if (c == u')' || c == u'|') {
+                pieceStart_ = std::u16string::npos;
+            } else if (!quantifier && !(c == u'?' || c == u'+' || c == u'*')) {
+                pieceStart_ = pieceStart;
+            }
         }
-        if (calloutDue_) out_ += kCallout;
+        if (calloutDue_ != Due::None) EmitDueCallout();
         // Groups left open are closed by the analysis; the engine refuses the pattern.
         RequiredTexts texts = analysis_.Finish();
         Translation t;
@@ -850,7 +857,7 @@ private:
             out_.append(p_.substr(i_, j + 1 - i_));
             i_ = j + 1;
             analysis_.Repeat(min, max);
-            calloutDue_ = metered_;
+            CalloutAfterPiece();
             return true;
         }
         AppendLiteral(out_, u'{');
@@ -866,7 +873,32 @@ private:
     bool afterQuantifier_ = false;
     static constexpr std::u16string_view kCallout = u"(?C)";
     const bool metered_;
-    bool calloutDue_ = false;  // a repetition of variable length ended (metered form)
+    // The callout due after a quantified piece (metered form), written once its lazy or
+    // possessive mark, if any, is copied.
+    enum class Due { None, Step, CostlyScan } calloutDue_ = Due::None;
+    size_t pieceStart_ = std::u16string::npos;  // where the text of the last piece starts in out_
+
+    // Sets the callout due after the quantifier just read: a repetition of a class that tests a
+    // Unicode property (\p, \w, or \d among other members) scans several times slower per unit
+    // than other repetitions, and its callout says so (kCostlyScanCallout).
+    void CalloutAfterPiece() {
+        if (!metered_) return;
+        calloutDue_ = Due::Step;
+        if (pieceStart_ == std::u16string::npos || pieceStart_ >= out_.size() || out_[pieceStart_] != u'[') return;
+        const std::u16string_view piece = std::u16string_view(out_).substr(pieceStart_);
+        if (piece.find(u"\\p{") != std::u16string_view::npos || piece.find(u"\\P{") != std::u16string_view::npos)
+            calloutDue_ = Due::CostlyScan;
+    }
+    void EmitDueCallout() {
+        if (calloutDue_ == Due::CostlyScan) {
+            out_ += u"(?C";
+            out_ += static_cast<char16_t>(u'0' + kCostlyScanCallout);
+            out_ += u")";
+        } else {
+            out_ += kCallout;
+        }
+        calloutDue_ = Due::None;
+    }
     std::vector<int> enclosing_{0};    // group 0, the whole match, has no enclosing group
     std::vector<int> openCaptures_;    // the capturing groups open, innermost last
     std::vector<bool> groupCaptures_;  // for each open group, whether it captures

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,11 @@ struct Translation {
 // two callouts the engine does no more than one pass over the pattern's items. It matches
 // exactly what the plain form matches.
 enum class TranslationForm { Plain, Metered };
+
+// The number of the metered form's callout after a repetition of a class that tests a Unicode
+// property: the distance such a scan moves weighs more (Utilities::CostlyScanWeight). Every
+// other callout has the number 0.
+inline constexpr uint32_t kCostlyScanCallout = 1;
 
 // Translates a pattern text of the library's dialect: every cased letter becomes the set of its
 // case equivalents (CaseEquivalents), \s the White_Space set, \b a look-around on the dialect's

@@ -72,9 +72,10 @@ constexpr uint32_t kCompileOptions =
 int ChargeStep(pcre2_callout_block* block, void* data) {
     Session& session = *static_cast<Session*>(data);
     const size_t at = block->current_position;
-    const size_t moved = at > session.position ? at - session.position : 0;
+    const uint64_t moved = at > session.position ? at - session.position : 0;
     session.position = at;
-    session.spent += Utilities::CalloutCost + moved;
+    session.spent +=
+        Utilities::CalloutCost + moved * (block->callout_number == kCostlyScanCallout ? Utilities::CostlyScanWeight : 1);
     return session.spent > session.budget ? PCRE2_ERROR_MATCHLIMIT : 0;
 }
 

@@ -47,15 +47,19 @@ struct Utilities {
     // load, and with or without machine code (the metered form keeps each atomic group inside a
     // group of its own, as repeated directly the machine code would pass its callouts once more per
     // position). Measured, a callout costs about 10 ns (1.2 ns per unit of charge) and a unit of
-    // forward move 0.5 to 4 ns, the most where a scan tests a large class (a property, ranges above
-    // U+00FF): WorkBudget keeps the costliest parse found near 40 ms on a quiet machine and under
-    // 90 ms on a loaded one, while real titles padded inside their fields stay within it up to
-    // MaxTitleLength, except LoliHouse titles whose technical field its first pattern does not
-    // read, with more than about 3,000 units of spaces or digits in the title field: each of the
-    // group's later patterns tries every length of the title field and scans the run after it again
-    // for each.
+    // forward move about 1 ns, but 4 to 6 ns where a scan tests a class with a Unicode property,
+    // whose moves weigh CostlyScanWeight: a unit of charge costs about 2 ns in the titles that
+    // spend the whole budget, and WorkBudget keeps the costliest parse found near 30 ms on a quiet
+    // machine, while real titles padded inside their fields stay within it up to MaxTitleLength,
+    // except LoliHouse titles whose technical field its first pattern does not read, with more
+    // than about 3,000 units of spaces or digits in the title field: each of the group's later
+    // patterns tries every length of the title field and scans the run after it again for each.
     static constexpr size_t MeteredLength = 256;
     static constexpr uint64_t CalloutCost = 8;
+    // The weight of a unit moved by a scan of a class that tests a Unicode property (the name
+    // fields of the Comicat and SweetSub patterns): 4 to 6 ns per unit, against about 1 ns for
+    // other scans.
+    static constexpr uint64_t CostlyScanWeight = 4;
     static constexpr uint64_t WorkBudget = 16'000'000;
     // The per-start limit of the metered form: high enough never to refuse what the budget
     // allows.

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/patterns/Dialect.h"
 #include "core/patterns/Utilities.h"
 
 namespace KestrinTest {
@@ -33,7 +34,10 @@ struct Meter {
 inline int ChargeAsTheLibrary(pcre2_callout_block* block, void* data) {
     Meter& meter = *static_cast<Meter*>(data);
     const size_t at = block->current_position;
-    meter.spent += Orvane::Kestrin::Patterns::Utilities::CalloutCost + (at > meter.position ? at - meter.position : 0);
+    using Orvane::Kestrin::Patterns::Utilities;
+    const uint64_t weight =
+        block->callout_number == Orvane::Kestrin::Patterns::kCostlyScanCallout ? Utilities::CostlyScanWeight : 1;
+    meter.spent += Utilities::CalloutCost + (at > meter.position ? at - meter.position : 0) * weight;
     meter.position = at;
     return 0;
 }
