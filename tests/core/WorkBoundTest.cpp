@@ -222,3 +222,20 @@ TEST(WorkBound, EveryBuiltInPatternHasAMeteredForm) {
     }
     EXPECT_GE(checked, 81u);  // the 71 episode and batch patterns and the ten exclusions at least
 }
+
+TEST(WorkBound, ScansOfAPropertyClassWeighMore) {
+    // A scan of a class that tests a Unicode property costs several times as much per unit as
+    // another scan, and the move it makes is charged so much more; the same title, the same
+    // shape of pattern.
+    const std::u16string subject = u"x" + std::u16string(2000, u'a') + u"=";
+    auto spent = [&](std::u16string_view pattern) {
+        Session session(Session::Tier::Metered, kUnlimited);
+        EXPECT_FALSE(Regex(pattern).Find(subject, session)) << S(pattern);
+        return session.Spent();
+    };
+    const uint64_t plain = spent(u"x[a-z]*+y"), property = spent(u"x[a-z\\p{P}]*+y"), word = spent(u"x\\w*+y");
+    EXPECT_GT(plain, 2000u);
+    // The move since the callout at the start, the x and the run of 2,000, weighs more.
+    EXPECT_EQ(property - plain, 2001 * (Utilities::CostlyScanWeight - 1));
+    EXPECT_EQ(word, property);
+}
