@@ -150,15 +150,6 @@ std::pair<std::unique_ptr<ParseResult>, bool> BaseParser::TryMatchTrimmed(std::u
     auto mayMatch = [&](std::vector<Patterns::Prefilter::Gate> ParserGates::*list, size_t k) {
         return filter == nullptr || filter->Search.MayMatch((filter->Gates.*list)[k], filter->TitleHits);
     };
-    // A parser none of whose patterns can match declines at once: its exclusion list and
-    // builders only act on a match.
-    if (filter != nullptr) {
-        bool any = false;
-        for (size_t k = 0; k < MultiplePatterns.size() && !any; ++k) any = mayMatch(&ParserGates::Multiple, k);
-        for (size_t k = 0; k < SinglePatterns.size() && !any; ++k) any = mayMatch(&ParserGates::Single, k);
-        if (!any) return {nullptr, false};
-    }
-
     for (size_t k = 0; k < ExcludePatterns.size(); ++k)
         if (mayMatch(&ParserGates::Exclude, k) && ExcludePatterns[k]->IsMatch(trimmed, session)) return {nullptr, false};
 

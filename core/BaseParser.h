@@ -151,7 +151,9 @@ public:
         std::optional<std::u16string_view> title) const;
     // The same for a title already trimmed (not blank, and checked against the longest title
     // read), within a parse's session. With a filter, the patterns it rules out are not run,
-    // which changes no answer.
+    // which changes no answer; the caller passes over a parser none of whose episode and batch
+    // patterns the filter lets through (ParserDispatch::MayMatch), whose exclusions would run
+    // for nothing.
     [[nodiscard]] std::pair<std::unique_ptr<ParseResult>, bool> TryMatchTrimmed(std::u16string_view trimmed,
                                                                               Patterns::Session& session,
                                                                               const PatternFilter* filter) const;

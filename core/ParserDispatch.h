@@ -24,9 +24,9 @@ public:
     const ParserGates& Gates(size_t parser) const { return gates_[parser]; }
 
     // Whether a parser can match a title with these hits: whether the gate of one of its
-    // multiple and single patterns is open, the test the parser makes before it looks at
-    // the title (BaseParser::TryMatchTrimmed), which declines at once otherwise. Here it is
-    // made on the parser's distinct gates only, after a look at the choices they all need.
+    // multiple and single patterns is open. A parser that cannot is not asked at all (its
+    // exclusions and builders act only on a match). The test is made on the parser's distinct
+    // gates only, after a look at the choices they all need.
     bool MayMatch(size_t parser, const Patterns::Prefilter::Hits& hits) const {
         const Screen& s = screens_[parser];
         for (uint32_t k = s.neededStart; k < s.gatesStart; ++k)

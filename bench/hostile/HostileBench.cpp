@@ -54,10 +54,13 @@
 #include "core/Kestrin.h"
 #include "core/Text.h"
 #include "core/patterns/Utilities.h"
+#include "support/HostileTitles.h"
 #include "support/TitleFiles.h"
 
 namespace {
 
+using Orvane::Kestrin::HostileTitles::ComicatTags;
+using Orvane::Kestrin::HostileTitles::PartnerRuns;
 using Orvane::Kestrin::Kestrin;
 using Orvane::Kestrin::KestrinError;
 using Orvane::Kestrin::Patterns::Regex;
@@ -176,29 +179,6 @@ std::optional<std::u16string> Hostile(const GroupTitle& group, const Shape& shap
         if (at == std::u16string::npos) return std::nullopt;
     }
     return Inserted(t, at, shape.unit(group), length);
-}
-
-// `【a&动漫国&` then seven `【`, repeated, ending `[a][1]`, of `length` code units.
-std::u16string PartnerRuns(size_t length) {
-    const std::u16string unit = u"\u3010a&\u52A8\u6F2B\u56FD&\u3010\u3010\u3010\u3010\u3010\u3010\u3010";
-    const std::u16string end = u"[a][1]";
-    std::u16string title;
-    while (title.size() + end.size() < length) title += unit;
-    title.resize(length > end.size() ? length - end.size() : 0);
-    return title + end;
-}
-
-// `][MP4]`, then `[漫猫字幕组]` tags over about two fifths of the title, then `[]` pairs: the
-// name classes of the Comicat episode pattern hold brackets (punctuation), so each of its three
-// name fields can run across them, from every tag.
-std::u16string ComicatTags(size_t length) {
-    std::u16string title = u"][MP4]";
-    const std::u16string tag = u"[\u6F2B\u732B\u5B57\u5E55\u7EC4]";
-    while (title.size() + tag.size() <= length * 2 / 5) title += tag;
-    while (title.size() + 2 <= length) title += u"[]";
-    if (title.size() < length) title += u"[";
-    title.resize(length);
-    return title;
 }
 
 // The costliest title the search found for one pattern: its text inserted into the real title of

@@ -10,6 +10,7 @@
 #include "core/patterns/Dialect.h"
 
 #include <unicode/uchar.h>
+#include <unicode/uniset.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -38,9 +39,6 @@ constexpr std::u16string_view kWordMembers = u"\\p{L}\\p{Mn}\\p{Nd}\\p{Pc}";
 constexpr std::u16string_view kBoundaryWordClass = u"[\\p{L}\\p{Mn}\\p{Nd}\\p{Pc}\\x{200C}\\x{200D}]";
 
 using Text::HexValue;
-bool IsHex(char16_t c) {
-    return HexValue(c) >= 0;
-}
 bool IsAsciiLetter(char32_t c) {
     return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
 }
@@ -99,33 +97,6 @@ void AppendRangeMembers(std::u16string& out, char32_t lo, char32_t hi) {
         AppendCodePoint(out, m);
 }
 
-// Whether a translated text holds an atomic group: "(?>", or a ")" followed by a quantifier
-// and its possessive mark. Every printable ASCII character that the translation writes as a
-// literal follows a backslash, so an unescaped bracket, parenthesis or brace is syntax.
-bool HoldsAtomicGroup(std::u16string_view pcre) {
-    for (size_t i = 0; i < pcre.size(); ++i) {
-        const char16_t c = pcre[i];
-        if (c == u'\\') {
-            ++i;
-        } else if (c == u'[') {
-            while (++i < pcre.size() && pcre[i] != u']')
-                if (pcre[i] == u'\\') ++i;
-        } else if (c == u'(' && pcre.substr(i, 3) == u"(?>") {
-            return true;
-        } else if (c == u')' && i + 1 < pcre.size()) {
-            size_t q = i + 1;
-            if (pcre[q] == u'{') {
-                q = pcre.find(u'}', q);
-                if (q == std::u16string_view::npos) return false;
-            } else if (pcre[q] != u'*' && pcre[q] != u'+' && pcre[q] != u'?') {
-                continue;
-            }
-            if (q + 1 < pcre.size() && pcre[q + 1] == u'+') return true;
-        }
-    }
-    return false;
-}
-
 class Translator {
 public:
     Translator(std::u16string_view text, TranslationForm form) : p_(text), metered_(form == TranslationForm::Metered) {
@@ -174,6 +145,11 @@ public:
                 case u'*':
                 case u'+':
                 case u'?':
+                    if (!afterQuantifier_) {
+                        quantifiedGroup_ = pieceIsGroup_;
+                    } else if (c == u'+' && quantifiedGroup_) {
+                        atomicGroup_ = true;  // a group repeated possessively
+                    }
                     out_.push_back(c);
                     ++i_;
                     // After a quantifier, ? makes it lazy and + possessive; neither changes
@@ -207,8 +183,10 @@ public:
             // a group (whose repetitions pass the callouts inside it) or an alternative.
             if (c == u')' || c == u'|') {
                 pieceStart_ = std::u16string::npos;
+                pieceIsGroup_ = c == u')';
             } else if (!quantifier && !(c == u'?' || c == u'+' || c == u'*')) {
                 pieceStart_ = pieceStart;
+                pieceIsGroup_ = false;
             }
         }
         if (calloutDue_ != Due::None) EmitDueCallout();
@@ -219,7 +197,7 @@ public:
         t.Required = std::move(texts.Required);
         t.Hint = std::move(texts.Hint);
         t.EnclosingGroup = std::move(enclosing_);
-        t.AtomicGroup = HoldsAtomicGroup(t.Pcre);
+        t.AtomicGroup = atomicGroup_;
         return t;
     }
 
@@ -249,19 +227,12 @@ private:
     }
 
     enum class Repeated { Space, Digit };
-    // The White_Space set (kWhiteSpaceMembers) as ranges of code units.
-    static constexpr std::pair<char16_t, char16_t> kWhiteSpaceRanges[] = {
-        {0x09, 0x0D}, {0x20, 0x20}, {0x85, 0x85}, {0xA0, 0xA0}, {0x1680, 0x1680}, {0x2000, 0x200A},
-        {0x2028, 0x2029}, {0x202F, 0x202F}, {0x205F, 0x205F}, {0x3000, 0x3000}};
-    // Whether a unit may be matched by the repeated item. Digits are judged by ICU's categories,
-    // with unassigned units counted as digits, so that an engine built on a later Unicode
-    // version than ICU is still judged safely.
+    // Whether a unit may be matched by the repeated item. White space is the White_Space
+    // property, as \s is translated. Digits are judged by ICU's categories, with unassigned
+    // units counted as digits, so that an engine built on a later Unicode version than ICU is
+    // still judged safely.
     static bool MayRepeat(char16_t c, Repeated item) {
-        if (item == Repeated::Space) {
-            for (const auto& [lo, hi] : kWhiteSpaceRanges)
-                if (c >= lo && c <= hi) return true;
-            return false;
-        }
+        if (item == Repeated::Space) return Text::IsWhiteSpace(c);
         const int8_t type = u_charType(c);
         return type == U_DECIMAL_DIGIT_NUMBER || type == U_UNASSIGNED;
     }
@@ -273,11 +244,12 @@ private:
     }
     // A range of a class, with the case equivalents of its members outside it. Digits are looked
     // for unit by unit, so a wide range is taken to hold one (this is only a proof that may fail;
-    // translation must stay cheap).
+    // translation must stay cheap); white space is looked up in ICU's set at once.
     static bool RangeExcludes(char16_t lo, char16_t hi, Repeated item) {
         if (item == Repeated::Space) {
-            for (const auto& [a, b] : kWhiteSpaceRanges)
-                if (a <= hi && lo <= b) return false;
+            UErrorCode status = U_ZERO_ERROR;
+            const USet* spaces = u_getBinaryPropertySet(UCHAR_WHITE_SPACE, &status);
+            if (U_FAILURE(status) || !icu::UnicodeSet::fromUSet(spaces)->containsNone(lo, hi)) return false;
         } else {
             if (hi - lo > 256) return false;
             for (char32_t c = lo; c <= hi; ++c)
@@ -324,26 +296,58 @@ private:
         const char16_t c = p_[at];
         if (c == u'*' || c == u'?' || c == u'+') {
             q = {true, c != u'+', at + 1};
-        } else if (c == u'{') {
-            size_t k = at + 1, min = 0;
-            bool digits = false;
-            while (k < p_.size() && p_[k] >= u'0' && p_[k] <= u'9') {
-                min = std::min<size_t>(min * 10 + (p_[k] - u'0'), 1'000'000);
-                digits = true;
-                ++k;
-            }
-            if (!digits) return q;
-            if (k < p_.size() && p_[k] == u',') {
-                ++k;
-                while (k < p_.size() && p_[k] >= u'0' && p_[k] <= u'9') ++k;
-            }
-            if (k >= p_.size() || p_[k] != u'}') return q;
-            q = {true, min == 0, k + 1};
+        } else if (const auto counted = CountedRepeatAt(at)) {
+            q = {true, counted->min == 0, counted->end};
         } else {
             return q;
         }
         if (q.end < p_.size() && (p_[q.end] == u'?' || p_[q.end] == u'+')) ++q.end;
         return q;
+    }
+
+    struct Counted {
+        size_t min = 0, max = 0;
+        size_t end = 0;  // after the closing brace
+    };
+    // The counted repetition {n}, {n,} or {n,m} whose brace opens at `at`; none where the brace
+    // is a literal.
+    std::optional<Counted> CountedRepeatAt(size_t at) const {
+        size_t j = at + 1;
+        auto number = [&](size_t& value) {
+            const size_t s = j;
+            value = 0;
+            while (j < p_.size() && p_[j] >= u'0' && p_[j] <= u'9') {
+                value = std::min<size_t>(value * 10 + (p_[j] - u'0'), 1'000'000);
+                ++j;
+            }
+            return j > s;
+        };
+        Counted counted;
+        if (!number(counted.min)) return std::nullopt;
+        counted.max = counted.min;
+        if (j < p_.size() && p_[j] == u',') {
+            ++j;
+            if (!number(counted.max)) counted.max = SIZE_MAX;
+        }
+        if (j >= p_.size() || p_[j] != u'}') return std::nullopt;
+        counted.end = j + 1;
+        return counted;
+    }
+
+    // The code unit of the escape \uXXXX or \xHH that stands at `at`: the length of the escape,
+    // 0 when the escape there is another one, npos when its hexadecimal digits are missing.
+    size_t HexEscapeAt(size_t at, char16_t& value) const {
+        const char16_t kind = at + 1 < p_.size() ? p_[at + 1] : 0;
+        const size_t digits = kind == u'u' ? 4 : kind == u'x' ? 2 : 0;
+        if (digits == 0) return 0;
+        if (at + 2 + digits > p_.size()) return std::u16string_view::npos;
+        value = 0;
+        for (size_t k = 0; k < digits; ++k) {
+            const int h = HexValue(p_[at + 2 + k]);
+            if (h < 0) return std::u16string_view::npos;
+            value = static_cast<char16_t>(value * 16 + h);
+        }
+        return 2 + digits;
     }
 
     // Walks the pieces of one alternative from `j` until it ends (| or ) or the end of the
@@ -386,16 +390,10 @@ private:
             } else if (c == u'\\') {
                 if (j + 1 >= p_.size()) return Walk::Unknown;
                 const char16_t e = p_[j + 1];
-                if (e == u'u' || e == u'x') {
-                    const size_t digits = e == u'u' ? 4 : 2;
-                    char16_t value = 0;
-                    for (size_t k = 0; k < digits; ++k) {
-                        const int h = j + 2 + k < p_.size() ? HexValue(p_[j + 2 + k]) : -1;
-                        if (h < 0) return Walk::Unknown;
-                        value = static_cast<char16_t>(value * 16 + h);
-                    }
-                    if (!LiteralExcludes(value, item)) return Walk::Unknown;
-                    j += 2 + digits;
+                char16_t value = 0;
+                if (const size_t length = HexEscapeAt(j, value); length != 0) {
+                    if (length == std::u16string_view::npos || !LiteralExcludes(value, item)) return Walk::Unknown;
+                    j += length;
                 } else if (e == u's' || e == u'd') {
                     if ((e == u's') == (item == Repeated::Space)) return Walk::Unknown;
                     j += 2;
@@ -434,15 +432,9 @@ private:
             }
             if (k + 1 >= end) return std::nullopt;
             const char16_t e = p_[k + 1];
-            if (e == u'u' || e == u'x') {
-                const size_t digits = e == u'u' ? 4 : 2;
-                value = 0;
-                for (size_t d = 0; d < digits; ++d) {
-                    const int h = k + 2 + d < end ? HexValue(p_[k + 2 + d]) : -1;
-                    if (h < 0) return std::nullopt;
-                    value = static_cast<char16_t>(value * 16 + h);
-                }
-                k += 2 + digits;
+            if (const size_t length = HexEscapeAt(k, value); length != 0) {
+                if (length == std::u16string_view::npos || k + length >= end) return std::nullopt;
+                k += length;
                 return true;
             }
             if (e == u's' || e == u'd') {
@@ -544,17 +536,12 @@ private:
 
     // \uXXXX and \xHH give a code unit; returns false when the escape is not one of them.
     bool NumericEscape(char32_t& value) {
-        char16_t kind = p_[i_ + 1];
-        size_t digits = kind == u'u' ? 4 : kind == u'x' ? 2 : 0;
-        if (digits == 0) return false;
-        if (i_ + 2 + digits > p_.size()) Unsupported(p_, i_);
-        value = 0;
-        for (size_t k = 0; k < digits; ++k) {
-            char16_t h = p_[i_ + 2 + k];
-            if (!IsHex(h)) Unsupported(p_, i_);
-            value = value * 16 + static_cast<char32_t>(HexValue(h));
-        }
-        i_ += 2 + digits;
+        char16_t unit = 0;
+        const size_t length = HexEscapeAt(i_, unit);
+        if (length == 0) return false;
+        if (length == std::u16string_view::npos) Unsupported(p_, i_);
+        value = unit;
+        i_ += length;
         return true;
     }
 
@@ -805,6 +792,7 @@ private:
             // In the metered form an atomic group stands inside a group of its own: repeated
             // directly, one that can match nothing passes its callouts once more per position
             // under the machine code than under the interpreter, and so would be charged more.
+            if (k == u'>') atomicGroup_ = true;
             if (metered_ && k == u'>') out_ += u"?:(";
             out_.append(p_.substr(i_, 2));
             i_ += 2;
@@ -836,27 +824,11 @@ private:
 
     // A counted repetition {n}, {n,} or {n,m} (true); any other brace is a literal.
     bool Braces() {
-        size_t j = i_ + 1;
-        auto number = [&](size_t& value) {
-            size_t s = j;
-            value = 0;
-            while (j < p_.size() && p_[j] >= u'0' && p_[j] <= u'9') {
-                value = std::min<size_t>(value * 10 + (p_[j] - u'0'), 1'000'000);
-                ++j;
-            }
-            return j > s;
-        };
-        size_t min = 0, max = 0;
-        bool ok = number(min);
-        max = min;
-        if (ok && j < p_.size() && p_[j] == u',') {
-            ++j;
-            if (!number(max)) max = SIZE_MAX;
-        }
-        if (ok && j < p_.size() && p_[j] == u'}') {
-            out_.append(p_.substr(i_, j + 1 - i_));
-            i_ = j + 1;
-            analysis_.Repeat(min, max);
+        if (const auto counted = CountedRepeatAt(i_)) {
+            quantifiedGroup_ = pieceIsGroup_;
+            out_.append(p_.substr(i_, counted->end - i_));
+            i_ = counted->end;
+            analysis_.Repeat(counted->min, counted->max);
             CalloutAfterPiece();
             return true;
         }
@@ -877,6 +849,9 @@ private:
     // possessive mark, if any, is copied.
     enum class Due { None, Step, CostlyScan } calloutDue_ = Due::None;
     size_t pieceStart_ = std::u16string::npos;  // where the text of the last piece starts in out_
+    bool pieceIsGroup_ = false;     // the last piece is a group
+    bool quantifiedGroup_ = false;  // the piece the last quantifier repeats is a group
+    bool atomicGroup_ = false;      // Translation::AtomicGroup
 
     // Sets the callout due after the quantifier just read: a repetition of a class that tests a
     // Unicode property (\p, \w, or \d among other members) scans several times slower per unit

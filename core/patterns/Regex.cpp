@@ -96,6 +96,15 @@ bool ContainsAnyKey(std::u16string_view subject, const std::vector<std::u16strin
     return false;
 }
 
+// Runs `use` within the session of the parse running on this thread, or, outside a parse, a
+// session of its own for a subject of `length` units.
+template <typename Use>
+decltype(auto) InSession(size_t length, Use&& use) {
+    if (Session* current = Session::Current()) return use(*current);
+    Session session(length);
+    return use(session);
+}
+
 }  // namespace
 
 Match::Match(const Match& other) {
@@ -186,27 +195,21 @@ pcre2_code* Regex::CompileTranslated(std::u16string_view translated, int& error,
     return code;
 }
 
-pcre2_code* Regex::CompileOrThrow(std::u16string_view translated) const {
+pcre2_code* Regex::CompileOrThrow(std::u16string_view translated, std::string_view form) const {
     int error = 0;
     pcre2_code* code = CompileTranslated(translated, error, atomicGroup_);
     if (code == nullptr) {
         if (error == PCRE2_ERROR_NOMEMORY) throw std::bad_alloc();
-        throw KestrinError("Invalid pattern '" + Text::ToUtf8(source_) + "': " + EngineMessage(error));
+        throw KestrinError("Invalid pattern '" + Text::ToUtf8(source_) + "': " + EngineMessage(error) + std::string(form));
     }
     return code;
 }
 
 pcre2_code* Regex::CompileMetered() const {
     // The engine accepted the plain form, so only the callouts can make it refuse this one.
-    int error = 0;
-    pcre2_code* code = CompileTranslated(Translate(source_, TranslationForm::Metered).Pcre, error, atomicGroup_);
-    if (code == nullptr) {
-        if (error == PCRE2_ERROR_NOMEMORY) throw std::bad_alloc();
-        throw KestrinError("Invalid pattern '" + Text::ToUtf8(source_) + "': " + EngineMessage(error) +
-                           " in the form that bounds the work on titles longer than " +
-                           std::to_string(Utilities::MeteredLength) + " characters");
-    }
-    return code;
+    return CompileOrThrow(Translate(source_, TranslationForm::Metered).Pcre,
+                          " in the form that bounds the work on titles longer than " +
+                              std::to_string(Utilities::MeteredLength) + " characters");
 }
 
 void Regex::CompileCode() const {
@@ -350,15 +353,11 @@ bool Regex::Run(std::u16string_view subject, size_t start, Match* out, Session& 
 }
 
 Match Regex::Find(std::u16string_view subject, size_t start) const {
-    if (Session* current = Session::Current()) return Find(subject, *current, start);
-    Session session(subject.size());
-    return Find(subject, session, start);
+    return InSession(subject.size(), [&](Session& session) { return Find(subject, session, start); });
 }
 
 bool Regex::IsMatch(std::u16string_view subject) const {
-    if (Session* current = Session::Current()) return IsMatch(subject, *current);
-    Session session(subject.size());
-    return IsMatch(subject, session);
+    return InSession(subject.size(), [&](Session& session) { return IsMatch(subject, session); });
 }
 
 Match Regex::Find(std::u16string_view subject, Session& session, size_t start) const {
@@ -373,22 +372,14 @@ bool Regex::IsMatch(std::u16string_view subject, Session& session) const {
 
 std::u16string Regex::ReplaceAll(std::u16string_view subject, std::u16string_view replacement) const {
     std::u16string out;
-    auto replace = [&](Session& session) {
+    InSession(subject.size(), [&](Session& session) {
         if (!ReplaceInto(subject, replacement, session, out)) out.assign(subject);
-    };
-    if (Session* current = Session::Current()) {
-        replace(*current);
-    } else {
-        Session session(subject.size());
-        replace(session);
-    }
+    });
     return out;
 }
 
 bool Regex::ReplaceAllIn(std::u16string& text, std::u16string_view replacement) const {
-    if (Session* current = Session::Current()) return ReplaceAllIn(text, replacement, *current);
-    Session session(text.size());
-    return ReplaceAllIn(text, replacement, session);
+    return InSession(text.size(), [&](Session& session) { return ReplaceAllIn(text, replacement, session); });
 }
 
 bool Regex::ReplaceAllIn(std::u16string& text, std::u16string_view replacement, Session& session) const {

@@ -130,16 +130,16 @@ private:
     // Compiles the translated text and reads the group names; throws KestrinError when the
     // engine refuses it.
     void CompileCode() const;
-    // CompileTranslated for this pattern; throws KestrinError when the engine refuses the text.
-    pcre2_real_code_16* CompileOrThrow(std::u16string_view translated) const;
+    // CompileTranslated for this pattern; throws KestrinError when the engine refuses the text,
+    // naming the form of the pattern (`form`, appended to the engine's message) if not plain.
+    pcre2_real_code_16* CompileOrThrow(std::u16string_view translated, std::string_view form = {}) const;
     // The metered form's code, without machine code; throws KestrinError when the engine
     // refuses it (too large, with the callouts in every copy of a counted repetition).
     pcre2_real_code_16* CompileMetered() const;
     // The compiled code, with machine code where the engine can generate it, made once.
     void Ready() const;
-    // The metered form (see Utilities::MeteredLength): the same text with callouts at its start
-    // and after every repetition of variable length, made once, on the first match of a
-    // metered session.
+    // The metered form (TranslationForm::Metered, Utilities::MeteredLength), made once, on the
+    // first match of a metered session.
     void ReadyMetered() const;
     // Writes the subject with every match replaced into `out`; false, with `out` untouched, when
     // nothing matches.

@@ -40,20 +40,6 @@ std::u16string Join(std::initializer_list<std::u16string_view> parts) {
     return out;
 }
 
-// Recognises a title by one pattern, its group "title" read as the title.
-class OnePatternParser final : public Core::BaseParser {
-public:
-    explicit OnePatternParser(std::u16string_view pattern) : pattern_(pattern) {
-        SinglePatterns = {&pattern_};
-        InitMap();
-    }
-    std::u16string_view GroupName() const override { return u"Custom"; }
-    Core::EnumGroupType GroupType() const override { return Core::EnumGroupType::Translation; }
-
-private:
-    Regex pattern_;
-};
-
 std::string ParseWith(std::u16string_view pattern, std::u16string_view title) {
     const Kestrin facade([&](ParserOptions& o) {
         o.UseDefaultParsers = false;

@@ -48,20 +48,6 @@ std::string Printable(std::u16string_view text) {
     return out;
 }
 
-// Recognises a title by one pattern, reported as the title.
-class OnePatternParser final : public Core::BaseParser {
-public:
-    explicit OnePatternParser(std::u16string_view pattern) : pattern_(u"(?<title>" + std::u16string(pattern) + u")") {
-        SinglePatterns = {&pattern_};
-        InitMap();
-    }
-    std::u16string_view GroupName() const override { return u"OnePattern"; }
-    Core::EnumGroupType GroupType() const override { return Core::EnumGroupType::Translation; }
-
-private:
-    Regex pattern_;
-};
-
 }  // namespace
 
 TEST(PatternEngine, MatchesThatTheStartOfMatchSearchMissedAreFound) {
@@ -120,7 +106,9 @@ TEST(PatternEngine, MatchesThatTheStartOfMatchSearchMissedAreFound) {
         // The same through a parser of a facade: the title is the match.
         const Kestrin facade([&](ParserOptions& o) {
             o.UseDefaultParsers = false;
-            o.CustomParsers->push_back(std::make_shared<const OnePatternParser>(c.pattern));
+            // The whole match reported as the title.
+            o.CustomParsers->push_back(
+                std::make_shared<const OnePatternParser>(u"(?<title>" + std::u16string(c.pattern) + u")"));
         });
         const auto result = facade.Parse(std::u16string_view(c.subject));
         EXPECT_NE(result, nullptr);

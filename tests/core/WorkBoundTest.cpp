@@ -10,10 +10,12 @@
 #include "core/StringUtils.h"
 #include "core/patterns/Regex.h"
 #include "core/patterns/Utilities.h"
+#include "support/HostileTitles.h"
 #include "support/TestSupport.h"
 #include "support/TitleFiles.h"
 
 using namespace KestrinTest;
+using Orvane::Kestrin::HostileTitles::PartnerRuns;
 using Orvane::Kestrin::Patterns::Regex;
 using Orvane::Kestrin::Patterns::Session;
 using Orvane::Kestrin::Patterns::Utilities;
@@ -59,17 +61,6 @@ std::u16string Padded(std::u16string_view title, size_t at, std::u16string_view 
     while (fill.size() + title.size() < length) fill += padding;
     fill.resize(length - title.size());
     return std::u16string(title.substr(0, at)) + fill + std::u16string(title.substr(at));
-}
-
-// `【a&动漫国&` then seven `【`, repeated, ending `[a][1]`: the partner parts of the DMG patterns
-// rescan the rest of such a title from every start and for every `&`.
-std::u16string PartnerRuns(size_t length) {
-    const std::u16string unit = u"【a&动漫国&【【【【【【【";
-    const std::u16string end = u"[a][1]";
-    std::u16string title;
-    while (title.size() + end.size() < length) title += unit;
-    title.resize(length - end.size());
-    return title + end;
 }
 
 }  // namespace
