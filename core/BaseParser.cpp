@@ -38,7 +38,7 @@ const std::vector<std::pair<std::shared_ptr<const Regex>, std::u16string_view>>&
         };
         std::vector<std::pair<std::shared_ptr<const Regex>, std::u16string_view>> out;
         for (const auto& [pattern, name] : kAliases)
-            out.emplace_back(std::make_shared<const Regex>(pattern, Regex::Compile::OnFirstMatch), name);
+            out.emplace_back(std::make_shared<const Regex>(pattern, Regex::Origin::Library), name);
         return out;
     }();
     return rules;
@@ -127,8 +127,8 @@ void BaseParser::AddGroupName(std::shared_ptr<const Regex> pattern, std::u16stri
     DeriveGroupNameRules(*this);
 }
 
-const Regex* BaseParser::CompileOwned(std::u16string_view text, Regex::Compile when) {
-    ownedPatterns_.push_back(std::make_unique<Regex>(text, when));
+const Regex* BaseParser::CompileOwned(std::u16string_view text, Regex::Origin origin) {
+    ownedPatterns_.push_back(std::make_unique<Regex>(text, origin));
     return ownedPatterns_.back().get();
 }
 

@@ -200,8 +200,9 @@ protected:
     // only once.
     void AddGroupName(std::shared_ptr<const Regex> pattern, std::u16string_view canonicalName);
     // Compiles a pattern that belongs to this parser object (an exclusion rule, say): by
-    // default at once, so that a text the engine refuses throws here.
-    const Regex* CompileOwned(std::u16string_view text, Regex::Compile when = Regex::Compile::AtConstruction);
+    // default as a custom pattern (Regex::Origin), compiled at once, so that a text the engine
+    // refuses throws here, and metered on every title.
+    const Regex* CompileOwned(std::u16string_view text, Regex::Origin origin = Regex::Origin::Custom);
 
 private:
     enum class Shape { SingleEpisode, Batch };

@@ -16,12 +16,12 @@ namespace Orvane::Kestrin::Utils {
 using Models::Enums::EnumResolution;
 
 const Patterns::Regex& StringUtils::WidthHeightRegex() {
-    static const Patterns::Regex regex(u"(?<width>\\d+)x(?<height>\\d+)", Patterns::Regex::Compile::OnFirstMatch);
+    static const Patterns::Regex regex(u"(?<width>\\d+)x(?<height>\\d+)", Patterns::Regex::Origin::Library);
     return regex;
 }
 
 const Patterns::Regex& StringUtils::HeightRegex() {
-    static const Patterns::Regex regex(u"(?<height>\\d+)p", Patterns::Regex::Compile::OnFirstMatch);
+    static const Patterns::Regex regex(u"(?<height>\\d+)p", Patterns::Regex::Origin::Library);
     return regex;
 }
 

@@ -11,7 +11,7 @@ public:
     static const Regex& Pattern() {
         static const Regex pattern(
             uR"re(\[ANi](?<title>.+?)-\s?(?<episode>\d+)(?:v(?<version>\d+))?\s?\[(?<resolution>\d+p)]\[(?<websource>Baha)]\[(?<source>WEB-DL)]\[(?<aCodec>AAC)\s(?<vCodec>AVC)]\[(?<lang>.+?)])re",
-            Regex::Compile::OnFirstMatch);
+            Regex::Origin::Library);
         return pattern;
     }
 

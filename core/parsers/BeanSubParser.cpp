@@ -9,7 +9,7 @@ public:
     static const Regex& MultiplePattern() {
         static const Regex pattern(
             uR"re(【(?<group>(?:[^\[\]]+&)?豌豆字幕组(?:&[^\[\]]+)?)】\[(?<title>[^\[\]]+?)\]\[(?<start>\d+)-(?<end>\d+)(?:[\u4e00-\u9fff\s]+)(?:v(?<version>\d+))?](?:\[合集])?\[(?<lang>.+?)]\[(?<resolution>\d+p)]\[(mp4|mkv)])re",
-            Regex::Compile::OnFirstMatch);
+            Regex::Origin::Library);
         return pattern;
     }
 
@@ -17,7 +17,7 @@ public:
     static const Regex& SinglePattern1() {
         static const Regex pattern(
             uR"re(【(?<group>(?:[^\[\]]+&)?豌豆字幕组(?:&[^\[\]]+)?)】(?:★\d+月新番)?\[(?<title>[^\[\]]+?)\]\[(?:\d+\()?(?<episode>\d+)(?:\))?]\[v(?<version>\d+)]\[(?<lang>.+?)]\[(?<resolution>\d+p)]\[(mp4|mkv)](?:\sv(?<version>\d+))?)re",
-            Regex::Compile::OnFirstMatch);
+            Regex::Origin::Library);
         return pattern;
     }
 
@@ -25,7 +25,7 @@ public:
     static const Regex& SinglePattern2() {
         static const Regex pattern(
             uR"re(【(?<group>(?:[^\[\]]+&)?豌豆字幕组(?:&[^\[\]]+)?)】(?<mediaType>★剧场版)\[(?<title>[^\[\]]+?)\]\[(?<lang>.+?)]\[(?<resolution>\d+p)]\[(mp4|mkv)](?:\sv(?<version>\d+))?)re",
-            Regex::Compile::OnFirstMatch);
+            Regex::Origin::Library);
         return pattern;
     }
 
@@ -33,7 +33,7 @@ public:
     static const Regex& SinglePattern3() {
         static const Regex pattern(
             uR"re(\[(?<group>(?:[^\[\]]+&)?BeanSub(?:&[^\[\]]+)?)]\[(?<title>[^\[\]]+?)\]\[(?<mediaType>movie)\]\[(?<lang>.+?)]\[(?<resolution>\d+p)]\[(?<vCodec>x264)_?(?<aCodec>aac)?](?:\sv(?<version>\d+))?)re",
-            Regex::Compile::OnFirstMatch);
+            Regex::Origin::Library);
         return pattern;
     }
 

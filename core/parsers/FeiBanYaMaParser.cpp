@@ -9,7 +9,7 @@ public:
     static const Regex& SinglePattern1() {
         static const Regex pattern(
             uR"re(\[Feibanyama](?<title>[^\[\]]+?)-\s?(?<episode>\d+)(?:v(?<version>\d+))?\s?\[(?<websource>CR|ABEMA|AMZN|IQIYI)\s(?<source>[a-z]+Rip)\s(?<resolution>\d+p)\s(?<vCodec>HEVC)(?:-?(?<rate>\d+)bit)?\s(?<aCodec>AAC|OPUS|E-AC-3)\s(?<lang>.+?)])re",
-            Regex::Compile::OnFirstMatch);
+            Regex::Origin::Library);
         return pattern;
     }
 
@@ -17,7 +17,7 @@ public:
     static const Regex& SinglePattern2() {
         static const Regex pattern(
             uR"re(\[沸班亚马制作组](?<title>[^\[\]]+?)-\s?(?<episode>\d+)(?:v(?<version>\d+))?\s?\[(?<websource>CR|ABEMA|AMZN|IQIYI)\s(?<source>[a-z]+Rip)\s(?:AI)?(?<resolution>\d+p)\s(?<vCodec>HEVC)(?:-?(?<rate>\d+)bit)?\s(?<aCodec>AAC|OPUS|E-AC-3)]\[(?<lang>.+?)])re",
-            Regex::Compile::OnFirstMatch);
+            Regex::Origin::Library);
         return pattern;
     }
 

@@ -12,14 +12,14 @@ public:
     static const Regex& SinglePattern1() {
         static const Regex pattern(
             uR"re(\[(?<title>[^\[\]]+?)]\[(?<episode>\d+(?:\.\d+)?)]\[BDRIP]\[(?<resolution>\d+p)]\[(?<vCodec>H264|H265)_(?<aCodec>FLAC)(?:x2)?]\.mkv)re",
-            Regex::Compile::OnFirstMatch);
+            Regex::Origin::Library);
         return pattern;
     }
 
     static const Regex& SinglePattern2() {
         static const Regex pattern(
             uR"re(\[(?<title>[^\[\]]+?)]\[BDRIP]\[(?<resolution>\d+p)]\[(?<vCodec>H264|H265)_(?<aCodec>FLAC)(?:x2)?]\.mkv)re",
-            Regex::Compile::OnFirstMatch);
+            Regex::Origin::Library);
         return pattern;
     }
 
@@ -28,7 +28,7 @@ public:
         // Disc extras: commercials, character and numbered promotional videos, menus,
         // creditless openings and endings, logo clips, short-anime extras, CM collections.
         // Compiled on the first title of the group, like the group's own patterns.
-        auto Exclusion = [this](std::u16string_view text) { return CompileOwned(text, Regex::Compile::OnFirstMatch); };
+        auto Exclusion = [this](std::u16string_view text) { return CompileOwned(text, Regex::Origin::Library); };
         ExcludePatterns = {
             Exclusion(uR"re(TV-CM\s[^\[\]]+Ver\.)re"),
             Exclusion(uR"re(Character\sPV\s[^\[\]]+Ver\.)re"),

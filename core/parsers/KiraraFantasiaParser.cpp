@@ -12,7 +12,7 @@ public:
     static const Regex& SinglePattern1() {
         static const Regex pattern(
             uR"re(\[(黒ネズミたち|Up\sto\s21°C|Dynamis\sOne)](?<title>.+?)-\s?(?<episode>\d+)(?:v(?<version>\d+(?:\.\d+)?))?(\([a-z0-9]\))?\s?\((?<websource>(B-Global(\sDonghua)?|CR|ABEMA|Baha))\s?(?<resolution>\d+x\d+)\s?(?<vCodec>HEVC|AVC)\s?(?<aCodec>HEVC|AAC|AVC)*\s?(?<extension>(MP4|MKV))\))re",
-            Regex::Compile::OnFirstMatch);
+            Regex::Origin::Library);
         return pattern;
     }
 
@@ -20,7 +20,7 @@ public:
     static const Regex& SinglePattern2() {
         static const Regex pattern(
             uR"re(\[(黒ネズミたち|Up\sto\s21°C|Dynamis\sOne)](?<title>.+?)-\s?(?<mediaType>电影)\s?\((?<websource>(B-Global(\sDonghua)?|CR|ABEMA|Baha))\s?(?<resolution>\d+x\d+)\s?(?<vCodec>HEVC|AVC)\s?(?<aCodec>HEVC|AAC|AVC)*\s?(?<extension>(MP4|MKV))\))re",
-            Regex::Compile::OnFirstMatch);
+            Regex::Origin::Library);
         return pattern;
     }
 
@@ -28,7 +28,7 @@ public:
     static const Regex& SinglePattern3() {
         static const Regex pattern(
             uR"re(\[(黒ネズミたち|Up\sto\s21°C|Dynamis\sOne)](?<title>.+?)-\s?(?<mediaType>OVA)(?<episode>\d+)?\s?\((?<websource>(B-Global(\sDonghua)?|CR|ABEMA|Baha))\s?(?<resolution>\d+x\d+)\s?(?<vCodec>HEVC|AVC)\s?(?<aCodec>HEVC|AAC|AVC)*\s?(?<extension>(MP4|MKV))\))re",
-            Regex::Compile::OnFirstMatch);
+            Regex::Origin::Library);
         return pattern;
     }
 

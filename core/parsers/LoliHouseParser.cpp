@@ -11,7 +11,7 @@ public:
     static const Regex& MultiplePattern() {
         static const Regex pattern(
             uR"re(\[(?<group>(?:[^\[\]]+&)?LoliHouse)](?<title>[^\[\]]+?)\[(?<start>\d+)-(?<end>\d+)\s*[^\[\]]*]\[(?<source>[a-z]+Rip)\s(?<resolution>\d+p)[^\[\]]*\]\[(?<lang>.+?)])re",
-            Regex::Compile::OnFirstMatch);
+            Regex::Origin::Library);
         return pattern;
     }
 
@@ -19,7 +19,7 @@ public:
     static const Regex& SinglePattern1() {
         static const Regex pattern(
             uR"re(\[(?<group>(?:[^\[\]]+&)?LoliHouse)](?<title>[^\[\]]+?)-?\s*(?<episode>\d+)(?:v(?<version>\d+))?\s*(?:\([\u4e00-\u9fff]+\))?\[(?<source>[a-z]+Rip)\s(?<resolution>\d+p)\s?(?<vCodec>AVC|HEVC)\s?(?:-?(?<rate>\d+)bit)?\s?(?<aCodec>AAC)?(?:x2)?]\[(?<lang>.+?)])re",
-            Regex::Compile::OnFirstMatch);
+            Regex::Origin::Library);
         return pattern;
     }
 
@@ -27,7 +27,7 @@ public:
     static const Regex& SinglePattern2() {
         static const Regex pattern(
             uR"re(\[(?<group>(?:[^\[\]]+&)?LoliHouse)](?<title>[^\[\]]+?)-?\s*(?<episode>\d+)(?:v(?<version>\d+))?\s*(?:\([\u4e00-\u9fff]+\))?\[(?<source>[a-z]+Rip)\s(?<resolution>\d+p)[^\[\]]*]\.(?<lang>[^\.]*))re",
-            Regex::Compile::OnFirstMatch);
+            Regex::Origin::Library);
         return pattern;
     }
 
@@ -35,7 +35,7 @@ public:
     static const Regex& SinglePattern3() {
         static const Regex pattern(
             uR"re(\[(?<group>(?:[^\[\]]+&)?LoliHouse)](?<title>[^\[\]]+?)-?\s*(?<episode>\d+)(?:v(?<version>\d+))?\s*(?:\([\u4e00-\u9fff]+\))?\[(?<source>[a-z]+Rip)\s(?<resolution>\d+p)[^\[\]]*])re",
-            Regex::Compile::OnFirstMatch);
+            Regex::Origin::Library);
         return pattern;
     }
 

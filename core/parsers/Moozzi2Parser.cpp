@@ -11,7 +11,7 @@ public:
     static const Regex& SinglePattern() {
         static const Regex pattern(
             uR"re(\[Moozzi2](?<title>[^\[\]]+?)-\s?(?<episode>\d+)\s(?:END|SP)?\s?\(BD\s(?<resolution>\d+x\d+)\s(?<vCodec>(?:x\.?265|x\.?264)(?:-?(?<rate>\d+)bit)?)\s(?<aCodec>Flac)(?:x\d)?\))re",
-            Regex::Compile::OnFirstMatch);
+            Regex::Origin::Library);
         return pattern;
     }
 

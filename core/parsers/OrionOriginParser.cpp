@@ -11,14 +11,14 @@ public:
     static const Regex& SinglePattern1() {
         static const Regex pattern(
             uR"re(\[猎户(?:手抄|压制)部](?<title>.+?)\[(?<episode>\d+)(?:v(?<version>\d+))?]\s?\[(?<resolution>\d+p)]\s?\[(?<lang>.+?)](?:\s?\[\d{4}年\d{1,2}月番])?)re",
-            Regex::Compile::OnFirstMatch);
+            Regex::Origin::Library);
         return pattern;
     }
 
     static const Regex& SinglePattern2() {
         static const Regex pattern(
             uR"re(\[orion\sorigin](?<title>.+?)\[(?<episode>\d+)(?:v(?<version>\d+))?]\s?\[(?<resolution>\d+p)]\s\[(?<vCodec>H265)\s(?<aCodec>AAC)]\s\[(?<lang>.+?)])re",
-            Regex::Compile::OnFirstMatch);
+            Regex::Origin::Library);
         return pattern;
     }
 

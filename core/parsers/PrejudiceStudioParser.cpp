@@ -15,21 +15,21 @@ public:
     static const Regex& SinglePattern1() {
         static const Regex pattern(
             uR"re(\[Prejudice-Studio](?<title>[^\[\]]+?)-\s?(?<episode>\d+)(?:v(?<version>\d+))?\s?\[(?<websource>Bilibili)?\s?(?<source>WEB-DL|WebRip)\s(?<resolution>\d+p)\s(?<vCodec>AVC|HEVC|H264)\s(?:(?<rate>\d+)bit)?\s?(?<aCodec>AAC)\s?(?<extension>MP4|MKV)?]\[(?<lang>.+?)](?:\[v(?<version>\d+)])?)re",
-            Regex::Compile::OnFirstMatch);
+            Regex::Origin::Library);
         return pattern;
     }
 
     static const Regex& SinglePattern2() {
         static const Regex pattern(
             uR"re(\[Prejudice-Studio](?<title>[^\[\]]+?)-\s?(?<mediaType>Movie|OVA)(?<episode>\d+)?(?:v(?<version>\d+))?\s?\[(?<websource>Bilibili)?\s?(?<source>WEB-DL|WebRip)\s(?<resolution>\d+p)\s(?<vCodec>AVC|HEVC|H264)\s(?:(?<rate>\d+)bit)?\s?(?<aCodec>AAC)\s?(?<extension>MP4|MKV)?]\[(?<lang>.+?)](?:\[v(?<version>\d+)])?)re",
-            Regex::Compile::OnFirstMatch);
+            Regex::Origin::Library);
         return pattern;
     }
 
     static const Regex& MultiplePattern() {
         static const Regex pattern(
             uR"re(\[Prejudice-Studio](?<title>[^\[\]]+?)\s?\[(?<start>\d+)-(?<end>\d+)](?:\[无水印])?\[(?<websource>Bilibili)\s(?<source>WEB-DL|WebRip)\s(?<resolution>\d+p)\s(?<vCodec>AVC|HEVC|H264)\s(?:(?<rate>\d+)bit)\s(?<aCodec>AAC)\s?(?<extension>MP4|MKV)?]\[(?<lang>.+?)](?:\[v(?<version>\d+)])?)re",
-            Regex::Compile::OnFirstMatch);
+            Regex::Origin::Library);
         return pattern;
     }
 

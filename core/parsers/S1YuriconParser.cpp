@@ -13,14 +13,14 @@ public:
     static const Regex& SinglePattern1() {
         static const Regex pattern(
             uR"re(\[(?<group>(?:[^\[\]]+&)?S1(?:YURICON|百综字幕组)(?:&[^\[\]]+)?)](?<title>[^\[\]]+?)(?:\[v(?<version>\d+)])?\[(?<episode>\d+)](?:\[(?<resolution>\d+p)])?\[(?<source>[a-z]+Rip)](?:\[(?<vCodec>HEVC|AVC)_(?<aCodec>EAC3|AAC)])?\[(:?ch[st]\]\[)?(?<lang>.+?)])re",
-            Regex::Compile::OnFirstMatch);
+            Regex::Origin::Library);
         return pattern;
     }
 
     static const Regex& MultiplePattern() {
         static const Regex pattern(
             uR"re(\[(?<group>(?:[^\[\]]+&)?S1(?:YURICON|百综字幕组)(?:&[^\[\]]+)?)](?<title>[^\[\]]+?)(?:\[v(?<version>\d+)])?\[(?<start>\d+)-(?<end>\d+)](?:\[(?<resolution>\d+p)])?\[(?<source>[a-z]+Rip)](?:\[(?<vCodec>HEVC|AVC)_(?<aCodec>EAC3|AAC)])?\[(:?ch[st]\]\[)?(?<lang>.+?)])re",
-            Regex::Compile::OnFirstMatch);
+            Regex::Origin::Library);
         return pattern;
     }
 

@@ -14,28 +14,28 @@ public:
     static const Regex& MultiplePattern() {
         static const Regex pattern(
             uR"re(\[霜庭云花Sub]\[(?<title>[^\[\]]+?)]\[(?<start>\d+)-(?<end>\d+)\s?(?<OAD>[a-z\u4e00-\u9fff]+)?]\[(?<resolution>\d+p)]\[(?<vCodec>HEVC|AVC)\s?(?<aCodec>AAC)?]\[(?<lang>.+?)]\[(?<source>[a-z]+Rip)])re",
-            Regex::Compile::OnFirstMatch);
+            Regex::Origin::Library);
         return pattern;
     }
 
     static const Regex& SinglePattern1() {
         static const Regex pattern(
             uR"re(\[霜庭云花Sub]\[(?<title>[^\[\]]+?)]\[(?<episode>\d+)(?:V(?<version>\d+))?(\sEND)?]\[(?<resolution>\d+p)]\[(?<vCodec>HEVC|AVC)\s?(?<aCodec>AAC)?]\[(?<lang>.+?)]\[(?<source>[a-z]+Rip)])re",
-            Regex::Compile::OnFirstMatch);
+            Regex::Origin::Library);
         return pattern;
     }
 
     static const Regex& SinglePattern2() {
         static const Regex pattern(
             uR"re(\[霜庭云花Sub](?<title>[^\[\]]+?)-\s?(?<episode>\d+)(?:V(?<version>\d+))?\s?\[(?<source>[a-z]+Rip)\s(?<resolution>\d+p)\s(?<vCodec>HEVC|AVC)\s?(?<aCodec>AAC)?]\[(?<lang>.+?)])re",
-            Regex::Compile::OnFirstMatch);
+            Regex::Origin::Library);
         return pattern;
     }
 
     static const Regex& SinglePattern3() {
         static const Regex pattern(
             uR"re(\[STYHSub]\[(?<title>[^\[\]]+?)]\[(?<episode>\d+)(?:V(?<version>\d+))?(\sEND)?]\[(?<resolution>\d+[pP])]\[(?<source>[a-z]+Rip)]\[(?<lang>.+?)])re",
-            Regex::Compile::OnFirstMatch);
+            Regex::Origin::Library);
         return pattern;
     }
 
@@ -44,7 +44,7 @@ public:
     static const Regex& SinglePattern4() {
         static const Regex pattern(
             uR"re(\[STYHSub](?<title>[^\[\]]+?)-\s?S(?<season>\d+)E(?<episode>\d+)(?:v(?<version>\d+))?\s?-\s?\[(?<source>[a-z])\s(?<vCodec>HEVC|AVC)\s?(?<aCodec>AAC)?\s(?<lang>.+?)\s?(V(?<version1>\d+))?])re",
-            Regex::Compile::OnFirstMatch);
+            Regex::Origin::Library);
         return pattern;
     }
 

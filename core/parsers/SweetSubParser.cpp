@@ -14,21 +14,21 @@ public:
     static const Regex& MultiplePattern() {
         static const Regex pattern(
             uR"re(\[SweetSub]\[(?<title>[\u4e00-\u9fa5a-z0-9\s\p{P}]+)]\[(?<engTitle>[a-z0-9\s\p{P}]+)]\[(?<start>\d+)-(?<end>\d+)\s?(?<OAD>[a-z\u4e00-\u9fff]+)?]\[(?<source>[a-z]+Rip)]\[(?<resolution>\d+p)]\[(?<vCodec>AVC|AV1)\s(?:(?<rate>\d+)bit)]\[(?<lang>.+?)](\[(?:v(?<version1>\d+))])?)re",
-            Regex::Compile::OnFirstMatch);
+            Regex::Origin::Library);
         return pattern;
     }
 
     static const Regex& SinglePattern1() {
         static const Regex pattern(
             uR"re(\[SweetSub]\[(?<title>[\u4e00-\u9fa5a-z0-9\s\p{P}]+)]\[(?<engTitle>[a-z0-9\s\p{P}]+)]\[(?<episode>\d+)(?:v(?<version>\d+))?]\[(?<source>[a-z]+Rip)]\[(?<resolution>\d+p)]\[(?<vCodec>AVC|AV1)\s(?:(?<rate>\d+)bit)]\[(?<lang>.+?)])re",
-            Regex::Compile::OnFirstMatch);
+            Regex::Origin::Library);
         return pattern;
     }
 
     static const Regex& SinglePattern2() {
         static const Regex pattern(
             uR"re(\[SweetSub](?<title>[\u4e00-\u9fa5a-z0-9\s\p{P}]+)-\s(?<episode>\d+)(?:v(?<version>\d+))?\s?\[(?<source>[a-z]+Rip)]\[(?<resolution>\d+p)]\[(?<vCodec>AVC|AV1)\s(?:(?<rate>\d+)bit)]\[(?<lang>.+?)])re",
-            Regex::Compile::OnFirstMatch);
+            Regex::Origin::Library);
         return pattern;
     }
 

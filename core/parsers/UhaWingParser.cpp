@@ -14,7 +14,7 @@ public:
     static const Regex& SinglePattern1() {
         static const Regex pattern(
             uR"re([\[【](?<group>(?:[^\[\]]+&)?(?:悠哈璃羽字幕[社组]|UHA-Wing(?:S)?)(?:&[^\[\]]+)?)[】\]]\s?\[(?<title>[^\[\]]+?)]\[(?<episode>\d+)(?:v(?<version>\d+))?]\[(?<resolution>\d+p)\s?(?<vCodec>HEVC|x264|x265)?(?:-?(?<rate>\d+)bit)?\s?(?<aCodec>FLAC|AAC)?]\[(?<lang>.+?)])re",
-            Regex::Compile::OnFirstMatch);
+            Regex::Origin::Library);
         return pattern;
     }
 
@@ -22,7 +22,7 @@ public:
     static const Regex& SinglePattern2() {
         static const Regex pattern(
             uR"re([\[【](?<group>(?:[^\[\]]+&)?(?:悠哈璃羽字幕[社组]|UHA-Wing(?:S)?)(?:&[^\[\]]+)?)[】\]]\s?\[(?<title>[^\[\]]+?)]\[(?<episode>\d+)(?:v(?<version>\d+))?]\[(?<vCodec>HEVC|x264|x265)?(?:-?(?<rate>\d+)bit)?\s?(?<resolution>\d+p)]\[(?<lang>.+?)])re",
-            Regex::Compile::OnFirstMatch);
+            Regex::Origin::Library);
         return pattern;
     }
 
@@ -30,7 +30,7 @@ public:
     static const Regex& SinglePattern3() {
         static const Regex pattern(
             uR"re([\[【](?<group>(?:[^\[\]]+&)?(?:悠哈璃羽字幕[社组]|UHA-Wing(?:S)?)(?:&[^\[\]]+)?)[】\]]\s?\[(?<title>[^\[\]]+?)]\[(?<mediaType>Movie)]\[(?<source>[a-z]+Rip)\s(?<resolution>\d+x\d+)\s(?<vCodec>HEVC|x264|x265)(?:-?(?<rate>\d+)bit)?\s(?<aCodec>FLAC|AAC)]\[(?<extension>MKV|MP4)?\s?(?<lang>.+?)])re",
-            Regex::Compile::OnFirstMatch);
+            Regex::Origin::Library);
         return pattern;
     }
 
@@ -38,7 +38,7 @@ public:
     static const Regex& SinglePattern4() {
         static const Regex pattern(
             uR"re([\[【](?<group>(?:[^\[\]]+&)?(?:悠哈璃羽字幕[社组]|UHA-Wing(?:S)?)(?:&[^\[\]]+)?)[】\]]\s?\[(?<title>[^\[\]]+?)](?:\[(?:v(?<version>\d+))])?\[(?<mediaType>Movie)]\[(?<vCodec>x264|x265)\s(?<resolution>\d+p)]\[(?<lang>.+?)])re",
-            Regex::Compile::OnFirstMatch);
+            Regex::Origin::Library);
         return pattern;
     }
 
@@ -46,7 +46,7 @@ public:
     static const Regex& SinglePattern5() {
         static const Regex pattern(
             uR"re([\[【](?<group>(?:[^\[\]]+&)?(?:悠哈璃羽字幕[社组]|UHA-Wing(?:S)?)(?:&[^\[\]]+)?)[】\]]\s?\[(?<title>[^\[\]]+?)]\[(?<lang>.+?)]\[(?<mediaType>Movie)]\[(?<source>[a-z]+Rip)\s(?<resolution>\d+x\d+)\s?(?<vCodec>HEVC|x264|x265)?(?:-?(?<rate>\d+)bit)?\s?(?<aCodec>FLAC|AAC)?])re",
-            Regex::Compile::OnFirstMatch);
+            Regex::Origin::Library);
         return pattern;
     }
 

@@ -24,6 +24,7 @@
 #include "core/Text.h"
 #include "core/patterns/CaseFolding.h"
 #include "core/patterns/RequiredTexts.h"
+#include "core/patterns/Utilities.h"
 
 namespace Orvane::Kestrin::Patterns {
 namespace {
@@ -107,35 +108,38 @@ public:
         while (i_ < p_.size()) {
             char16_t c = p_[i_];
             // The callout after a repetition of variable length follows its lazy or possessive mark.
-            if (calloutDue_ != Due::None && !(afterQuantifier_ && (c == u'?' || c == u'+'))) {
-                EmitDueCallout();
-            }
+            if (dueRule_ && !(afterQuantifier_ && (c == u'?' || c == u'+'))) EmitDueCallout();
+            if (metered_ && !QuantifierAt(i_)) EndOfUnquantifiedPiece();
             const size_t pieceStart = out_.size();
             bool quantifier = false;
+            bool item = false;  // the piece is one item (a character, class or property)
             switch (c) {
                 case u'\\':
-                    Escape();
+                    item = Escape();
                     break;
                 case u'[':
                     Class();
+                    item = true;
                     break;
                 case u']':
                     out_ += u"\\]";
                     ++i_;
                     analysis_.Literal(u']');
+                    item = true;
                     break;
                 case u'(':
                     Group();
                     break;
                 case u'{':
                     quantifier = Braces();
+                    item = !quantifier;
                     break;
                 case u'|':
                     out_.push_back(c);
                     ++i_;
                     analysis_.Alternative();
                     // The engine comes back here when the alternatives before fail.
-                    if (metered_) out_ += kCallout;
+                    if (metered_) EmitCallout(ChargeRule{});
                     break;
                 case u')':
                     out_.push_back(c);
@@ -147,8 +151,11 @@ public:
                 case u'?':
                     if (!afterQuantifier_) {
                         quantifiedGroup_ = pieceIsGroup_;
+                        BeforeQuantifier(c == u'+' ? 1 : 0, false);
                     } else if (c == u'+' && quantifiedGroup_) {
-                        atomicGroup_ = true;  // a group repeated possessively
+                        PossessiveGroup();  // a group repeated possessively
+                        ++i_;
+                        break;
                     }
                     out_.push_back(c);
                     ++i_;
@@ -165,6 +172,7 @@ public:
                     out_.push_back(c);
                     ++i_;
                     analysis_.AnyText();
+                    item = true;
                     break;
                 case u'^':
                 case u'$':
@@ -176,9 +184,11 @@ public:
                     AppendLiteral(out_, c);
                     ++i_;
                     analysis_.Literal(c);
+                    item = true;
                     break;
             }
             afterQuantifier_ = quantifier;
+            itemStart_ = item ? pieceStart : std::u16string::npos;
             // The piece that a quantifier after it repeats: where its text starts, or none after
             // a group (whose repetitions pass the callouts inside it) or an alternative.
             if (c == u')' || c == u'|') {
@@ -189,7 +199,8 @@ public:
                 pieceIsGroup_ = false;
             }
         }
-        if (calloutDue_ != Due::None) EmitDueCallout();
+        if (dueRule_) EmitDueCallout();
+        if (metered_) EndOfUnquantifiedPiece();
         // Groups left open are closed by the analysis; the engine refuses the pattern.
         RequiredTexts texts = analysis_.Finish();
         Translation t;
@@ -198,6 +209,7 @@ public:
         t.Hint = std::move(texts.Hint);
         t.EnclosingGroup = std::move(enclosing_);
         t.AtomicGroup = atomicGroup_;
+        t.Charges = std::move(charges_);
         return t;
     }
 
@@ -518,6 +530,7 @@ private:
 
     void OpenGroup(size_t open, bool zeroWidth, bool capture) {
         groupOpens_.push_back(open);
+        groupBodies_.push_back(out_.size());
         if (capture) {
             enclosing_.push_back(openCaptures_.empty() ? 0 : openCaptures_.back());
             openCaptures_.push_back(static_cast<int>(enclosing_.size()) - 1);
@@ -528,6 +541,17 @@ private:
     void CloseGroup() {
         if (groupCaptures_.empty()) return;  // a stray ')': the engine refuses the pattern
         if (metered_ && p_.substr(groupOpens_.back(), 3) == u"(?>") out_.push_back(u')');
+        closed_ = {groupStarts_.back(), groupBodies_.back(), IsLookAround(groupOpens_.back())};
+        if (metered_ && closed_.lookAround &&
+            std::u16string_view(out_).substr(closed_.body).find(u"(?C") != std::u16string_view::npos) {
+            // A look-behind steps back before its body scans forward again, and what a
+            // look-ahead scanned is scanned again after it: the callouts at the start of the
+            // body and after it make the charge count those scans from where they start.
+            out_.insert(closed_.body, kCallout);
+            lookAroundDue_ = true;
+        }
+        groupStarts_.pop_back();
+        groupBodies_.pop_back();
         groupOpens_.pop_back();
         if (groupCaptures_.back() && !openCaptures_.empty()) openCaptures_.pop_back();
         groupCaptures_.pop_back();
@@ -577,14 +601,16 @@ private:
         i_ = close + 1;
     }
 
-    void Escape() {
+    // Writes an escape; true when it is one item (a character, class or property), false for
+    // an assertion.
+    bool Escape() {
         if (i_ + 1 >= p_.size()) Unsupported(p_, i_);
         char16_t e = p_[i_ + 1];
         char32_t value;
         if (NumericEscape(value)) {
             AppendLiteral(out_, value);
             analysis_.Literal(static_cast<char16_t>(value));
-            return;
+            return true;
         }
         // What the escape stands for in the analysis: a piece of many texts unless said below.
         enum class Piece { Any, Empty, Literal } piece = Piece::Any;
@@ -644,7 +670,7 @@ private:
             case u'P':
                 CopyProperty();
                 analysis_.AnyText();
-                return;
+                return true;
             case u'A':
             case u'z':
             case u'G':
@@ -675,6 +701,7 @@ private:
             analysis_.Empty();
         else
             analysis_.AnyText();
+        return piece != Piece::Empty;
     }
 
     // One class member: a code point, or (when `escapeText` is set) a class escape.
@@ -780,6 +807,7 @@ private:
 
     void Group() {
         const size_t open = i_;
+        groupStarts_.push_back(out_.size());
         out_ += u"(";
         ++i_;
         if (i_ >= p_.size() || p_[i_] != u'?') {
@@ -826,6 +854,7 @@ private:
     bool Braces() {
         if (const auto counted = CountedRepeatAt(i_)) {
             quantifiedGroup_ = pieceIsGroup_;
+            BeforeQuantifier(counted->min, counted->max > 1);
             out_.append(p_.substr(i_, counted->end - i_));
             i_ = counted->end;
             analysis_.Repeat(counted->min, counted->max);
@@ -847,37 +876,126 @@ private:
     const bool metered_;
     // The callout due after a quantified piece (metered form), written once its lazy or
     // possessive mark, if any, is copied.
-    enum class Due { None, Step, CostlyScan } calloutDue_ = Due::None;
+    std::optional<ChargeRule> dueRule_;
+    // The callout due after a look-around whose body holds callouts (metered form), unless a
+    // quantifier follows, whose own callout stands there.
+    bool lookAroundDue_ = false;
+    std::vector<ChargeRule> charges_{ChargeRule{}};  // Translation::Charges
     size_t pieceStart_ = std::u16string::npos;  // where the text of the last piece starts in out_
+    size_t itemStart_ = std::u16string::npos;   // the same when that piece is one item
     bool pieceIsGroup_ = false;     // the last piece is a group
     bool quantifiedGroup_ = false;  // the piece the last quantifier repeats is a group
     bool atomicGroup_ = false;      // Translation::AtomicGroup
+    // The group closed last: where its text and its body start in out_, and whether it is a
+    // look-around.
+    struct ClosedGroup {
+        size_t start = 0, body = 0;
+        bool lookAround = false;
+    } closed_;
 
-    // Sets the callout due after the quantifier just read: a repetition of a class that tests a
-    // Unicode property (\p, \w, or \d among other members) scans several times slower per unit
-    // than other repetitions, and its callout says so (kCostlyScanCallout).
+    bool IsLookAround(size_t open) const {
+        const std::u16string_view head = p_.substr(open, 4);
+        return head.substr(0, 3) == u"(?=" || head.substr(0, 3) == u"(?!" || head == u"(?<=" || head == u"(?<!";
+    }
+
+    // Whether a quantifier starts at `at`.
+    bool QuantifierAt(size_t at) const {
+        if (at >= p_.size()) return false;
+        const char16_t c = p_[at];
+        return c == u'*' || c == u'+' || c == u'?' || (c == u'{' && CountedRepeatAt(at));
+    }
+
+    // The metered form's callouts around the piece that a quantifier with minimum `min` is about
+    // to repeat; `copies` when the engine writes the piece out once per repetition (a count above
+    // one).
+    void BeforeQuantifier(size_t min, bool copies) {
+        if (!metered_) return;
+        lookAroundDue_ = false;  // the quantifier's own callout follows the look-around
+        if (itemStart_ != std::u16string::npos) {
+            PayAhead(std::max<size_t>(min, 1));
+            return;
+        }
+        if (!pieceIsGroup_) return;
+        if (closed_.lookAround) {
+            // Repeated directly, a look-around passes the callout after it once more per start
+            // under the interpreter than under the machine code; in a group of its own it does not.
+            out_.insert(closed_.start, u"(?:");
+            out_ += u")";
+            closed_.body = closed_.start + 3;
+            closed_.lookAround = false;
+        }
+        if (copies) out_.insert(closed_.body, kCallout);  // every copy passes a callout
+    }
+
+    // Before the item that ends out_ and must be tested against `tests` units: a callout that
+    // pays for those tests, where they may cost more than kUnpaidTestsAllowed.
+    void PayAhead(size_t tests) {
+        const ScanCost cost = ItemCost(std::u16string_view(out_).substr(itemStart_));
+        const uint64_t worst = std::min<uint64_t>(tests, Utilities::MaxTitleLength) * cost.other;
+        if (worst <= kUnpaidTestsAllowed) return;
+        ChargeRule rule;
+        rule.prepaid = static_cast<uint32_t>(std::min<size_t>(tests, UINT32_MAX));
+        rule.prepaidCost = cost.other;
+        const std::u16string callout = CalloutText(rule);
+        out_.insert(itemStart_, callout);
+        itemStart_ += callout.size();
+        pieceStart_ = itemStart_;
+    }
+
+    // The next piece is no quantifier: a costly item before it is tested once, a look-around
+    // before it is followed by its callout.
+    void EndOfUnquantifiedPiece() {
+        if (itemStart_ != std::u16string::npos) {
+            PayAhead(1);
+            itemStart_ = std::u16string::npos;
+        }
+        if (lookAroundDue_) EmitCallout(ChargeRule{});
+        lookAroundDue_ = false;
+    }
+
+    // A group repeated possessively, (...)*+, is written as the atomic group of its greedy
+    // repetition, (?>(...)*): the same matches, but the engine's machine code reports a capture
+    // of the possessive form made at a start position that failed ((?<t>b)*+\d+ on "b 00"
+    // matches "00" and reports t = "b"), and of the atomic form only captures of the match.
+    void PossessiveGroup() {
+        atomicGroup_ = true;
+        out_.insert(closed_.start, metered_ ? u"(?:(?>" : u"(?>");
+        if (dueRule_) EmitDueCallout();
+        out_ += metered_ ? u"))" : u")";
+    }
+
+    // Sets the callout due after the quantifier just read: it weighs the move by what the
+    // repeated item costs per unit; after a group, by 1.
     void CalloutAfterPiece() {
         if (!metered_) return;
-        calloutDue_ = Due::Step;
-        if (pieceStart_ == std::u16string::npos || pieceStart_ >= out_.size() || out_[pieceStart_] != u'[') return;
-        const std::u16string_view piece = std::u16string_view(out_).substr(pieceStart_);
-        if (piece.find(u"\\p{") != std::u16string_view::npos || piece.find(u"\\P{") != std::u16string_view::npos)
-            calloutDue_ = Due::CostlyScan;
+        ChargeRule rule;
+        if (itemStart_ != std::u16string::npos) rule.moved = ItemCost(std::u16string_view(out_).substr(itemStart_));
+        dueRule_ = rule;
+        itemStart_ = std::u16string::npos;
     }
     void EmitDueCallout() {
-        if (calloutDue_ == Due::CostlyScan) {
-            out_ += u"(?C";
-            out_ += static_cast<char16_t>(u'0' + kCostlyScanCallout);
-            out_ += u")";
-        } else {
-            out_ += kCallout;
+        EmitCallout(*dueRule_);
+        dueRule_.reset();
+    }
+    void EmitCallout(const ChargeRule& rule) { out_ += CalloutText(rule); }
+    // The callout of a rule: (?C) for the plain step, (?Cn) for the rule numbered n.
+    std::u16string CalloutText(const ChargeRule& rule) {
+        size_t n = std::find(charges_.begin(), charges_.end(), rule) - charges_.begin();
+        if (n == charges_.size()) {
+            if (n > 255)
+                throw KestrinError("Invalid pattern '" + Text::ToUtf8(p_) +
+                                   "': it needs more than 255 different charges to bound its work");
+            charges_.push_back(rule);
         }
-        calloutDue_ = Due::None;
+        if (n == 0) return std::u16string(kCallout);
+        return u"(?C" + Text::FromUtf8(std::to_string(n)) + u")";
     }
     std::vector<int> enclosing_{0};    // group 0, the whole match, has no enclosing group
     std::vector<int> openCaptures_;    // the capturing groups open, innermost last
     std::vector<bool> groupCaptures_;  // for each open group, whether it captures
     std::vector<size_t> groupOpens_;   // for each open group, where its ( stands
+    std::vector<size_t> groupStarts_;  // for each open group, where its text starts in out_
+    std::vector<size_t> groupBodies_;  // for each open group, where its body starts in out_
 };
 
 }  // namespace

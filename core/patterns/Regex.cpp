@@ -12,6 +12,7 @@
 #include "core/Text.h"
 #include "core/patterns/CaseFolding.h"
 #include "core/patterns/Dialect.h"
+#include "core/patterns/Metering.h"
 #include "core/patterns/Utilities.h"
 
 namespace Orvane::Kestrin::Patterns {
@@ -65,19 +66,6 @@ std::string EngineMessage(int code) {
 // patterns hold no atomic group and keep the optimisation.
 constexpr uint32_t kCompileOptions =
     PCRE2_UCP | PCRE2_DUPNAMES | PCRE2_NEVER_UTF | PCRE2_NEVER_BACKSLASH_C | PCRE2_NO_START_OPTIMIZE;
-
-// The callout of the metered forms: charges the session's budget for the step to here, and
-// abandons the match with the match-limit error once the budget is spent. Only a move forward
-// is charged: the engine goes back by restoring a saved position, at no cost per unit.
-int ChargeStep(pcre2_callout_block* block, void* data) {
-    Session& session = *static_cast<Session*>(data);
-    const size_t at = block->current_position;
-    const uint64_t moved = at > session.position ? at - session.position : 0;
-    session.position = at;
-    session.spent +=
-        Utilities::CalloutCost + moved * (block->callout_number == kCostlyScanCallout ? Utilities::CostlyScanWeight : 1);
-    return session.spent > session.budget ? PCRE2_ERROR_MATCHLIMIT : 0;
-}
 
 // Whether one of the texts (in case keys) occurs in the subject. A look-up in the key table
 // per unit, whatever its script.
@@ -160,20 +148,20 @@ Capture Match::Group(std::u16string_view name) const {
     return best;
 }
 
-Regex::Regex(std::u16string_view source, Compile when) : source_(source) {
+Regex::Regex(std::u16string_view source, Origin origin) : source_(source), custom_(origin == Origin::Custom) {
     Translation translation = Translate(source_);
     translated_ = std::move(translation.Pcre);
     required_ = std::move(translation.Required);
     hint_ = std::move(translation.Hint);
     enclosing_ = std::move(translation.EnclosingGroup);
     atomicGroup_ = translation.AtomicGroup;
-    if (when == Compile::AtConstruction) {
+    if (custom_) {
         CompileCode();
         // The metered form holds a callout after every quantified piece, in every copy the
         // engine makes of a counted repetition, so it can pass the engine's size limit where the
-        // plain form does not; such a pattern is refused here rather than on every long title.
+        // plain form does not; such a pattern is refused here rather than on every title.
         try {
-            meteredCode_ = CompileMetered();
+            CompileMetered();
         } catch (...) {
             pcre2_code_free(code_);  // no destructor runs for a constructor that throws
             code_ = nullptr;
@@ -205,11 +193,11 @@ pcre2_code* Regex::CompileOrThrow(std::u16string_view translated, std::string_vi
     return code;
 }
 
-pcre2_code* Regex::CompileMetered() const {
+void Regex::CompileMetered() const {
     // The engine accepted the plain form, so only the callouts can make it refuse this one.
-    return CompileOrThrow(Translate(source_, TranslationForm::Metered).Pcre,
-                          " in the form that bounds the work on titles longer than " +
-                              std::to_string(Utilities::MeteredLength) + " characters");
+    Translation metered = Translate(source_, TranslationForm::Metered);
+    meteredCode_ = CompileOrThrow(metered.Pcre, " in the form that bounds its work");
+    charges_ = std::move(metered.Charges);
 }
 
 void Regex::CompileCode() const {
@@ -259,19 +247,20 @@ void Regex::Ready() const {
     std::lock_guard lock(readyMutex_);
     if (ready_.load(std::memory_order_relaxed)) return;
     if (code_ == nullptr) CompileCode();
-    jit_ = pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE) == 0;
+    // A custom pattern always runs metered: its plain form only gives the group names.
+    jit_ = !custom_ && pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE) == 0;
     ready_.store(true, std::memory_order_release);
 }
 
 void Regex::ReadyMetered() const {
     // Only titles longer than any real one need this form, so the library's own patterns make
-    // it when first needed: start-up and memory do not pay for it. (A pattern compiled at
-    // construction compiled it then.) The text is translated again: the plain form keeps none.
+    // it when first needed: start-up and memory do not pay for it. (A custom pattern compiled
+    // it at construction.) The text is translated again: the plain form keeps none.
     if (meteredReady_.load(std::memory_order_acquire)) return;
     Ready();
     std::lock_guard lock(readyMutex_);
     if (meteredReady_.load(std::memory_order_relaxed)) return;
-    if (meteredCode_ == nullptr) meteredCode_ = CompileMetered();
+    if (meteredCode_ == nullptr) CompileMetered();
     meteredJit_ = pcre2_jit_compile(meteredCode_, PCRE2_JIT_COMPLETE) == 0;
     meteredReady_.store(true, std::memory_order_release);
 }
@@ -302,7 +291,8 @@ bool Regex::Run(std::u16string_view subject, size_t start, Match* out, Session& 
     if (!hint_.empty() && subject.size() - start <= kHintedLength && !ContainsAnyKey(subject.substr(start), hint_))
         return false;
     Ready();
-    if (session.metered) ReadyMetered();
+    const bool metered = session.metered || custom_;
+    if (metered) ReadyMetered();
     Utilities::Scratch& scratch = session.scratch;
     pcre2_match_data* data = scratch.data;
     pcre2_match_data* own = nullptr;
@@ -318,16 +308,26 @@ bool Regex::Run(std::u16string_view subject, size_t start, Match* out, Session& 
         subject.empty() ? reinterpret_cast<PCRE2_SPTR>(&empty) : reinterpret_cast<PCRE2_SPTR>(subject.data());
     // The JIT entry skips the interpreter's argument checks, which our calls always pass.
     int rc;
-    if (!session.metered) {
+    if (!metered) {
         rc = jit_ ? pcre2_jit_match(code_, s, subject.size(), start, 0, data, scratch.context)
                   : pcre2_match(code_, s, subject.size(), start, 0, data, scratch.context);
     } else {
         // The first callout pays for the move from the start offset, not from where the
         // session's previous match ended.
         session.position = start;
-        pcre2_set_callout(scratch.metered, ChargeStep, &session);
+        const uint64_t spent = session.spent;
+        Meter meter{session, charges_.data()};
+        pcre2_set_callout(scratch.metered, ChargeCallout, &meter);
         rc = meteredJit_ ? pcre2_jit_match(meteredCode_, s, subject.size(), start, 0, data, scratch.metered)
                          : pcre2_match(meteredCode_, s, subject.size(), start, 0, data, scratch.metered);
+        if (rc == PCRE2_ERROR_JIT_STACKLIMIT) {
+            // The machine code ran out of stack where the interpreter, with limits of its own,
+            // may not: the search is run again by the interpreter and charged afresh, so that
+            // the answer is the one that a build without machine code gives.
+            session.spent = spent;
+            session.position = start;
+            rc = pcre2_match(meteredCode_, s, subject.size(), start, PCRE2_NO_JIT, data, scratch.metered);
+        }
     }
     if (rc == PCRE2_ERROR_NOMATCH || rc == PCRE2_ERROR_PARTIAL) {
         pcre2_match_data_free(own);

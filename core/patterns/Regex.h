@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/patterns/Metering.h"
+
 struct pcre2_real_code_16;
 
 namespace Orvane::Kestrin::Patterns {
@@ -66,20 +68,27 @@ public:
 // (CaseEquivalents in CaseFolding.h), unanchored, against UTF-16 code units. Immutable after
 // construction (what is compiled later is made once, under a lock) and safe to match from any
 // number of threads at once. Matching is bounded: a title that drives the engine past its
-// limits, or a long one that spends its session's work budget (Utilities::MeteredLength),
-// fails with PatternMatchError instead of running without end. The calls without a session
+// limits, or a match in its metered form (a custom pattern, or a title longer than
+// Utilities::MeteredLength) that spends its session's work budget, fails with PatternMatchError
+// instead of running without end. The calls without a session
 // join the thread's current session (Session::Current), that of the parse they run in; outside
 // a parse they get a session of their own, whose tier follows the subject's length.
 class Regex {
 public:
-    // When the engine compiles the pattern. By default at construction, both the plain and the
-    // metered form, so that a text the engine refuses in either form throws KestrinError there.
-    // The library's own patterns, which are known to compile, are compiled on their first match
-    // instead: most never run for a given title, so start-up does not pay for them. The
-    // translation (and its errors) comes first either way.
-    enum class Compile { AtConstruction, OnFirstMatch };
+    // Whose pattern it is, which decides when it is compiled and when it runs metered.
+    // - Custom (the default: a pattern of a custom parser, or any pattern a caller builds): both
+    //   forms are compiled at construction, so that a text the engine refuses in either form
+    //   throws KestrinError there, and every match runs the metered form, on short titles too:
+    //   nothing is known of what such a pattern costs, so all of its work is charged to the
+    //   session's budget. Only the metered form gets machine code.
+    // - Library (the group parsers' own patterns, which are known to compile): compiled on the
+    //   first match, as most never run for a given title and start-up does not pay for them;
+    //   metered only in a metered session (a title longer than Utilities::MeteredLength), as their
+    //   cost on shorter titles was measured.
+    // The translation (and its errors) comes first either way.
+    enum class Origin { Custom, Library };
 
-    explicit Regex(std::u16string_view source, Compile when = Compile::AtConstruction);
+    explicit Regex(std::u16string_view source, Origin origin = Origin::Custom);
     ~Regex();
     Regex(const Regex&) = delete;
     Regex& operator=(const Regex&) = delete;
@@ -133,9 +142,10 @@ private:
     // CompileTranslated for this pattern; throws KestrinError when the engine refuses the text,
     // naming the form of the pattern (`form`, appended to the engine's message) if not plain.
     pcre2_real_code_16* CompileOrThrow(std::u16string_view translated, std::string_view form = {}) const;
-    // The metered form's code, without machine code; throws KestrinError when the engine
-    // refuses it (too large, with the callouts in every copy of a counted repetition).
-    pcre2_real_code_16* CompileMetered() const;
+    // Compiles the metered form, without machine code, and keeps its charge rules; throws
+    // KestrinError when the engine refuses it (too large, with the callouts in every copy of a
+    // counted repetition).
+    void CompileMetered() const;
     // The compiled code, with machine code where the engine can generate it, made once.
     void Ready() const;
     // The metered form (TranslationForm::Metered, Utilities::MeteredLength), made once, on the
@@ -157,12 +167,14 @@ private:
     mutable pcre2_real_code_16* meteredCode_ = nullptr;
     mutable std::atomic<bool> meteredReady_{false};
     mutable bool meteredJit_ = false;
+    mutable std::vector<ChargeRule> charges_;  // the metered form's (Translation::Charges)
     mutable int captureCount_ = 0;
     mutable std::vector<NameEntry> names_;
     std::vector<std::vector<std::u16string>> required_;
     std::vector<std::u16string> hint_;
     std::vector<int> enclosing_;
     bool atomicGroup_ = false;  // Translation::AtomicGroup: the same for both forms
+    const bool custom_;         // Origin::Custom: every match runs metered
 };
 
 }  // namespace Orvane::Kestrin::Patterns

@@ -56,10 +56,6 @@ struct Utilities {
     // patterns tries every length of the title field and scans the run after it again for each.
     static constexpr size_t MeteredLength = 256;
     static constexpr uint64_t CalloutCost = 8;
-    // The weight of a unit moved by a scan of a class that tests a Unicode property (the name
-    // fields of the Comicat and SweetSub patterns): 4 to 6 ns per unit, against about 1 ns for
-    // other scans.
-    static constexpr uint64_t CostlyScanWeight = 4;
     static constexpr uint64_t WorkBudget = 16'000'000;
     // The per-start limit of the metered form: high enough never to refuse what the budget
     // allows.

@@ -124,7 +124,7 @@ TEST(CustomPatternBound, PatternsTooLargeToMeterAreRefusedWhereBuilt) {
             const Regex refused(text);
             ADD_FAILURE() << S(text) << " was accepted";
         } catch (const KestrinError& e) {
-            EXPECT_NE(std::string(e.what()).find("regular expression is too large in the form that bounds the work"),
+            EXPECT_NE(std::string(e.what()).find("regular expression is too large in the form that bounds its work"),
                       std::string::npos)
                 << e.what();
         }
@@ -155,17 +155,17 @@ TEST(CustomPatternBound, TheChargeIsTheSameWithAndWithoutMachineCode) {
             pcre2_match_context_create(nullptr), pcre2_match_context_free);
         std::unique_ptr<pcre2_match_data, void (*)(pcre2_match_data*)> data(
             pcre2_match_data_create_from_pattern(machine.get(), nullptr), pcre2_match_data_free);
-        Meter byInterpreter, byMachine;
-        pcre2_set_callout(context.get(), ChargeAsTheLibrary, &byInterpreter);
+        EngineMeter byInterpreter(metered.Charges), byMachine(metered.Charges);
+        pcre2_set_callout(context.get(), ChargeCallout, &byInterpreter.meter);
         const PCRE2_SPTR subject = reinterpret_cast<PCRE2_SPTR>(bees.data());
         const int a = pcre2_match(interpreted.get(), subject, bees.size(), 0, 0, data.get(), context.get());
-        pcre2_set_callout(context.get(), ChargeAsTheLibrary, &byMachine);
+        pcre2_set_callout(context.get(), ChargeCallout, &byMachine.meter);
         const int b = pcre2_match(machine.get(), subject, bees.size(), 0, 0, data.get(), context.get());
         EXPECT_EQ(a, b) << S(text);
-        EXPECT_EQ(byInterpreter.spent, byMachine.spent) << S(text);
+        EXPECT_EQ(byInterpreter.Spent(), byMachine.Spent()) << S(text);
         // The library charges what the metered form is charged.
         Session session(Session::Tier::Metered, UINT64_MAX);
         (void)Regex(text).Find(bees, session);
-        EXPECT_EQ(session.Spent(), byMachine.spent) << S(text);
+        EXPECT_EQ(session.Spent(), byMachine.Spent()) << S(text);
     }
 }

@@ -183,13 +183,13 @@ TEST(PatternDialect, APatternCompiledOnFirstMatchReportsTheEngineRefusalOnEveryM
     // The translation accepts an unclosed group and the engine refuses it: at construction by
     // default, else on each match, never as a match or a crash.
     EXPECT_THROW(Regex r(u"(?<a>x"), KestrinError);
-    const Regex deferred(u"(?<a>x", Regex::Compile::OnFirstMatch);
+    const Regex deferred(u"(?<a>x", Regex::Origin::Library);
     for (int attempt = 0; attempt < 2; ++attempt) {
         const std::string failure = FailureMessage<KestrinError>([&] { return deferred.IsMatch(u"x"); });
         EXPECT_NE(failure.find("Invalid pattern"), std::string::npos) << failure;
     }
     // Its translation is known at once, so the search can screen titles for it before it runs.
-    const Regex later(u"(?<tag>Comicat)\\s(?<n>\\d+)", Regex::Compile::OnFirstMatch);
+    const Regex later(u"(?<tag>Comicat)\\s(?<n>\\d+)", Regex::Origin::Library);
     EXPECT_FALSE(later.RequiredTexts().empty());
     EXPECT_EQ(later.CaptureCount(), 2);
     EXPECT_EQ(S(later.Find(u"[comicat 12]").Group(u"n").Value), "12");
@@ -211,7 +211,7 @@ TEST(PatternDialect, PathologicalTitleFailsInsteadOfHanging) {
 TEST(PatternDialectThreads, OnePatternSharedByManyThreads) {
     // Compiled at construction, and compiled by whichever thread matches first: the threads
     // start at once, so several of them race for the first match.
-    for (auto when : {Regex::Compile::AtConstruction, Regex::Compile::OnFirstMatch}) {
+    for (auto when : {Regex::Origin::Custom, Regex::Origin::Library}) {
         const Regex shared(U(R"(\[(?<group>[^\]]+)](?<title>.+?)-\s(?<episode>\d+))"), when);
         std::vector<std::thread> threads;
         std::atomic<int> failures{0};
@@ -234,7 +234,7 @@ TEST(PatternDialectThreads, OnePatternSharedByManyThreads) {
 TEST(PatternDialectThreads, TheMeteredFormIsMadeOnceWhileThreadsRaceForIt) {
     // Subjects longer than the metered length run the metered form, made on the first such
     // match: the threads start at once with long subjects, each in sessions of its own.
-    const Regex shared(U(R"(\[(?<group>[^\]]+)](?<title>.+?)-\s(?<episode>\d+))"), Regex::Compile::OnFirstMatch);
+    const Regex shared(U(R"(\[(?<group>[^\]]+)](?<title>.+?)-\s(?<episode>\d+))"), Regex::Origin::Library);
     std::vector<std::thread> threads;
     std::atomic<int> failures{0};
     for (int t = 0; t < 8; ++t) {

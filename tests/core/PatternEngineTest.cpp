@@ -687,7 +687,7 @@ TEST(PatternEngine, MatchesAsTheInterpreterOnRandomPatterns) {
         const std::string shown = Printable(pattern.text);
         std::unique_ptr<Regex> library;
         try {
-            library = std::make_unique<Regex>(pattern.text);
+            library = std::make_unique<Regex>(pattern.text, Regex::Origin::Library);
         } catch (const KestrinError& e) {
             ADD_FAILURE() << "pattern " << n << " refused: " << shown << ": " << e.what();
             ++failures;
@@ -845,17 +845,17 @@ TEST(PatternEngine, TheChargeBoundsTheStepsAndIsTheSameUnderBothEngines) {
                                  (static_cast<double>(session.Spent()) / Utilities::CalloutCost * static_cast<double>(items));
             worst = std::max(worst, ratio);
             if (ratio > 1) difference = "the interpreter visits more items than the charge allows";
-            Meter byInterpreter, byMachine;
-            pcre2_set_callout(context.get(), ChargeAsTheLibrary, &byInterpreter);
+            EngineMeter byInterpreter(metered.Charges), byMachine(metered.Charges);
+            pcre2_set_callout(context.get(), ChargeCallout, &byInterpreter.meter);
             const int rcInterpreted = pcre2_match(interpreted.get(), text, subject.size(), 0, 0, data.get(), context.get());
-            pcre2_set_callout(context.get(), ChargeAsTheLibrary, &byMachine);
+            pcre2_set_callout(context.get(), ChargeCallout, &byMachine.meter);
             const int rcMachine = pcre2_match(machine.get(), text, subject.size(), 0, 0, data.get(), context.get());
             if (!IsLimit(rcInterpreted) && !IsLimit(rcMachine) && difference.empty()) {
-                if (jit && byMachine.spent != session.Spent())
+                if (jit && byMachine.Spent() != session.Spent())
                     difference = "the library's charge is not the metered form's";
-                else if (byInterpreter.spent != byMachine.spent)
-                    difference = "the interpreter is charged " + std::to_string(byInterpreter.spent) +
-                                 ", the machine code " + std::to_string(byMachine.spent);
+                else if (byInterpreter.Spent() != byMachine.Spent())
+                    difference = "the interpreter is charged " + std::to_string(byInterpreter.Spent()) +
+                                 ", the machine code " + std::to_string(byMachine.Spent());
             }
             if (!difference.empty()) {
                 ADD_FAILURE() << difference << "\n  pattern " << n << ": " << Printable(pattern.text) << "\n  subject: \""

@@ -214,19 +214,43 @@ TEST(WorkBound, EveryBuiltInPatternHasAMeteredForm) {
     EXPECT_GE(checked, 81u);  // the 71 episode and batch patterns and the ten exclusions at least
 }
 
-TEST(WorkBound, ScansOfAPropertyClassWeighMore) {
-    // A scan of a class that tests a Unicode property costs several times as much per unit as
-    // another scan, and the move it makes is charged so much more; the same title, the same
-    // shape of pattern.
-    const std::u16string subject = u"x" + std::u16string(2000, u'a') + u"=";
-    auto spent = [&](std::u16string_view pattern) {
-        Session session(Session::Tier::Metered, kUnlimited);
-        EXPECT_FALSE(Regex(pattern).Find(subject, session)) << S(pattern);
-        return session.Spent();
+TEST(WorkBound, ScansAreChargedWhatTheirItemCostsPerUnit) {
+    // A unit scanned by a class costs the engine 0.4 to 1 ns, except where it walks the class's
+    // members above U+00FF one by one: for every unit outside ASCII, and for ASCII units too in a
+    // class that mixes property tests with such members. The move of such a scan is charged so
+    // much more; properties alone, bracketed or not, cost what a plain class does. The same
+    // shape of pattern over the same run of 2,000 units, against a plain scan of the run.
+    struct Case {
+        const char16_t* pattern;
+        char16_t unit;    // the run is made of it
+        uint64_t weight;  // of a unit of the run; the x before it is ASCII
+        uint64_t asciiWeight;
     };
-    const uint64_t plain = spent(u"x[a-z]*+y"), property = spent(u"x[a-z\\p{P}]*+y"), word = spent(u"x\\w*+y");
-    EXPECT_GT(plain, 2000u);
-    // The move since the callout at the start, the x and the run of 2,000, weighs more.
-    EXPECT_EQ(property - plain, 2001 * (Utilities::CostlyScanWeight - 1));
-    EXPECT_EQ(word, property);
+    const Case cases[] = {
+        {u"x[a-z]*+y", u'a', 1, 1},
+        {u"x\\w*+y", u'a', 1, 1},
+        {u"x\\p{L}*+y", u'a', 1, 1},
+        {u"x[\\p{L}]*+y", u'\u4E2D', 1, 1},
+        {u"x\\w*+y", u'\u4E2D', 1, 1},
+        {u"x\\s*+y", u' ', 1, 1},
+        // White space: seven members above U+00FF.
+        {u"x\\s*+y", u'\u3000', 3, 1},
+        // A name class: a property, white space and the Kelvin sign (for k): eight members
+        // above U+00FF.
+        {u"x[a-z\\p{P}\\s]*+y", u'a', 4, 4},
+        {u"x[a-z\\p{P}\\s]*+y", u'\u3000', 6, 4},
+    };
+    for (const auto& c : cases) {
+        const std::u16string subject = u"x" + std::u16string(2000, c.unit) + u"=";
+        auto spent = [&](std::u16string_view pattern) {
+            Session session(Session::Tier::Metered, kUnlimited);
+            EXPECT_FALSE(Regex(pattern).Find(subject, session)) << S(pattern);
+            return session.Spent();
+        };
+        const uint64_t plain = spent(u"x[^=]*+y");
+        EXPECT_GT(plain, 2000u);
+        // The move since the callout at the start: the x, then the run.
+        EXPECT_EQ(spent(c.pattern), plain + (c.asciiWeight - 1) + 2000 * (c.weight - 1))
+            << S(c.pattern) << " on U+" << std::hex << static_cast<unsigned>(c.unit);
+    }
 }

@@ -6,8 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/patterns/Dialect.h"
+#include "core/patterns/Metering.h"
 #include "core/patterns/Utilities.h"
 
 namespace KestrinTest {
@@ -25,21 +27,17 @@ inline int CountCallout(pcre2_callout_enumerate_block*, void* data) {
     return 0;
 }
 
-// The charge of a metered form, reckoned as the library reckons it, for a search run directly
-// on the engine (with machine code or in the interpreter).
-struct Meter {
-    uint64_t spent = 0;
-    size_t position = 0;
+// The charge of a metered form, reckoned by the library's own callout, for a search run directly
+// on the engine (with machine code or in the interpreter): pcre2_set_callout(context,
+// ChargeCallout, &meter.meter), given the form's charge rules (Translation::Charges).
+struct EngineMeter {
+    explicit EngineMeter(const std::vector<Orvane::Kestrin::Patterns::ChargeRule>& rules)
+        : session(Orvane::Kestrin::Patterns::Session::Tier::Metered, UINT64_MAX), meter{session, rules.data()} {}
+    uint64_t Spent() const { return session.Spent(); }
+
+    Orvane::Kestrin::Patterns::Session session;
+    Orvane::Kestrin::Patterns::Meter meter;
 };
-inline int ChargeAsTheLibrary(pcre2_callout_block* block, void* data) {
-    Meter& meter = *static_cast<Meter*>(data);
-    const size_t at = block->current_position;
-    using Orvane::Kestrin::Patterns::Utilities;
-    const uint64_t weight =
-        block->callout_number == Orvane::Kestrin::Patterns::kCostlyScanCallout ? Utilities::CostlyScanWeight : 1;
-    meter.spent += Utilities::CalloutCost + (at > meter.position ? at - meter.position : 0) * weight;
-    meter.position = at;
-    return 0;
-}
+using Orvane::Kestrin::Patterns::ChargeCallout;
 
 }  // namespace KestrinTest

@@ -1,0 +1,106 @@
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include "core/patterns/Metering.h"
+
+#include <pcre2.h>
+
+#include <algorithm>
+
+#include "core/Text.h"
+#include "core/patterns/Utilities.h"
+
+namespace Orvane::Kestrin::Patterns {
+namespace {
+
+// What an ASCII unit costs a class that mixes property tests with members above U+00FF: the
+// engine looks the unit up in the class's bitmap, and where that fails walks the members and
+// tests the properties (measured, about 1 to 4.6 ns per unit, where a plain class costs 0.4 to
+// 1 ns).
+constexpr uint32_t kMixedClassCost = 4;
+// Members above U+00FF walked per unit of charge, for a unit outside ASCII (measured with machine
+// code, a range of such members costs about 0.36 ns per unit tested, the interpreter about twice
+// that; a unit of charge stands for about 1 ns).
+constexpr uint32_t kMembersPerCharge = 3;
+
+// One member of a translated class at `k` (a code unit or an escape as the translation writes
+// them): its value, or none for a property test (\p{..}, \P{..}), which is skipped.
+bool ClassMember(std::u16string_view t, size_t& k, char16_t& value) {
+    if (t[k] != u'\\' || k + 1 >= t.size()) {
+        value = t[k++];
+        return true;
+    }
+    const char16_t e = t[k + 1];
+    if (e == u'p' || e == u'P') {
+        const size_t close = t.find(u'}', k);
+        k = close == std::u16string_view::npos ? t.size() : close + 1;
+        return false;
+    }
+    if (e == u'x' && k + 2 < t.size() && t[k + 2] == u'{') {
+        uint32_t v = 0;
+        k += 3;
+        while (k < t.size() && t[k] != u'}') v = v * 16 + static_cast<uint32_t>(std::max(0, Text::HexValue(t[k++])));
+        ++k;
+        value = static_cast<char16_t>(v);
+        return true;
+    }
+    k += 2;
+    switch (e) {
+        case u't': value = 0x09; break;
+        case u'n': value = 0x0A; break;
+        case u'r': value = 0x0D; break;
+        case u'f': value = 0x0C; break;
+        case u'v': value = 0x0B; break;
+        case u'a': value = 0x07; break;
+        case u'e': value = 0x1B; break;
+        default: value = e; break;
+    }
+    return true;
+}
+
+}  // namespace
+
+ScanCost ItemCost(std::u16string_view t) {
+    if (t.empty() || t.front() != u'[') return {};  // a character, any character or a property
+    size_t k = 1;
+    if (k < t.size() && t[k] == u'^') ++k;
+    uint32_t properties = 0, listed = 0;  // property tests; members above U+00FF (units or ranges)
+    while (k < t.size() && t[k] != u']') {
+        char16_t lo = 0;
+        if (!ClassMember(t, k, lo)) {
+            ++properties;
+            continue;
+        }
+        char16_t hi = lo;
+        if (k + 1 < t.size() && t[k] == u'-' && t[k + 1] != u']') {
+            ++k;
+            ClassMember(t, k, hi);
+        }
+        if (hi > 0xFF) ++listed;
+    }
+    ScanCost cost;
+    cost.ascii = properties > 0 && listed > 0 ? kMixedClassCost : 1;
+    cost.other = cost.ascii + listed / kMembersPerCharge;
+    return cost;
+}
+
+int ChargeCallout(pcre2_callout_block* block, void* data) {
+    const Meter& meter = *static_cast<const Meter*>(data);
+    Session& session = meter.session;
+    const ChargeRule& rule = meter.rules[block->callout_number];
+    const size_t at = block->current_position;
+    uint64_t charge = Utilities::CalloutCost;
+    if (at > session.position) {
+        charge += (at - session.position) * rule.moved.ascii;
+        if (rule.moved.other != rule.moved.ascii) {
+            uint64_t outside = 0;
+            for (size_t k = session.position; k < at; ++k) outside += block->subject[k] >= 0x80;
+            charge += outside * (rule.moved.other - rule.moved.ascii);
+        }
+    }
+    if (rule.prepaid != 0)
+        charge += std::min<uint64_t>(rule.prepaid, block->subject_length - at) * rule.prepaidCost;
+    session.position = at;
+    session.spent += charge;
+    return session.spent > session.budget ? PCRE2_ERROR_MATCHLIMIT : 0;
+}
+
+}  // namespace Orvane::Kestrin::Patterns

@@ -1,0 +1,64 @@
+#pragma once
+
+// What the metered form of a pattern charges (Dialect.h, TranslationForm::Metered) and the
+// callout that charges it. The translation gives each callout of the metered form a number,
+// which indexes the form's charge rules (Translation::Charges); the callout adds the rule's
+// charge to the budget of the parse's Session.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+struct pcre2_callout_block_16;
+
+namespace Orvane::Kestrin::Patterns {
+
+struct Session;
+
+// What a unit scanned by one item (a character, a class, a property, any character) costs, in
+// units of charge: `ascii` for a unit below U+0080, `other` for any other unit. A class is
+// tested against a unit outside ASCII by walking its list of members above U+00FF one by one,
+// so its cost grows with that list; a class that mixes property tests with such members also
+// walks them for ASCII units that its first tests miss.
+struct ScanCost {
+    uint32_t ascii = 1;
+    uint32_t other = 1;
+    bool operator==(const ScanCost&) const = default;
+};
+
+// The cost of one item of a translated text (as the translation writes it: a class, an escape
+// such as \p{..}, a literal, any character).
+ScanCost ItemCost(std::u16string_view translated);
+
+// What one callout of a metered form charges, besides Utilities::CalloutCost.
+struct ChargeRule {
+    // Each unit the match moved forward since the previous callout weighs this much: the
+    // callout follows the scan of the item whose repetition just ended.
+    ScanCost moved{};
+    // Charged ahead for the piece that follows the callout: a piece that must test `prepaid`
+    // units (a counted repetition's minimum, or 1 for a costly item on its own) can fail part way,
+    // before any callout sees how far it went, so the tests are paid for first: the units left
+    // after the callout, at most `prepaid`, each at `prepaidCost` (the item's cost outside ASCII).
+    uint32_t prepaid = 0;
+    uint32_t prepaidCost = 0;
+    bool operator==(const ChargeRule&) const = default;
+};
+
+// A piece whose tests may cost more than this before any callout sees them gets a callout
+// before it that pays for them (ChargeRule::prepaid).
+inline constexpr uint64_t kUnpaidTestsAllowed = 16;
+
+// A metered match in progress: the session it charges and the charge rules of the form it runs,
+// indexed by callout number.
+struct Meter {
+    Session& session;
+    const ChargeRule* rules;
+};
+
+// The callout of the metered forms, for pcre2_set_callout with a Meter as its data: charges the
+// session Utilities::CalloutCost, plus the forward move since the previous callout weighed by
+// the callout's rule, plus the rule's prepaid tests; going back is free, as the engine restores
+// a saved position at no cost per unit. Abandons the match with the match-limit error once the
+// session's budget is spent.
+int ChargeCallout(pcre2_callout_block_16* block, void* meter);
+
+}  // namespace Orvane::Kestrin::Patterns
