@@ -531,6 +531,7 @@ private:
     void OpenGroup(size_t open, bool zeroWidth, bool capture) {
         groupOpens_.push_back(open);
         groupBodies_.push_back(out_.size());
+        groupScans_.push_back(scans_);
         if (capture) {
             enclosing_.push_back(openCaptures_.empty() ? 0 : openCaptures_.back());
             openCaptures_.push_back(static_cast<int>(enclosing_.size()) - 1);
@@ -542,16 +543,17 @@ private:
         if (groupCaptures_.empty()) return;  // a stray ')': the engine refuses the pattern
         if (metered_ && p_.substr(groupOpens_.back(), 3) == u"(?>") out_.push_back(u')');
         closed_ = {groupStarts_.back(), groupBodies_.back(), IsLookAround(groupOpens_.back())};
-        if (metered_ && closed_.lookAround &&
-            std::u16string_view(out_).substr(closed_.body).find(u"(?C") != std::u16string_view::npos) {
+        if (metered_ && closed_.lookAround && scans_ != groupScans_.back()) {
             // A look-behind steps back before its body scans forward again, and what a
-            // look-ahead scanned is scanned again after it: the callouts at the start of the
-            // body and after it make the charge count those scans from where they start.
+            // look-ahead scanned is scanned again after it: where the body holds a repetition,
+            // callouts at its start and after it make the charge count those scans from where
+            // they start. (Other bodies test a bounded number of units.)
             out_.insert(closed_.body, kCallout);
             lookAroundDue_ = true;
         }
         groupStarts_.pop_back();
         groupBodies_.pop_back();
+        groupScans_.pop_back();
         groupOpens_.pop_back();
         if (groupCaptures_.back() && !openCaptures_.empty()) openCaptures_.pop_back();
         groupCaptures_.pop_back();
@@ -881,6 +883,7 @@ private:
     // quantifier follows, whose own callout stands there.
     bool lookAroundDue_ = false;
     std::vector<ChargeRule> charges_{ChargeRule{}};  // Translation::Charges
+    size_t scans_ = 0;  // the quantified pieces read so far: each may scan the title
     size_t pieceStart_ = std::u16string::npos;  // where the text of the last piece starts in out_
     size_t itemStart_ = std::u16string::npos;   // the same when that piece is one item
     bool pieceIsGroup_ = false;     // the last piece is a group
@@ -968,6 +971,7 @@ private:
     // repeated item costs per unit; after a group, by 1.
     void CalloutAfterPiece() {
         if (!metered_) return;
+        ++scans_;
         ChargeRule rule;
         if (itemStart_ != std::u16string::npos) rule.moved = ItemCost(std::u16string_view(out_).substr(itemStart_));
         dueRule_ = rule;
@@ -996,6 +1000,7 @@ private:
     std::vector<size_t> groupOpens_;   // for each open group, where its ( stands
     std::vector<size_t> groupStarts_;  // for each open group, where its text starts in out_
     std::vector<size_t> groupBodies_;  // for each open group, where its body starts in out_
+    std::vector<size_t> groupScans_;   // for each open group, scans_ where it opened
 };
 
 }  // namespace

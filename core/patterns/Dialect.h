@@ -42,7 +42,7 @@ struct Translation {
 //   optional piece taken or skipped, the next alternative) is followed at once by a callout;
 // - at the start of every copy of a group repeated by a count ({n}, {n,m}), which the engine
 //   writes out once per copy;
-// - at the start of the body of a look-around that holds a callout, and after it: a look-behind
+// - at the start of the body of a look-around that holds a repetition, and after it: a look-behind
 //   steps back before it scans forward, and what a look-around scanned is scanned again after
 //   it;
 // - before a piece whose tests may cost more than kUnpaidTestsAllowed before any callout sees
