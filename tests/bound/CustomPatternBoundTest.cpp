@@ -1,7 +1,9 @@
-// The work bound holds for any pattern a custom parser brings, not only for the library's own:
-// every way the engine can come back to is charged, so a pattern that backtracks without end
-// over alternatives, optional pieces or counted repetitions ends with the limit error on a long
-// title; and a pattern whose metered form the engine cannot hold is refused where it is built.
+// The work bound holds for any pattern a custom parser brings, not only for the library's own,
+// on titles of every length: a custom pattern always runs its metered form, every way the
+// engine can come back to is charged and so is every scan, at what its item costs, so a pattern
+// that backtracks without end or rescans the title ends with the limit error; the answer is the
+// same with and without machine code; and a pattern whose metered form the engine cannot hold is
+// refused where it is built.
 // CTest stops each test of this program after a minute, so a regression fails rather than
 // hangs.
 #include <memory>
@@ -167,5 +169,171 @@ TEST(CustomPatternBound, TheChargeIsTheSameWithAndWithoutMachineCode) {
         Session session(Session::Tier::Metered, UINT64_MAX);
         (void)Regex(text).Find(bees, session);
         EXPECT_EQ(session.Spent(), byMachine.Spent()) << S(text);
+    }
+}
+
+namespace {
+
+// `count` alternatives of `piece`, joined by |.
+std::u16string Alternatives(std::u16string_view piece, size_t count) {
+    std::u16string out;
+    for (size_t k = 0; k < count; ++k) out += (k == 0 ? u"" : u"|") + std::u16string(piece);
+    return out;
+}
+
+// A negated class of `count` code points that are not ranges (every other one from U+3400),
+// so that a unit between two of them is tested against each.
+std::u16string WideNegatedClass(size_t count) {
+    std::u16string out = u"[^";
+    for (size_t k = 0; k < count; ++k) out.push_back(static_cast<char16_t>(0x3400 + 2 * k));
+    return out + u"]";
+}
+
+// Costly shapes of custom patterns: each nests scans that the title makes long, through a count,
+// a look-behind, a class of many members or backtracking over alternatives.
+struct CostlyShape {
+    const char* name;
+    std::u16string pattern;
+    std::u16string title;
+    std::string reply = kLimitError;  // as ParseWith gives it
+};
+
+std::vector<CostlyShape> CostlyShapes() {
+    const std::u16string lineFeeds(31, u'\n');
+    return {
+        // Titles of at most 256 units.
+        {"four nested any-character scans", u".*.*.*.*x", Join({Repeat(u"a", 224), lineFeeds, u"b"})},
+        {"four nested word scans", u"\\w*\\w*\\w*\\w*x", Join({Repeat(u"a", 222), Repeat(u"!", 34)})},
+        {"alternatives repeated by a count", u"(?<title>(?:a|a){18})b", Repeat(u"a", 200)},
+        // A count that fails part way.
+        {"a count after a scan", u".*\\w{2000}", Repeat(Join({Repeat(u"a", 1999), u"!"}), Utilities::MaxTitleLength)},
+        {"alternatives of a count", Alternatives(u"\\w{2048}", 50),
+         Repeat(Join({Repeat(u"\u4E2D", 2047), u"!"}), Utilities::MaxTitleLength)},
+        // Look-behinds that step back and scan forward again.
+        {"a look-behind after a scan", u".*(?<=\\w{2000})!", Repeat(u"a", Utilities::MaxTitleLength)},
+        {"alternatives of a look-behind", Alternatives(u"(?<=\\w{2048})!", 30), Repeat(u"\u4E2D", Utilities::MaxTitleLength)},
+        // Classes whose members above U+00FF are tested one by one.
+        {"a case-insensitive class of many ranges",
+         u"[^Ꭰ-Ᏽꭰ-ꮿⰀ-Ⱟⰰ-ⱟԱ-Ֆա-ֆႠ-Ⴥⴀ-ⴥᲐ-Ჺა-ჺА-Яа-яЀ-Џѐ-џＡ-Ｚａ-ｚⒶ-Ⓩⓐ-ⓩΆ-Ϋά-ώⅠ-Ⅿⅰ-ⅿ]++!",
+         Repeat(u"\u4E2D", Utilities::MaxTitleLength)},
+        {"a class of 2,000 code points", WideNegatedClass(2000) + u"++!", Repeat(u"\u3801", Utilities::MaxTitleLength)},
+        // Tested once from every start, paid for ahead: within the budget.
+        {"a class of 2,000 code points on its own", WideNegatedClass(2000) + u"!", Repeat(u"\u3801", Utilities::MaxTitleLength),
+         "null"},
+        // A repeated look-ahead: within the budget, under both engines.
+        {"a repeated look-ahead", u"(?<title>c*)(?!a)+b", Repeat(u"c", 1300), "null"},
+    };
+}
+
+}  // namespace
+
+TEST(CustomPatternBound, CostlyShapesEndAtTheBudgetAtEveryLength) {
+    // Through a custom parser, on titles short and long: the budget ends them, or they end
+    // within it, instead of running for seconds.
+    for (const auto& shape : CostlyShapes()) EXPECT_EQ(ParseWith(shape.pattern, shape.title), shape.reply) << shape.name;
+}
+
+TEST(CustomPatternBound, TheAnswerIsTheSameWithAndWithoutMachineCode) {
+    // A custom pattern always runs its metered form, with machine code where the engine makes
+    // it. The interpreter, charged by the same callout with the same budget, must give the same
+    // answer: the same match and captures, the same charge, or the limit error both. This holds
+    // for the costly shapes, for a group repeated possessively (whose captures the machine code
+    // reported from start positions that failed) and for ordinary patterns.
+    struct Case {
+        std::u16string pattern;
+        std::u16string title;
+    };
+    std::vector<Case> cases;
+    for (auto& shape : CostlyShapes()) cases.push_back({std::move(shape.pattern), std::move(shape.title)});
+    for (const size_t front : {size_t{0}, size_t{300}}) {
+        const std::u16string pad = Repeat(u"x", front);
+        cases.push_back({u"(?<title>b)*+(?<episode>\\d+)", Join({pad, u"b 00"})});
+        cases.push_back({u"(?<n>\\bb)*+\\d+\\d", Join({pad, u" b 00"})});
+        cases.push_back({u"(?<title>b){1,3}+(?<episode>\\d+)", Join({pad, u"bb 00"})});
+        cases.push_back({u"(?<title>[a-z]+\\s)?+(?<episode>\\d+)", Join({pad, u"ab 12 cd 34"})});
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(S(c.pattern).substr(0, 80));
+        const auto metered = Translate(c.pattern, Orvane::Kestrin::Patterns::TranslationForm::Metered);
+        int error = 0;
+        std::unique_ptr<pcre2_code, void (*)(pcre2_code*)> interpreted(
+            Regex::CompileTranslated(metered.Pcre, error, metered.AtomicGroup), pcre2_code_free);
+        ASSERT_NE(interpreted, nullptr);
+        std::unique_ptr<pcre2_match_context, void (*)(pcre2_match_context*)> context(
+            pcre2_match_context_create(nullptr), pcre2_match_context_free);
+        pcre2_set_depth_limit(context.get(), Utilities::DepthLimit);
+        pcre2_set_heap_limit(context.get(), Utilities::HeapLimitKiB);
+        std::unique_ptr<pcre2_match_data, void (*)(pcre2_match_data*)> data(
+            pcre2_match_data_create_from_pattern(interpreted.get(), nullptr), pcre2_match_data_free);
+        EngineMeter meter(metered.Charges, Utilities::WorkBudget);
+        pcre2_set_callout(context.get(), ChargeCallout, &meter.meter);
+        const int rc = pcre2_match(interpreted.get(), reinterpret_cast<PCRE2_SPTR>(c.title.data()), c.title.size(), 0,
+                                   0, data.get(), context.get());
+        ASSERT_TRUE(rc > 0 || rc == PCRE2_ERROR_NOMATCH || rc == PCRE2_ERROR_MATCHLIMIT) << rc;
+
+        const Regex pattern(c.pattern);
+        Session session(Session::Tier::Plain);  // a custom pattern is metered in any session
+        try {
+            const auto m = pattern.Find(c.title, session);
+            ASSERT_NE(rc, PCRE2_ERROR_MATCHLIMIT) << "only the interpreter got the limit error";
+            ASSERT_EQ(static_cast<bool>(m), rc > 0);
+            EXPECT_EQ(session.Spent(), meter.Spent());
+            const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data.get());
+            for (int g = 0; m && g <= pattern.CaptureCount(); ++g) {
+                const auto capture = m.GroupAt(g);
+                EXPECT_EQ(capture.Success, ov[2 * g] != PCRE2_UNSET) << "group " << g;
+                if (capture.Success && ov[2 * g] != PCRE2_UNSET) {
+                    EXPECT_EQ(static_cast<size_t>(capture.Value.data() - c.title.data()), ov[2 * g]) << "group " << g;
+                    EXPECT_EQ(capture.Value.size(), ov[2 * g + 1] - ov[2 * g]) << "group " << g;
+                }
+            }
+        } catch (const Orvane::Kestrin::PatternMatchError&) {
+            EXPECT_EQ(rc, PCRE2_ERROR_MATCHLIMIT) << "only the machine code got the limit error";
+        }
+    }
+}
+
+TEST(CustomPatternBound, APossessivelyRepeatedGroupCapturesOnlyWhatTheMatchHolds) {
+    // The match is "00"; the group took part only at a start position that failed.
+    for (const size_t front : {size_t{0}, size_t{300}}) {
+        const std::u16string title = Join({Repeat(u"x", front), u"b 00"});
+        const Regex pattern(u"(?<title>b)*+(?<episode>\\d+)");
+        const auto m = pattern.Find(title);
+        ASSERT_TRUE(m);
+        EXPECT_EQ(m.Value(), u"00");
+        EXPECT_FALSE(m.Group(u"title").Success);
+        // The same through a custom parser: the title read is empty, with or without machine code.
+        const Kestrin facade([](ParserOptions& o) {
+            o.UseDefaultParsers = false;
+            o.CustomParsers->push_back(std::make_shared<OnePatternParser>(u"(?<title>b)*+(?<episode>\\d+)"));
+        });
+        const auto result = facade.Parse(title);
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result->Title, u"");
+    }
+}
+
+TEST(CustomPatternBound, OrdinaryCustomPatternsAreServedAtEveryLength) {
+    // Patterns a custom parser may well hold: a case-insensitive class of Latin, Cyrillic and
+    // Greek letters, a count of word characters, look-arounds, a counted group, a scan that
+    // stops before a bracket. Each reads its title on a short title and on one padded to the
+    // longest length read.
+    struct Case {
+        const char16_t* pattern;
+        const char16_t* field;  // the text of the title that the pattern reads
+    };
+    const Case cases[] = {
+        {u"\\[(?<title>[a-zа-яё0-9α-ω ]+)\\]", u"[Привет Мир Hello Ωμεγα 12]"},
+        {u"\\[(?<title>\\w{2,40})\\]", u"[Title_words]"},
+        {u"(?<=\\[)(?<title>[^\\]]+)(?=\\])", u"[Some Title]"},
+        {u"\\[(?<title>(?:\\w+\\s*){1,20})\\]", u"[Some Title With Words]"},
+        {u"\\[(?<title>(?:(?!\\[).)+)\\] - (?<episode>\\d+)", u"[Some Title] - 12"},
+    };
+    for (const auto& c : cases) {
+        for (const size_t length : {size_t{0}, Utilities::MeteredLength + 1, Utilities::MaxTitleLength}) {
+            const std::u16string field(c.field);
+            const std::u16string title = Join({Repeat(u"x ", length > field.size() ? length - field.size() : 0), field});
+            EXPECT_EQ(ParseWith(c.pattern, title), "result") << S(c.pattern) << " at " << title.size();
+        }
     }
 }

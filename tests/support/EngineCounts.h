@@ -31,8 +31,8 @@ inline int CountCallout(pcre2_callout_enumerate_block*, void* data) {
 // on the engine (with machine code or in the interpreter): pcre2_set_callout(context,
 // ChargeCallout, &meter.meter), given the form's charge rules (Translation::Charges).
 struct EngineMeter {
-    explicit EngineMeter(const std::vector<Orvane::Kestrin::Patterns::ChargeRule>& rules)
-        : session(Orvane::Kestrin::Patterns::Session::Tier::Metered, UINT64_MAX), meter{session, rules.data()} {}
+    explicit EngineMeter(const std::vector<Orvane::Kestrin::Patterns::ChargeRule>& rules, uint64_t budget = UINT64_MAX)
+        : session(Orvane::Kestrin::Patterns::Session::Tier::Metered, budget), meter{session, rules.data()} {}
     uint64_t Spent() const { return session.Spent(); }
 
     Orvane::Kestrin::Patterns::Session session;
