@@ -151,7 +151,7 @@ public:
                 case u'?':
                     if (!afterQuantifier_) {
                         quantifiedGroup_ = pieceIsGroup_;
-                        BeforeQuantifier(c == u'+' ? 1 : 0, false);
+                        BeforeQuantifier(c == u'+' ? 1 : 0, c != u'?');
                     } else if (c == u'+' && quantifiedGroup_) {
                         PossessiveGroup();  // a group repeated possessively
                         ++i_;
@@ -909,9 +909,8 @@ private:
     }
 
     // The metered form's callouts around the piece that a quantifier with minimum `min` is about
-    // to repeat; `copies` when the engine writes the piece out once per repetition (a count above
-    // one).
-    void BeforeQuantifier(size_t min, bool copies) {
+    // to repeat; `repeats` when it may repeat the piece more than once.
+    void BeforeQuantifier(size_t min, bool repeats) {
         if (!metered_) return;
         lookAroundDue_ = false;  // the quantifier's own callout follows the look-around
         if (itemStart_ != std::u16string::npos) {
@@ -927,7 +926,9 @@ private:
             closed_.body = closed_.start + 3;
             closed_.lookAround = false;
         }
-        if (copies) out_.insert(closed_.body, kCallout);  // every copy passes a callout
+        // Every pass of a repeated group passes a callout: the engine goes through the group's
+        // items once per pass (and writes a counted group out once per copy).
+        if (repeats) out_.insert(closed_.body, kCallout);
     }
 
     // Before the item that ends out_ and must be tested against `tests` units: a callout that

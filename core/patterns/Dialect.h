@@ -40,8 +40,9 @@ struct Translation {
 //   start of every alternative but the first of each group: every place the engine can come
 //   back to on backtracking (another start position, a repetition extended or given back, an
 //   optional piece taken or skipped, the next alternative) is followed at once by a callout;
-// - at the start of every copy of a group repeated by a count ({n}, {n,m}), which the engine
-//   writes out once per copy;
+// - at the start of the body of every group that may repeat more than once (*, +, {n,m} with
+//   m above 1): the engine goes through its items once per pass, and writes a counted one out
+//   once per copy;
 // - at the start of the body of a look-around that holds a repetition, and after it: a look-behind
 //   steps back before it scans forward, and what a look-around scanned is scanned again after
 //   it;

@@ -29,7 +29,8 @@ struct ThreadState {
         pcre2_set_heap_limit(scratch.context, Utilities::HeapLimitKiB);
         pcre2_jit_stack_assign(scratch.context, nullptr, stack);
         pcre2_set_match_limit(scratch.metered, Utilities::MeteredMatchLimit);
-        pcre2_set_depth_limit(scratch.metered, Utilities::DepthLimit);
+        // No depth limit: the budget bounds the work and the heap limit the memory of a metered
+        // match, as the machine code has no depth limit of its own.
         pcre2_set_heap_limit(scratch.metered, Utilities::HeapLimitKiB);
         pcre2_jit_stack_assign(scratch.metered, nullptr, stack);
     }

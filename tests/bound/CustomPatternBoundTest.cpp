@@ -220,8 +220,8 @@ std::vector<CostlyShape> CostlyShapes() {
         // Tested once from every start, paid for ahead: within the budget.
         {"a class of 2,000 code points on its own", WideNegatedClass(2000) + u"!", Repeat(u"\u3801", Utilities::MaxTitleLength),
          "null"},
-        // A repeated look-ahead: within the budget, under both engines.
-        {"a repeated look-ahead", u"(?<title>c*)(?!a)+b", Repeat(u"c", 1300), "null"},
+        // A repeated look-ahead after a scan.
+        {"a repeated look-ahead", u"(?<title>c*)(?!a)+b", Repeat(u"c", 1300)},
     };
 }
 
