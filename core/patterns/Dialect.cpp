@@ -101,7 +101,10 @@ void AppendRangeMembers(std::u16string& out, char32_t lo, char32_t hi) {
 class Translator {
 public:
     Translator(std::u16string_view text, TranslationForm form) : p_(text), metered_(form == TranslationForm::Metered) {
-        if (metered_) out_ += kCallout;
+        if (metered_) {
+            charges_.push_back(ChargeRule{});  // the plain step, number 0
+            out_ += kCallout;
+        }
     }
 
     Translation Run() {
@@ -280,7 +283,7 @@ private:
     // Whether every match goes on at `at` as GivesNothingBack requires.
     bool FollowersExclude(size_t at, Repeated item) const {
         size_t j = at;
-        for (size_t depth = groupOpens_.size();;) {
+        for (size_t depth = groups_.size();;) {
             const Walk walk = Sequence(j, item);
             if (walk == Walk::Required) return true;
             if (walk == Walk::Unknown || j >= p_.size() || depth == 0) return false;
@@ -288,7 +291,7 @@ private:
             // that group is a look-around or repeated (a repetition could start it again).
             while (j < p_.size() && p_[j] == u'|') j = AlternativeEnd(j + 1);
             if (j >= p_.size()) return false;
-            const std::u16string_view open = p_.substr(groupOpens_[--depth], 4);
+            const std::u16string_view open = p_.substr(groups_[--depth].open, 4);
             if (open.substr(0, 3) == u"(?=" || open.substr(0, 3) == u"(?!" || open == u"(?<=" || open == u"(?<!")
                 return false;
             ++j;  // the group's )
@@ -529,21 +532,20 @@ private:
     }
 
     void OpenGroup(size_t open, bool zeroWidth, bool capture) {
-        groupOpens_.push_back(open);
-        groupBodies_.push_back(out_.size());
-        groupScans_.push_back(scans_);
+        groups_.push_back({open, groupStart_, out_.size(), scans_, capture});
         if (capture) {
             enclosing_.push_back(openCaptures_.empty() ? 0 : openCaptures_.back());
             openCaptures_.push_back(static_cast<int>(enclosing_.size()) - 1);
         }
-        groupCaptures_.push_back(capture);
         analysis_.OpenGroup(zeroWidth);
     }
     void CloseGroup() {
-        if (groupCaptures_.empty()) return;  // a stray ')': the engine refuses the pattern
-        if (metered_ && p_.substr(groupOpens_.back(), 3) == u"(?>") out_.push_back(u')');
-        closed_ = {groupStarts_.back(), groupBodies_.back(), IsLookAround(groupOpens_.back())};
-        if (metered_ && closed_.lookAround && scans_ != groupScans_.back()) {
+        if (groups_.empty()) return;  // a stray ')': the engine refuses the pattern
+        const OpenGroupState group = groups_.back();
+        groups_.pop_back();
+        if (metered_ && p_.substr(group.open, 3) == u"(?>") out_.push_back(u')');
+        closed_ = {group.start, group.body, metered_ && IsLookAround(group.open)};
+        if (metered_ && closed_.lookAround && scans_ != group.scans) {
             // A look-behind steps back before its body scans forward again, and what a
             // look-ahead scanned is scanned again after it: where the body holds a repetition,
             // callouts at its start and after it make the charge count those scans from where
@@ -551,12 +553,7 @@ private:
             out_.insert(closed_.body, kCallout);
             lookAroundDue_ = true;
         }
-        groupStarts_.pop_back();
-        groupBodies_.pop_back();
-        groupScans_.pop_back();
-        groupOpens_.pop_back();
-        if (groupCaptures_.back() && !openCaptures_.empty()) openCaptures_.pop_back();
-        groupCaptures_.pop_back();
+        if (group.captures && !openCaptures_.empty()) openCaptures_.pop_back();
         analysis_.CloseGroup();
     }
 
@@ -809,7 +806,7 @@ private:
 
     void Group() {
         const size_t open = i_;
-        groupStarts_.push_back(out_.size());
+        groupStart_ = out_.size();
         out_ += u"(";
         ++i_;
         if (i_ >= p_.size() || p_[i_] != u'?') {
@@ -882,7 +879,7 @@ private:
     // The callout due after a look-around whose body holds callouts (metered form), unless a
     // quantifier follows, whose own callout stands there.
     bool lookAroundDue_ = false;
-    std::vector<ChargeRule> charges_{ChargeRule{}};  // Translation::Charges
+    std::vector<ChargeRule> charges_;  // Translation::Charges: the metered form's
     size_t scans_ = 0;  // the quantified pieces read so far: each may scan the title
     size_t pieceStart_ = std::u16string::npos;  // where the text of the last piece starts in out_
     size_t itemStart_ = std::u16string::npos;   // the same when that piece is one item
@@ -997,11 +994,16 @@ private:
     }
     std::vector<int> enclosing_{0};    // group 0, the whole match, has no enclosing group
     std::vector<int> openCaptures_;    // the capturing groups open, innermost last
-    std::vector<bool> groupCaptures_;  // for each open group, whether it captures
-    std::vector<size_t> groupOpens_;   // for each open group, where its ( stands
-    std::vector<size_t> groupStarts_;  // for each open group, where its text starts in out_
-    std::vector<size_t> groupBodies_;  // for each open group, where its body starts in out_
-    std::vector<size_t> groupScans_;   // for each open group, scans_ where it opened
+    // A group open at the place read.
+    struct OpenGroupState {
+        size_t open;    // where its ( stands in the pattern
+        size_t start;   // where its text starts in out_
+        size_t body;    // where its body starts in out_
+        size_t scans;   // scans_ where it opened
+        bool captures;  // it is a capturing group
+    };
+    std::vector<OpenGroupState> groups_;  // innermost last
+    size_t groupStart_ = 0;               // where the text of the group being opened starts
 };
 
 }  // namespace

@@ -29,8 +29,9 @@ struct Translation {
     // the engine compiles as one. Such texts are compiled without the engine's
     // auto-possessification (see Regex.cpp, kCompileOptions).
     bool AtomicGroup = false;
-    // The metered form's charge rules, by callout number (entry 0, the plain step, always).
-    std::vector<ChargeRule> Charges{ChargeRule{}};
+    // The metered form's charge rules, by callout number (entry 0 the plain step); empty for
+    // the plain form.
+    std::vector<ChargeRule> Charges;
 };
 
 // The two forms of a translated text. The metered form is the plain one with callouts that
