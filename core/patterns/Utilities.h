@@ -27,40 +27,55 @@ struct Utilities {
     // titles (MeteredLength) run under this limit alone.
     static constexpr uint32_t MatchLimit = 2'000'000;
 
-    // The bound on the work of one parse. A parse whose trimmed title has at most MeteredLength
-    // code units runs every pattern as compiled, unmetered: real titles stay under 240 units, and
-    // the costliest title of 256 units found (Comicat tags, then pairs of brackets: the name fields
-    // of the Comicat episode pattern each run across brackets, three nested scans from every tag)
-    // parses in about 18 ms, growing with the cube of the length beyond. A longer title runs the
-    // metered form of each pattern (Regex; TranslationForm::Metered), made on its first such use,
-    // with a callout at its start, after every quantified piece and at every alternative but the
-    // first: every place the engine can come back to is followed by a callout, so between two
-    // callouts the engine passes each item of the pattern at most once, besides the scans the
-    // charge counts. Each callout charges the parse's budget CalloutCost plus the distance the
-    // match position moved forward since the previous callout, which covers the scans inside
-    // repetitions of one character and the moves between start positions; going back costs the
-    // engine nothing per unit and is not charged. Every pattern a parse runs (exclusions, alias
-    // rules, the reading of a resolution and a result builder's own searches included) draws on the
-    // one budget of its Session; once it is spent the match fails with the match-limit error.
+    // The bound on the work of one parse. The library's own patterns run as compiled, unmetered,
+    // on a trimmed title of at most MeteredLength code units: real titles stay under 240 units,
+    // and the costliest title of 256 units found (Comicat tags, then pairs of brackets: the name
+    // fields of the Comicat episode pattern each run across brackets, three nested scans from
+    // every tag) parses in about 18 ms, growing with the cube of the length beyond. On a longer
+    // title they run their metered form (Regex; TranslationForm::Metered), made on its first such
+    // use. A custom pattern runs its metered form on every title: nothing is known of its cost.
+    //
+    // The metered form has callouts where the engine can come back to or spend work that no
+    // later callout sees (Dialect.h lists them), so that between two callouts the engine does
+    // no more than one pass over the pattern's items, each tested against a bounded number of
+    // units. Each callout charges the parse's budget (ChargeCallout in Metering.h):
+    // - CalloutCost;
+    // - each unit the match moved forward since the previous callout, weighed by what a unit
+    //   costs the item whose repetition the callout follows (ScanCost): 1, but for a class with
+    //   members above U+00FF, which the engine tests one by one, 1 plus a third of them for a
+    //   unit outside ASCII, and 4 plus that third (4 for an ASCII unit) where the class also
+    //   tests properties. This covers the scans inside repetitions of one item and the moves
+    //   between start positions; going back costs the engine nothing per unit and is not
+    //   charged;
+    // - for a callout before a piece whose tests could cost more than kUnpaidTestsAllowed
+    //   before any callout sees them (a counted repetition that fails part way, a class of many
+    //   members), those tests ahead: the piece's minimum count (1 for an item on its own) at
+    //   most the units left, at the item's cost outside ASCII.
+    // Every pattern a parse runs (exclusions, alias rules, the reading of a resolution and a
+    // result builder's own searches included) draws on the one budget of its Session; once it
+    // is spent the match fails with the match-limit error.
     //
     // The charge depends only on the pattern and the title: the same on any machine, under any
-    // load, and with or without machine code (the metered form keeps each atomic group inside a
-    // group of its own, as repeated directly the machine code would pass its callouts once more per
-    // position). Measured, a callout costs about 10 ns (1.2 ns per unit of charge) and a unit of
-    // forward move about 1 ns, but 4 to 6 ns where a scan tests a class with a Unicode property,
-    // whose moves weigh CostlyScanWeight: a unit of charge costs about 2 ns in the titles that
-    // spend the whole budget, and WorkBudget keeps the costliest parse found near 30 ms on a quiet
-    // machine, while real titles padded inside their fields stay within it up to MaxTitleLength,
-    // except LoliHouse titles whose technical field its first pattern does not read, with more
-    // than about 3,000 units of spaces or digits in the title field: each of the group's later
-    // patterns tries every length of the title field and scans the run after it again for each.
+    // load, and with or without machine code (the metered form keeps each atomic group and each
+    // quantified look-around inside a group of its own, where repeated directly the two would
+    // pass its callouts a different number of times, and a search that runs out of machine-code
+    // stack is run again by the interpreter, charged afresh). The answer differs only where the
+    // interpreter's backtracking needs more than HeapLimitKiB and the machine code's fits its
+    // stack. Measured with machine code, a callout costs about 10 ns and a unit of charge of a
+    // scan 0.3 to 1.2 ns; a unit of charge costs about 2 ns in the titles that spend the whole
+    // budget, and WorkBudget keeps the costliest parse found near 30 ms on a quiet machine, while
+    // real titles padded inside their fields stay within it up to MaxTitleLength, except LoliHouse
+    // titles whose technical field its first pattern does not read, with more than about 3,000
+    // units of spaces or digits in the title field (fewer of white space outside ASCII, charged
+    // 3 a unit): each of the group's later patterns tries every length of the title field and
+    // scans the run after it again for each.
     static constexpr size_t MeteredLength = 256;
     static constexpr uint64_t CalloutCost = 8;
     static constexpr uint64_t WorkBudget = 16'000'000;
     // The per-start limit of the metered form: high enough never to refuse what the budget
     // allows.
     static constexpr uint32_t MeteredMatchLimit = 0xFFFFFFFF;
-    // Nesting bound of the interpreter (used only where JIT is unavailable).
+    // Nesting bound of the interpreter on unmetered matches (used only where JIT is unavailable).
     static constexpr uint32_t DepthLimit = 100'000;
     static constexpr uint32_t HeapLimitKiB = 64 * 1024;
     static constexpr size_t JitStackStart = 32 * 1024;
