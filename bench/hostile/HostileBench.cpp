@@ -2,7 +2,7 @@
 //
 //   kestrin_bench_hostile [--lengths=256,257,512,768,1024,1025,2048,4096] [--shapes=NAME,...] [--groups=STEM,...]
 //                         [--offset=N] [--timeout=SECONDS] [--huge=UNITS] [--no-huge] [--no-fork]
-//                         [--search-length=UNITS] [--list]
+//                         [--search-length=UNITS] [--list] [--custom] [--no-custom]
 //
 // For each group (the first title of bench/data/<group>.txt) and each shape, text of that shape
 // is inserted a few characters after the group tag (after the first closing bracket) until the
@@ -32,6 +32,16 @@
 // that exceeds --timeout (default 30 s) is stopped and reported as a timeout while the run goes
 // on. Every measurement is printed as it completes; a summary of the worst times per length
 // (with the growth from 1,024 to 4,096 units) and per shape follows.
+//
+// Last comes the custom section (--custom runs only it, --no-custom leaves it out): patterns that
+// a custom parser could bring, each with a title made to work it hard (CustomShapes). Each
+// pattern is the one pattern of a custom parser in a facade without the built-in parsers, whose
+// Kestrin::Parse is timed as above (in a child, stopped at --timeout); and it is run alone with
+// Regex::Find in a metered session of the usual budget, whose charge (Session::Spent) and CPU
+// time give the time per unit of charge, also as a ratio to that of the shape "reference" (`\w+!`
+// on 4,096 `a`, an ordinary pattern): a high ratio is work the charge undercounts. A pattern
+// refused where it is built is reported as refused. --shapes selects among these shapes too
+// (the reference always runs); --list prints them.
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -53,6 +63,7 @@
 #include "core/Errors.h"
 #include "core/Kestrin.h"
 #include "core/Text.h"
+#include "core/patterns/Regex.h"
 #include "core/patterns/Utilities.h"
 #include "support/HostileTitles.h"
 #include "support/TitleFiles.h"
@@ -280,6 +291,7 @@ struct Measurement {
     double wall = 0;  // elapsed time of the same run
     Outcome outcome = Outcome::Null;
     char message[160] = {};
+    uint64_t charge = 0;  // what a metered session was charged (ChargeTimed only)
 };
 
 double ThreadCpuMs() {
@@ -288,28 +300,20 @@ double ThreadCpuMs() {
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-// Parses the title, at least twice when a run takes less than a second, and again while the
-// runs so far took less than 100 ms (five runs at most); the fastest run is kept, as the
-// parse itself is deterministic and whatever else happens (page faults of a fresh child
-// process, a loaded machine) only adds to it. Times are CPU times of the parsing thread, so
-// that other work on the machine inflates them as little as possible; the elapsed time of the
-// kept run goes along.
-Measurement ParseTimed(const Kestrin& facade, const std::u16string& title) {
+// Runs `once` (which sets the outcome of a run in the measurement it is given), at least twice
+// when a run takes less than a second, and again while the runs so far took less than 100 ms
+// (five runs at most); the fastest run is kept, as the work itself is deterministic and
+// whatever else happens (page faults of a fresh child process, a loaded machine) only adds to
+// it. Times are CPU times of the running thread, so that other work on the machine inflates
+// them as little as possible; the elapsed time of the kept run goes along.
+Measurement Fastest(const std::function<void(Measurement&)>& once) {
     Measurement m;
     double total = 0;
     m.ms = -1;
     for (int run = 0; run < 5 && (total < 100 || (run < 2 && total < 1000)); ++run) {
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = ThreadCpuMs();
-        try {
-            m.outcome = facade.Parse(title) ? Outcome::Result : Outcome::Null;
-        } catch (const KestrinError& error) {
-            m.outcome = Outcome::Error;
-            std::snprintf(m.message, sizeof m.message, "%s", error.what());
-        } catch (const std::exception& error) {
-            m.outcome = Outcome::Failure;
-            std::snprintf(m.message, sizeof m.message, "%s", error.what());
-        }
+        once(m);
         const double cpu = ThreadCpuMs() - cpuStart;
         const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         total += wall;
@@ -321,21 +325,51 @@ Measurement ParseTimed(const Kestrin& facade, const std::u16string& title) {
     return m;
 }
 
-// The same in a forked child, stopped after `timeout` seconds.
-Measurement ParseInChild(const Kestrin& facade, const std::u16string& title, double timeout) {
+// The outcome of one call into the library: an error it raises is its reply.
+void Reply(Measurement& m, const std::function<Outcome()>& call) {
+    try {
+        m.outcome = call();
+    } catch (const KestrinError& error) {
+        m.outcome = Outcome::Error;
+        std::snprintf(m.message, sizeof m.message, "%s", error.what());
+    } catch (const std::exception& error) {
+        m.outcome = Outcome::Failure;
+        std::snprintf(m.message, sizeof m.message, "%s", error.what());
+    }
+}
+
+// Parses the title (see Fastest).
+Measurement ParseTimed(const Kestrin& facade, const std::u16string& title) {
+    return Fastest(
+        [&](Measurement& m) { Reply(m, [&] { return facade.Parse(title) ? Outcome::Result : Outcome::Null; }); });
+}
+
+// Searches the title with the pattern alone in a metered session of the usual budget (see
+// Fastest), keeping the charge; spending the budget ends the search with the limit error.
+Measurement ChargeTimed(const Regex& pattern, const std::u16string& title) {
+    return Fastest([&](Measurement& m) {
+        Session session(Session::Tier::Metered);
+        Reply(m, [&] { return pattern.Find(title, session) ? Outcome::Result : Outcome::Null; });
+        m.charge = session.Spent();
+    });
+}
+
+// `timed` in a forked child, stopped after `timeout` seconds (in this process when no child
+// can be made).
+Measurement InChild(const std::function<Measurement()>& timed, double timeout) {
     Measurement m;
     int ends[2];
-    if (pipe(ends) != 0) return ParseTimed(facade, title);
+    if (pipe(ends) != 0) return timed();
     std::fflush(stdout);
     const pid_t child = fork();
     if (child < 0) {
         close(ends[0]);
         close(ends[1]);
-        return ParseTimed(facade, title);
+        return timed();
     }
     if (child == 0) {
         close(ends[0]);
-        const Measurement result = ParseTimed(facade, title);
+        const Measurement result = timed();
         const ssize_t written = write(ends[1], &result, sizeof result);
         _exit(written == static_cast<ssize_t>(sizeof result) ? 0 : 1);
     }
@@ -360,6 +394,11 @@ Measurement ParseInChild(const Kestrin& facade, const std::u16string& title, dou
         std::snprintf(m.message, sizeof m.message, "child status %d", status);
     }
     return m;
+}
+
+// ParseTimed in a forked child.
+Measurement ParseInChild(const Kestrin& facade, const std::u16string& title, double timeout) {
+    return InChild([&] { return ParseTimed(facade, title); }, timeout);
 }
 
 struct Row {
@@ -438,6 +477,226 @@ void PrintSummary(const std::vector<Row>& rows, const std::vector<size_t>& lengt
     }
 }
 
+// ---- The custom section ----
+
+// A parser of one custom pattern, its group "title" read as the title.
+class OnePatternParser final : public Orvane::Kestrin::Core::BaseParser {
+public:
+    explicit OnePatternParser(std::u16string_view pattern) : pattern_(pattern) {
+        SinglePatterns = {&pattern_};
+        InitMap();
+    }
+    std::u16string_view GroupName() const override { return u"OnePattern"; }
+    Orvane::Kestrin::Core::EnumGroupType GroupType() const override {
+        return Orvane::Kestrin::Core::EnumGroupType::Translation;
+    }
+
+private:
+    Regex pattern_;
+};
+
+// `unit` repeated to `length` code units.
+std::u16string Repeated(std::u16string_view unit, size_t length) {
+    std::u16string out;
+    out.reserve(length + unit.size());
+    while (out.size() < length) out += unit;
+    out.resize(length);
+    return out;
+}
+
+// `count` copies of `one` joined by `|`.
+std::u16string Alternatives(std::u16string_view one, size_t count) {
+    std::u16string out;
+    for (size_t k = 0; k < count; ++k) {
+        if (k > 0) out += u'|';
+        out += one;
+    }
+    return out;
+}
+
+// The first of the code points of SparseClass, and how many it holds: every other one from
+// U+3400 to U+821E, so that no two of them make a range; all below the surrogates.
+constexpr char16_t kSparseFirst = u'\u3400';
+constexpr size_t kSparseCount = 10'000;
+
+// `[^` and the kSparseCount code points written one by one, then `]++!`.
+std::u16string SparseClass() {
+    std::u16string out = u"[^";
+    for (size_t k = 0; k < kSparseCount; ++k) out += static_cast<char16_t>(kSparseFirst + 2 * k);
+    return out + u"]++!";
+}
+
+// A custom pattern and the title it is timed on.
+struct CustomShape {
+    const char* name;
+    std::u16string pattern;
+    std::function<std::u16string()> title;
+};
+
+// The shape "reference" comes first: the others' time per unit of charge is compared with its.
+const std::vector<CustomShape>& CustomShapes() {
+    // clang-format off
+    static const std::vector<CustomShape> shapes = {
+        {"reference",               u"\\w+!",                          [] { return Repeated(u"a", 4096); }},
+        {"dot-stars",               u".*.*.*.*x",                      [] { return Repeated(u"a", 224) + Repeated(u"\n", 31) + u"b"; }},
+        {"word-stars",              u"\\w*\\w*\\w*\\w*x",              [] { return Repeated(u"a", 222) + Repeated(u"!", 34); }},
+        {"title-alternatives",      u"(?<title>(?:a|a){18})b",         [] { return Repeated(u"a", 200); }},
+        {"possessive-group",        u"(?<title>b)*+(?<episode>\\d+)",  [] { return Repeated(u"a", 300) + u"b 00"; }},
+        {"repeated-lookahead",      u"(?<title>c*)(?!a)+b",            [] { return Repeated(u"c", 1300); }},
+        {"dot-star-count",          u".*\\w{2000}",                    [] { return Repeated(Repeated(u"a", 1999) + u"!", 4096); }},
+        {"count-alternatives",      Alternatives(u"\\w{2048}", 50),    [] { return Repeated(Repeated(u"\u4E2D", 2047) + u"!", 4096); }},
+        {"lookbehind-count",        u".*(?<=\\w{2000})!",              [] { return Repeated(u"a", 4096); }},
+        {"lookbehind-alternatives", Alternatives(u"(?<=\\w{2048})!", 30),
+                                                                       [] { return Repeated(u"\u4E2D", 4096); }},
+        {"case-class",              u"[^Ꭰ-Ᏽꭰ-ꮿⰀ-Ⱟⰰ-ⱟԱ-Ֆա-ֆႠ-Ⴥⴀ-ⴥᲐ-Ჺა-ჺА-Яа-яЀ-Џѐ-џＡ-Ｚａ-ｚⒶ-Ⓩⓐ-ⓩΆ-Ϋά-ώⅠ-Ⅿⅰ-ⅿ]++!",
+                                                                       [] { return Repeated(u"\u4E2D", 4096); }},
+        {"sparse-class",            SparseClass(),                     [] { return Repeated(std::u16string(1, static_cast<char16_t>(kSparseFirst + 1)), 4096); }},
+        {"alternatives",            u"(?:a|a){22}b",                   [] { return Repeated(u"a", 1100); }},
+        {"property",                u"\\p{L}++!",                      [] { return Repeated(u"\u4E2D", 4096); }},
+        {"property-class",          u"[\\p{L}]++!",                    [] { return Repeated(u"\u4E2D", 4096); }},
+        {"wide-spaces",             u"\\s*!",                          [] { return Repeated(u"\u3000\u00A0", 4096); }},
+        {"framed-wide-spaces",      u"\\s*!",                          [] { return u"a" + Repeated(u"\u3000\u00A0", 4094) + u"a"; }},
+        {"words",                   u"(?:\\w+\\s*){1,20}!",            [] { return Repeated(u"ab ", 4096); }},
+    };
+    // clang-format on
+    return shapes;
+}
+
+// The text's first `most` code units (a surrogate pair kept whole) in UTF-8, with its length
+// when it is cut.
+std::string Shortened(std::u16string_view text, size_t most) {
+    if (text.size() <= most) return Text::ToUtf8(text);
+    size_t end = most;
+    if ((text[end - 1] & 0xFC00) == 0xD800) --end;
+    return Text::ToUtf8(text.substr(0, end)) + "... (" + std::to_string(text.size()) + " units)";
+}
+
+// Makes what a pattern compiles on its first metered match (its metered form's machine code),
+// so that a child forked afterwards times only the matching. The text is longer than one that
+// the pattern's hint alone may rule out, and matches no pattern of CustomShapes.
+void WarmMetered(const Regex& pattern) {
+    Session session(Session::Tier::Metered);
+    try {
+        (void)pattern.Find(std::u16string(100, u'\u0001'), session);
+    } catch (const KestrinError&) {
+    }
+}
+
+struct CustomRow {
+    const CustomShape* shape;
+    size_t units;
+    std::string refused;  // the error where the pattern was built; empty when it was accepted
+    Measurement parse;
+    Measurement find;
+};
+
+// Nanoseconds per unit of charge, or a negative number when the search was not charged or did
+// not finish.
+double NsPerCharge(const Measurement& m) {
+    if (m.charge == 0 || m.outcome == Outcome::Timeout || m.outcome == Outcome::Crash) return -1;
+    return m.ms * 1e6 / static_cast<double>(m.charge);
+}
+
+// Error messages, each numbered once, so that the table can refer to them.
+class Notes {
+public:
+    std::string Refer(const std::string& message) {
+        auto at = std::find(messages_.begin(), messages_.end(), message);
+        if (at == messages_.end()) at = messages_.insert(messages_.end(), message);
+        return "[" + std::to_string(at - messages_.begin() + 1) + "]";
+    }
+    void Print() const {
+        for (size_t k = 0; k < messages_.size(); ++k) std::printf("[%zu] %s\n", k + 1, messages_[k].c_str());
+    }
+
+private:
+    std::vector<std::string> messages_;
+};
+
+// A measurement's reply for the table: `match` and `none` name the two answers.
+std::string ReplyCell(const Measurement& m, Notes& notes, const char* match, const char* none) {
+    switch (m.outcome) {
+        case Outcome::Result:
+            return match;
+        case Outcome::Null:
+            return none;
+        case Outcome::Error:
+        case Outcome::Failure:
+        case Outcome::Crash:
+            return std::string(OutcomeName(m.outcome)) + " " + notes.Refer(m.message);
+        case Outcome::Timeout:
+            return "timeout";
+    }
+    return "?";
+}
+
+void RunCustom(const std::vector<std::string>& filter, bool isolate, double timeout) {
+    const auto measure = [&](const std::function<Measurement()>& timed) {
+        return isolate ? InChild(timed, timeout) : timed();
+    };
+    std::printf("\n==== Custom patterns ====\n");
+    std::printf("%-24s %6s  %-8s %12s  %-8s %12s %12s  %s\n", "shape", "units", "reply", "parse ms", "find", "charge",
+                "find ms", "pattern");
+    std::vector<CustomRow> rows;
+    for (const CustomShape& shape : CustomShapes()) {
+        if (&shape != &CustomShapes().front() && !Selected(filter, shape.name)) continue;
+        const std::u16string title = shape.title();
+        CustomRow row{&shape, title.size(), {}, {}, {}};
+        try {
+            const Regex pattern(shape.pattern);
+            const Kestrin facade([&](Orvane::Kestrin::ParserOptions& o) {
+                o.UseDefaultParsers = false;
+                o.CustomParsers->push_back(std::make_shared<OnePatternParser>(shape.pattern));
+            });
+            WarmMetered(pattern);
+            for (const auto& parser : facade.Parsers())
+                for (const Regex* own : parser->Tables().SinglePatterns) WarmMetered(*own);
+            row.parse = measure([&] { return ParseTimed(facade, title); });
+            row.find = measure([&] { return ChargeTimed(pattern, title); });
+        } catch (const KestrinError& error) {
+            row.refused = error.what();
+        }
+        if (!row.refused.empty()) {
+            std::printf("%-24s %6zu  refused: %s\n", shape.name, row.units, row.refused.c_str());
+        } else {
+            std::printf("%-24s %6zu  %-8s %12.3f  %-8s %12llu %12.3f  %s\n", shape.name, row.units,
+                        OutcomeName(row.parse.outcome), row.parse.ms, OutcomeName(row.find.outcome),
+                        static_cast<unsigned long long>(row.find.charge), row.find.ms,
+                        Shortened(shape.pattern, 48).c_str());
+        }
+        std::fflush(stdout);
+        rows.push_back(std::move(row));
+    }
+
+    const double reference = rows.empty() || !rows.front().refused.empty() ? -1 : NsPerCharge(rows.front().find);
+    Notes notes;
+    std::printf(
+        "\n==== Custom patterns: Kestrin::Parse through a one-pattern custom parser, and Regex::Find alone in a "
+        "metered session (CPU times) ====\n");
+    std::printf("%-24s %6s  %-14s %12s  %-14s %12s %12s %10s %9s\n", "shape", "units", "reply", "parse ms", "find",
+                "charge", "find ms", "ns/charge", "ratio");
+    for (const CustomRow& row : rows) {
+        if (!row.refused.empty()) {
+            const std::string cell = "refused " + notes.Refer(row.refused);
+            std::printf("%-24s %6zu  %-14s %12s  %-14s %12s %12s %10s %9s\n", row.shape->name, row.units, cell.c_str(),
+                        "-", "-", "-", "-", "-", "-");
+            continue;
+        }
+        const std::string reply = ReplyCell(row.parse, notes, "result", "null");
+        const std::string find = ReplyCell(row.find, notes, "match", "none");
+        const double ns = NsPerCharge(row.find);
+        char nsCell[32] = "-", ratioCell[32] = "-";
+        if (ns >= 0) std::snprintf(nsCell, sizeof nsCell, "%.3f", ns);
+        if (ns >= 0 && reference > 0) std::snprintf(ratioCell, sizeof ratioCell, "%.2f", ns / reference);
+        std::printf("%-24s %6zu  %-14s %12.3f  %-14s %12llu %12.3f %10s %9s\n", row.shape->name, row.units,
+                    reply.c_str(), row.parse.ms, find.c_str(), static_cast<unsigned long long>(row.find.charge),
+                    row.find.ms, nsCell, ratioCell);
+    }
+    std::printf("(budget %llu; a timeout counts its elapsed time)\n",
+                static_cast<unsigned long long>(Orvane::Kestrin::Patterns::Utilities::WorkBudget));
+    notes.Print();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -449,6 +708,7 @@ int main(int argc, char** argv) {
     size_t huge = 1 << 20;
     bool isolate = true;
     bool list = false;
+    enum class CustomSection { Also, Only, Skip } custom = CustomSection::Also;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const auto value = [&](std::string_view name) -> std::optional<std::string> {
@@ -477,6 +737,10 @@ int main(int argc, char** argv) {
             isolate = false;
         } else if (arg == "--list") {
             list = true;
+        } else if (arg == "--custom") {
+            custom = CustomSection::Only;
+        } else if (arg == "--no-custom") {
+            custom = CustomSection::Skip;
         } else {
             std::fprintf(stderr, "unknown argument: %s (see the head of %s for the flags)\n", arg.c_str(), __FILE__);
             return 2;
@@ -498,6 +762,18 @@ int main(int argc, char** argv) {
         for (const GroupTitle& g : groups)
             std::printf("  %-20s %s | %s | %s\n", g.stem.c_str(), Text::ToUtf8(g.title).c_str(),
                         Text::ToUtf8(g.tag).c_str(), Text::ToUtf8(g.words).c_str());
+        std::printf("custom shapes (pattern, title):\n");
+        for (const CustomShape& shape : CustomShapes())
+            std::printf("  %-24s %s | %s\n", shape.name, Shortened(shape.pattern, 60).c_str(),
+                        Shortened(shape.title(), 24).c_str());
+        return 0;
+    }
+    // The custom section runs unless left out, or unless --shapes names none of its shapes.
+    const bool anyCustom = std::any_of(CustomShapes().begin(), CustomShapes().end(),
+                                       [&](const CustomShape& shape) { return Selected(shapeFilter, shape.name); });
+    const bool runCustom = custom == CustomSection::Only || (custom == CustomSection::Also && anyCustom);
+    if (custom == CustomSection::Only) {
+        RunCustom(shapeFilter, isolate, timeout);
         return 0;
     }
 
@@ -564,5 +840,6 @@ int main(int argc, char** argv) {
         lengths.push_back(huge);
     }
     PrintSummary(rows, lengths);
+    if (runCustom) RunCustom(shapeFilter, isolate, timeout);
     return 0;
 }
