@@ -16,10 +16,14 @@ namespace {
 // tests the properties (measured, about 1 to 4.6 ns per unit, where a plain class costs 0.4 to
 // 1 ns).
 constexpr uint32_t kMixedClassCost = 4;
-// Members above U+00FF walked per unit of charge, for a unit outside ASCII (measured with machine
-// code, a range of such members costs about 0.36 ns per unit tested, the interpreter about twice
-// that; a unit of charge stands for about 1 ns).
+// Members above U+00FF walked per unit of charge, for a unit outside ASCII, in a class of more
+// than kMembersUncharged of them (measured with machine code, each such member costs about
+// 0.36 ns per unit tested, the interpreter about twice that; a unit of charge of a scan stands
+// for about 1 ns). A class of fewer members costs at most about 3 ns a unit (white space,
+// seven members, on U+3000), and is charged as any other scan: white space outside ASCII in
+// the title fields of real layouts then costs no more of the budget than spaces do.
 constexpr uint32_t kMembersPerCharge = 3;
+constexpr uint32_t kMembersUncharged = 12;
 
 // One member of a translated class at `k` (a code unit or an escape as the translation writes
 // them): its value, or none for a property test (\p{..}, \P{..}), which is skipped.
@@ -78,7 +82,7 @@ ScanCost ItemCost(std::u16string_view t) {
     }
     ScanCost cost;
     cost.ascii = properties > 0 && listed > 0 ? kMixedClassCost : 1;
-    cost.other = cost.ascii + listed / kMembersPerCharge;
+    cost.other = cost.ascii + (listed > kMembersUncharged ? listed / kMembersPerCharge : 0);
     return cost;
 }
 

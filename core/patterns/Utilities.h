@@ -42,9 +42,9 @@ struct Utilities {
     // - CalloutCost;
     // - each unit the match moved forward since the previous callout, weighed by what a unit
     //   costs the item whose repetition the callout follows (ScanCost): 1, but for a class with
-    //   members above U+00FF, which the engine tests one by one, 1 plus a third of them for a
-    //   unit outside ASCII, and 4 plus that third (4 for an ASCII unit) where the class also
-    //   tests properties. This covers the scans inside repetitions of one item and the moves
+    //   members above U+00FF, which the engine tests one by one, 4 where the class also tests
+    //   properties, and for a unit outside ASCII a third of those members more where they are
+    //   more than 12. This covers the scans inside repetitions of one item and the moves
     //   between start positions; going back costs the engine nothing per unit and is not
     //   charged;
     // - for a callout before a piece whose tests could cost more than kUnpaidTestsAllowed
@@ -66,9 +66,8 @@ struct Utilities {
     // budget, and WorkBudget keeps the costliest parse found near 30 ms on a quiet machine, while
     // real titles padded inside their fields stay within it up to MaxTitleLength, except LoliHouse
     // titles whose technical field its first pattern does not read, with more than about 3,000
-    // units of spaces or digits in the title field (fewer of white space outside ASCII, charged
-    // 3 a unit): each of the group's later patterns tries every length of the title field and
-    // scans the run after it again for each.
+    // units of spaces or digits in the title field: each of the group's later patterns tries
+    // every length of the title field and scans the run after it again for each.
     static constexpr size_t MeteredLength = 256;
     static constexpr uint64_t CalloutCost = 8;
     static constexpr uint64_t WorkBudget = 16'000'000;

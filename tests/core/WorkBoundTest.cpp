@@ -218,10 +218,14 @@ TEST(WorkBound, ScansAreChargedWhatTheirItemCostsPerUnit) {
     // A unit scanned by a class costs the engine 0.4 to 1 ns, except where it walks the class's
     // members above U+00FF one by one: for every unit outside ASCII, and for ASCII units too in a
     // class that mixes property tests with such members. The move of such a scan is charged so
-    // much more; properties alone, bracketed or not, cost what a plain class does. The same
-    // shape of pattern over the same run of 2,000 units, against a plain scan of the run.
+    // much more, once the members are many; properties alone, bracketed or not, cost what a
+    // plain class does. The same shape of pattern over the same run of 2,000 units, against a
+    // plain scan of the run.
+    std::u16string ranges;  // fifteen ranges of two ideographs each
+    for (char16_t c = 0x4E00; c < 0x4E00 + 15 * 4; c += 4) ranges += std::u16string{c, u'-', static_cast<char16_t>(c + 1)};
+    const std::u16string many = u"x[^=" + ranges + u"]*+y", mixed = u"x[" + ranges + u"a-z\\p{P}]*+y";
     struct Case {
-        const char16_t* pattern;
+        std::u16string pattern;
         char16_t unit;    // the run is made of it
         uint64_t weight;  // of a unit of the run; the x before it is ASCII
         uint64_t asciiWeight;
@@ -232,13 +236,17 @@ TEST(WorkBound, ScansAreChargedWhatTheirItemCostsPerUnit) {
         {u"x\\p{L}*+y", u'a', 1, 1},
         {u"x[\\p{L}]*+y", u'\u4E2D', 1, 1},
         {u"x\\w*+y", u'\u4E2D', 1, 1},
-        {u"x\\s*+y", u' ', 1, 1},
-        // White space: seven members above U+00FF.
-        {u"x\\s*+y", u'\u3000', 3, 1},
-        // A name class: a property, white space and the Kelvin sign (for k): eight members
+        // White space: seven members above U+00FF, a walk short enough to go uncharged.
+        {u"x\\s*+y", u'\u3000', 1, 1},
+        // Fifteen ranges: each unit outside ASCII walks them.
+        {many, u'\u3000', 6, 1},
+        {many, u'a', 1, 1},
+        // A name class: a property, white space and the Kelvin sign (for k), eight members
         // above U+00FF.
         {u"x[a-z\\p{P}\\s]*+y", u'a', 4, 4},
-        {u"x[a-z\\p{P}\\s]*+y", u'\u3000', 6, 4},
+        {u"x[a-z\\p{P}\\s]*+y", u'\u3000', 4, 4},
+        {mixed, u'a', 4, 4},
+        {mixed, u'\u4E2D', 9, 4},
     };
     for (const auto& c : cases) {
         const std::u16string subject = u"x" + std::u16string(2000, c.unit) + u"=";
