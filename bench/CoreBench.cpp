@@ -1,9 +1,11 @@
 // Cost of the parsing core: the facade's Parse over the corpus and over its recognised and
-// unrecognised titles, the cost of running only the parser that wins each title, and the look
-// for a pattern's hint in texts of different scripts.
+// unrecognised titles, the cost of running only the parser that wins each title, the look
+// for a pattern's hint in texts of different scripts, and a custom parser's cost on short
+// titles.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,12 +15,14 @@
 #include "core/parsers/BuiltinParsers.h"
 #include "core/patterns/Regex.h"
 #include "core/patterns/Utilities.h"
+#include "support/TitleFiles.h"
 
 using Orvane::Kestrin::Kestrin;
 using Orvane::Kestrin::Bench::Classified;
 using Orvane::Kestrin::Bench::CorpusByWinner;
 using Orvane::Kestrin::Bench::CorpusTitles;
 using Orvane::Kestrin::Bench::ReportPerTitle;
+using Orvane::Kestrin::Patterns::Regex;
 
 namespace {
 
@@ -94,7 +98,7 @@ void BM_HintPreCheck(benchmark::State& state, std::u16string_view text) {
     std::u16string subject;
     while (subject.size() < kUnits) subject += text;
     subject.resize(kUnits);
-    const Orvane::Kestrin::Patterns::Regex pattern(u"(?<height>\\d+)p");
+    const Orvane::Kestrin::Patterns::Regex pattern(u"(?<height>\\d+)p", Orvane::Kestrin::Patterns::Regex::Origin::Library);
     Orvane::Kestrin::Patterns::Session session(subject.size());
     if (pattern.IsMatch(subject, session)) {
         state.SkipWithError("the text has the hint");
@@ -105,11 +109,52 @@ void BM_HintPreCheck(benchmark::State& state, std::u16string_view text) {
         benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// A parser with the LoliHouse parser's patterns, built as a custom parser's (metered on every
+// title) or as the library's own (unmetered on short titles), alone in a facade, over the
+// group's sample titles: what a custom parser pays for the bound on ordinary short titles.
+class LoliHouseCopy final : public Orvane::Kestrin::Core::BaseParser {
+public:
+    explicit LoliHouseCopy(Regex::Origin origin) {
+        const auto original = Orvane::Kestrin::Core::Parsers::MakeLoliHouseParser();
+        for (const Regex* p : original->Tables().SinglePatterns) owned_.push_back(std::make_unique<Regex>(p->Source(), origin));
+        for (const Regex* p : original->Tables().MultiplePatterns) multiple_.push_back(std::make_unique<Regex>(p->Source(), origin));
+        for (const auto& p : owned_) SinglePatterns.push_back(p.get());
+        for (const auto& p : multiple_) MultiplePatterns.push_back(p.get());
+        InitMap();
+    }
+    std::u16string_view GroupName() const override { return u"LoliHouse"; }
+    Orvane::Kestrin::Core::EnumGroupType GroupType() const override {
+        return Orvane::Kestrin::Core::EnumGroupType::Translation;
+    }
+
+private:
+    std::vector<std::unique_ptr<Regex>> owned_, multiple_;
+};
+
+void BM_CustomParser(benchmark::State& state, Regex::Origin origin) {
+    const auto titles = Orvane::Kestrin::TitleFiles::ReadFile(std::string(KESTRIN_BENCH_DATA) + "/lolihouse.txt");
+    const Kestrin facade([&](Orvane::Kestrin::ParserOptions& o) {
+        o.UseDefaultParsers = false;
+        o.CustomParsers->push_back(std::make_shared<const LoliHouseCopy>(origin));
+    });
+    size_t recognised = 0;
+    for (const auto& title : titles) recognised += facade.Parse(title) != nullptr;
+    for (auto _ : state) {
+        for (const auto& title : titles) {
+            auto result = facade.Parse(title);
+            benchmark::DoNotOptimize(result);
+        }
+    }
+    ReportPerTitle(state, titles.size(), recognised);
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(BM_HintPreCheck, ascii, u"Kestrin title of a show, the twelfth one, in 1080 and AAC ");
 BENCHMARK_CAPTURE(BM_HintPreCheck, cyrillic, u"Название сериала, серия двенадцатая, в хорошем качестве ");
 BENCHMARK_CAPTURE(BM_HintPreCheck, greek, u"Τίτλος της σειράς, δωδέκατο επεισόδιο, σε καλή ποιότητα ");
+BENCHMARK_CAPTURE(BM_CustomParser, metered, Regex::Origin::Custom);
+BENCHMARK_CAPTURE(BM_CustomParser, unmetered, Regex::Origin::Library);
 BENCHMARK(BM_BuildParserObjects)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KestrinParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KestrinParseRecognised)->Unit(benchmark::kMillisecond);
