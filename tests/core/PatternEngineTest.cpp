@@ -175,6 +175,90 @@ TEST(PatternEngine, AtomicGroupsThatMayMatchNothingGiveBackWhatPrecedesThem) {
         EXPECT_FALSE(Translate(text).AtomicGroup) << Printable(text);
 }
 
+TEST(PatternEngine, ARepeatedNegatedPropertyGivesBackToTheNegatedPropertyAfterIt) {
+    // Two negated properties of different categories share most characters (a digit or a space
+    // is neither a letter nor punctuation), so a repeat of one must give back what the other
+    // after it needs. The engine's auto-possessification takes such a pair for disjoint and makes
+    // the repeat possessive, lazy and counted repeats too: with it, none of these match. Every
+    // way the library runs a pattern must find the match.
+    struct Case {
+        const char16_t* pattern;
+        const char16_t* subject;
+        size_t index;
+        size_t length;
+    };
+    const std::vector<Case> cases = {
+        {u"\\P{L}*\\P{P}", u" ", 0, 1},
+        {u"\\D*\\P{Lu}", u" a", 0, 2},
+        {u"\\P{L}*?\\P{P}", u"1 -", 0, 1},
+        {u"\\P{L}{0,5}\\P{P}", u"1 -", 0, 2},
+        {u"(?<n>\\P{P}+)\\P{L}", u"12", 0, 2},
+        {u"\\P{S}*\\P{L}", u"1 -", 0, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Printable(c.pattern) + " / " + Printable(c.subject));
+        const std::u16string subject(c.subject);
+        const Regex library(c.pattern, Regex::Origin::Library), custom(c.pattern);
+        Session plain(Session::Tier::Plain), metered(Session::Tier::Metered), own(Session::Tier::Plain);
+        for (const auto& [m, way] : {std::pair{library.Find(subject, plain), "the library"},
+                                     std::pair{library.Find(subject, metered), "the library, metered"},
+                                     std::pair{custom.Find(subject, own), "a custom pattern"}}) {
+            EXPECT_TRUE(m) << way;
+            if (m) {
+                EXPECT_EQ(std::make_pair(m.Index(), m.Length()), std::make_pair(c.index, c.length)) << way;
+            }
+        }
+    }
+}
+
+TEST(PatternEngine, EveryRepetitionOfAGroupIsCharged) {
+    // A group repeated without a count, greedy, lazy or possessive, whose body holds no callout
+    // of its own: the engine passes the body's items once per repetition, so unless a callout
+    // is passed per repetition the items the interpreter visits outgrow the callouts charged
+    // times the items of the pattern (the bound of TheChargeBoundsTheStepsAndIsTheSameUnderBothEngines):
+    // a search that scans such a group across a long title is charged a fraction of its work.
+    const std::u16string as(100, u'a');
+    struct Case {
+        const char16_t* pattern;
+        std::u16string subject;
+    };
+    const std::vector<Case> cases = {
+        {u"(?:a)*", as},
+        {u"(a)++", as},
+        {u"(?:a)*+b", as},
+        {u"(?:a|b)*+c", as},
+        {u"(?<g>\\u00E5|)++#", std::u16string(100, u'\u00C5')},
+        {u"(?:(?=aaaa)a)*+=", as},
+        {u"(?:[\\p{L}\\u0100-\\u017f])++=", as},
+    };
+    pcre2_match_context* context = pcre2_match_context_create(nullptr);
+    ASSERT_NE(context, nullptr);
+    uint64_t visits = 0;
+    pcre2_set_callout(context, CountVisit, &visits);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Printable(c.pattern));
+        const auto translation = Translate(c.pattern);
+        int error = 0;
+        std::unique_ptr<pcre2_code, void (*)(pcre2_code*)> counted(
+            Regex::CompileTranslated(translation.Pcre, error, translation.AtomicGroup, PCRE2_AUTO_CALLOUT),
+            pcre2_code_free);
+        ASSERT_NE(counted, nullptr);
+        uint64_t items = 0;
+        pcre2_callout_enumerate(counted.get(), CountCallout, &items);
+        std::unique_ptr<pcre2_match_data, void (*)(pcre2_match_data*)> data(
+            pcre2_match_data_create_from_pattern(counted.get(), nullptr), pcre2_match_data_free);
+        visits = 0;
+        const int rc = pcre2_match(counted.get(), reinterpret_cast<PCRE2_SPTR>(c.subject.data()), c.subject.size(), 0,
+                                   0, data.get(), context);
+        ASSERT_TRUE(rc == PCRE2_ERROR_NOMATCH || rc > 0) << rc;
+        Session session(Session::Tier::Metered, UINT64_MAX);
+        EXPECT_EQ(static_cast<bool>(Regex(c.pattern).Find(c.subject, session)), rc > 0);
+        EXPECT_LE(visits, session.Spent() / Utilities::CalloutCost * items)
+            << "charge " << session.Spent() << ", items " << items;
+    }
+    pcre2_match_context_free(context);
+}
+
 namespace {
 
 // A piece of a generated pattern: its text in the dialect and what it matches, to build
@@ -184,7 +268,8 @@ struct Piece {
     Kind kind = Kind::Unit;
     std::u16string text;
     std::vector<std::u16string> examples;  // Unit: texts it matches, one taken per subject
-    std::vector<Piece> parts;              // Sequence, Alternation; Repeat and Wrapper: one
+    std::vector<Piece> parts;              // Sequence, Alternation; Repeat and Wrapper: one;
+                                           // ZeroWidth: the body of a positive look-behind
     size_t min = 0, max = 0;               // Repeat
 };
 
@@ -201,6 +286,7 @@ public:
 
     Piece Pattern() {
         groups_ = 0;
+        largeCount_ = false;
         Piece top = Sequence(0);
         // Often a run of identical units or classes first, the shape the engine's start-of-match
         // search is most sensitive to.
@@ -211,7 +297,8 @@ public:
     }
 
     // Subjects for a pattern: the empty one, texts the pattern matches, the same cut right
-    // after one of its pieces, with other text around them, and near misses.
+    // after one of its pieces, with other text around them, and near misses. At most 80 units,
+    // or 240 for a pattern with a large count, whose matches alone can be longer than 80.
     std::vector<std::u16string> Subjects(const Piece& pattern, size_t count) {
         std::vector<std::u16string> out{std::u16string()};
         while (out.size() < count) {
@@ -242,7 +329,8 @@ public:
                     break;
             }
             if (Chance(25)) Mutate(s);
-            if (s.size() > 80) s.resize(80);
+            const size_t longest = largeCount_ ? 240 : 80;
+            if (s.size() > longest) s.resize(longest);
             out.push_back(std::move(s));
         }
         return out;
@@ -339,6 +427,8 @@ private:
             {u"\\p{P}", {u"!", u"\u3010", u"-", u"_", u"["}},
             {u"\\p{L}", {u"q", u"\u00E9", u"\u4E2D", u"\u212A"}},
             {u"\\P{L}", {u"1", u" ", u"-"}},
+            {u"\\p{Lu}", {u"Q", u"\u0100", u"\u03A3"}},
+            {u"\\p{Nd}", {u"0", u"\uFF19", u"\u0663"}},
         };
         static const std::vector<Member> ranges = {
             {u"a-z", {u"a", u"q", u"K", u"\u212A", u"z"}},
@@ -352,7 +442,12 @@ private:
         Piece p;
         const bool negated = Chance(25);
         p.text = negated ? u"[^" : u"[";
-        const size_t members = 1 + Below(4);
+        // Sometimes a long list of members above U+00FF, before or after the others (or alone):
+        // the engine walks such a list one by one for a unit outside ASCII, and the metered form
+        // weighs the class by its length.
+        const size_t wide = Chance(15) ? Below(3) : 3;  // before, after, alone, or none
+        if (wide == 0 || wide == 2) WideMembers(p);
+        const size_t members = wide == 2 ? 0 : 1 + Below(4);
         for (size_t k = 0; k < members; ++k) {
             const Member* m;
             Member single;
@@ -375,10 +470,33 @@ private:
             p.text += m->text;
             p.examples.insert(p.examples.end(), m->examples.begin(), m->examples.end());
         }
+        if (wide == 1) WideMembers(p);
         p.text += u"]";
         // A negated class matches what its members do not: the examples are noise then.
         if (negated) p.examples = {u"x", u"\u4E2D", u" ", u"\u0100", u"9", u"-"};
         return p;
+    }
+
+    // Six to forty members above U+00FF, units (as themselves or \uXXXX) and short ranges, with
+    // the units they match added to the class's examples.
+    void WideMembers(Piece& p) {
+        static const std::vector<char16_t> units = {
+            u'\u0101', u'\u0107', u'\u011F', u'\u0142', u'\u0151', u'\u0161', u'\u017E', u'\u0259',
+            u'\u03B1', u'\u03B2', u'\u03C3', u'\u03A9', u'\u0416', u'\u0436', u'\u044F', u'\u05D0',
+            u'\u0627', u'\u0E01', u'\u1E9E', u'\u2013', u'\u2022', u'\u2160', u'\u2605', u'\u3001',
+            u'\u3010', u'\u3011', u'\u3042', u'\u30A2', u'\u30FC', u'\u4E00', u'\u4E2D', u'\u5B57',
+            u'\u65E5', u'\u672C', u'\u8A9E', u'\uAC00', u'\uFF01', u'\uFF21', u'\uFF5E', u'\u212A'};
+        const size_t n = 6 + Below(35);
+        for (size_t k = 0; k < n; ++k) {
+            const char16_t c = Pick(units);
+            p.text += Chance(30) ? Hex4(c) : std::u16string(1, c);
+            if (Chance(20)) {  // a short range from c
+                const char16_t hi = static_cast<char16_t>(c + 1 + Below(6));
+                p.text += u"-" + Hex4(hi);
+                p.examples.emplace_back(1, hi);
+            }
+            p.examples.emplace_back(1, c);
+        }
     }
 
     // An escape outside a class, or any character.
@@ -392,6 +510,11 @@ private:
             {u"\\p{P}", {u"[", u"\u3010", u"!"}},
             {u"\\p{L}", {u"b", u"\u4E2D"}},
             {u"\\P{Nd}", {u"b", u" "}},
+            {u"\\p{Lu}", {u"Q", u"\u00C9", u"\u0100", u"\u03A3"}},
+            {u"\\P{L}", {u"1", u" ", u"-", u"\u3010"}},
+            {u"\\p{Nd}", {u"7", u"\uFF17", u"\u0663"}},
+            {u"\\P{P}", {u"a", u" ", u"\u4E2D"}},
+            {u"\\p{S}", {u"+", u"$", u"\u2605"}},
             {u".", {u"x", u"\u4E2D", u" ", u"\u0100"}},
         };
         const auto& e = Pick(escapes);
@@ -410,19 +533,24 @@ private:
         return Group(depth + 1);
     }
 
-    // A capturing, named or non-capturing group around a sequence or an alternation.
-    Piece Group(int depth) {
-        // Alternatives, one of them sometimes empty.
-        Piece inner = Sequence(depth);
-        if (Chance(35)) {
-            Piece other;
-            other.kind = Piece::Kind::Sequence;
-            if (!Chance(30)) other = Sequence(depth);
-            inner = Alternation({std::move(inner), std::move(other)});
-        }
+    // One item: a literal, a class or an escape.
+    Piece Unit() {
+        const size_t kind = Below(10);
+        if (kind < 5) return Literal();
+        if (kind < 8) return Class();
+        return ClassEscape();
+    }
+
+    // A capturing, named, non-capturing or (now and then) atomic group around a piece.
+    Piece Wrap(Piece inner) {
         if (inner.kind == Piece::Kind::Sequence) Join(inner, u"");
         Piece g;
         g.kind = Piece::Kind::Wrapper;
+        if (Chance(10)) {
+            g.text = u"(?>" + inner.text + u")";
+            g.parts = {std::move(inner)};
+            return g;
+        }
         switch (Below(3)) {
             case 0:
                 g.text = u"(" + inner.text + u")";
@@ -439,14 +567,32 @@ private:
         return g;
     }
 
+    // A group around a sequence or an alternation.
+    Piece Group(int depth) {
+        // Alternatives, one of them sometimes empty.
+        Piece inner = Sequence(depth);
+        if (Chance(35)) {
+            Piece other;
+            other.kind = Piece::Kind::Sequence;
+            if (!Chance(30)) other = Sequence(depth);
+            inner = Alternation({std::move(inner), std::move(other)});
+        }
+        return Wrap(std::move(inner));
+    }
+
     // A quantifier on a piece: optional, starred, plus or counted, greedy, lazy or possessive.
-    // Unbounded repeats only on single units, so that backtracking stays small.
+    // Unbounded repeats only on single units and on groups repeated possessively (which give
+    // nothing back once repeated), so that backtracking stays small. Groups repeated
+    // possessively, which the translation writes as atomic groups (the engine's machine code
+    // misreports their captures otherwise), come with every quantifier and in every kind of group.
     Piece Quantified(Piece p) {
         const bool unit = p.kind == Piece::Kind::Unit;
+        const size_t mode = Below(6);  // 0: lazy, 1: possessive, else greedy
+        const bool possessive = mode == 1 && (unit || p.kind == Piece::Kind::Wrapper);
         Piece r;
         r.kind = Piece::Kind::Repeat;
         std::u16string q;
-        switch (Below(unit ? 7 : 4)) {
+        switch (Below(unit || possessive ? 7 : 4)) {
             case 0:
                 q = u"?", r.min = 0, r.max = 1;
                 break;
@@ -469,19 +615,135 @@ private:
                 q = u"{2,}", r.min = 2, r.max = SIZE_MAX;
                 break;
         }
-        const size_t mode = Below(6);
         if (mode == 0) q += u"?";
-        if (mode == 1 && unit) q += u"+";
+        if (possessive) q += u"+";
         r.text = p.text + q;
         r.parts = {std::move(p)};
         return r;
     }
 
-    // A look-ahead, a look-behind of one unit, a word boundary or an anchor.
+    // A unit, or a group of one to three units, repeated by a large count, greedy, lazy or
+    // possessive: the engine writes a counted group out once per copy, and the metered form
+    // passes a callout in each. The group's units come without alternatives or optional parts,
+    // so that a subject that fails does not backtrack through every way of taking the copies.
+    Piece LargeCount() {
+        struct Count {
+            const char16_t* text;
+            size_t min, max;
+        };
+        static const std::vector<Count> counts = {{u"{20}", 20, 20},     {u"{17,40}", 17, 40}, {u"{30,}", 30, SIZE_MAX},
+                                                  {u"{12,24}", 12, 24}, {u"{0,25}", 0, 25},    {u"{40}", 40, 40},
+                                                  {u"{16,}", 16, SIZE_MAX}};
+        largeCount_ = true;
+        Piece body;
+        if (Chance(55)) {
+            body = Unit();
+        } else {
+            Piece inner;
+            inner.kind = Piece::Kind::Sequence;
+            for (size_t k = 1 + Below(3); k > 0; --k) inner.parts.push_back(Unit());
+            body = Wrap(std::move(inner));
+        }
+        const Count& count = Pick(counts);
+        Piece r;
+        r.kind = Piece::Kind::Repeat;
+        r.min = count.min;
+        r.max = count.max;
+        r.text = body.text + count.text;
+        const size_t mode = Below(6);
+        if (mode == 0) r.text += u"?";
+        if (mode == 1) r.text += u"+";
+        r.parts = {std::move(body)};
+        return r;
+    }
+
+    // A piece that matches `length` units, which a look-behind may hold: units, a unit counted
+    // {n}, groups whose alternatives all have one length, and now and then a look-ahead or a
+    // word boundary, which match nothing.
+    Piece Fixed(size_t length, int depth) {
+        Piece s;
+        s.kind = Piece::Kind::Sequence;
+        for (size_t left = length; left > 0;) {
+            const size_t kind = Below(depth < 2 ? 10 : 7);
+            if (kind == 0 && Chance(40)) {
+                Piece z;
+                z.kind = Piece::Kind::ZeroWidth;
+                z.text = Chance(30) ? std::u16string(u"\\b") : (Chance(50) ? u"(?=" : u"(?!") + Unit().text + u")";
+                s.parts.push_back(std::move(z));
+            } else if (kind == 6 && left >= 2) {
+                const size_t n = 2 + Below(std::min<size_t>(left, 4) - 1);
+                Piece r;
+                r.kind = Piece::Kind::Repeat;
+                r.min = r.max = n;
+                r.parts = {Unit()};
+                r.text = r.parts.front().text + u"{" + std::u16string(1, static_cast<char16_t>(u'0' + n)) + u"}";
+                s.parts.push_back(std::move(r));
+                left -= n;
+            } else if (kind >= 7) {
+                const size_t n = 1 + Below(std::min<size_t>(left, 3));
+                Piece inner = Fixed(n, depth + 1);
+                if (Chance(60)) {
+                    std::vector<Piece> branches{std::move(inner)};
+                    for (size_t k = 1 + Below(2); k > 0; --k) branches.push_back(Fixed(n, depth + 1));
+                    inner = Alternation(std::move(branches));
+                }
+                s.parts.push_back(Wrap(std::move(inner)));
+                left -= n;
+            } else {
+                s.parts.push_back(Unit());
+                --left;
+            }
+        }
+        Join(s, u"");
+        return s;
+    }
+
+    // A look-behind: of one literal or class, or of a fixed length above one (its alternatives
+    // may differ in length at the top of the look-behind, as the engine allows there).
+    Piece LookBehind(int depth) {
+        const bool positive = Chance(50);
+        Piece body;
+        switch (Below(4)) {
+            case 0:
+                body = Chance(50) ? Literal() : Class();
+                break;
+            case 1:
+                body = Alternation({Fixed(1 + Below(3), depth + 1), Fixed(1 + Below(3), depth + 1)});
+                break;
+            default:
+                body = Fixed(2 + Below(4), depth + 1);
+                break;
+        }
+        Piece z;
+        z.kind = Piece::Kind::ZeroWidth;
+        z.text = (positive ? u"(?<=" : u"(?<!") + body.text + u")";
+        if (positive) z.parts = {std::move(body)};
+        return z;
+    }
+
+    // A look-ahead whose body repeats something: a unit quantified or counted, with a unit
+    // before or after it.
+    Piece RepeatingLookAhead() {
+        Piece body;
+        body.kind = Piece::Kind::Sequence;
+        body.parts.push_back(Chance(20) ? LargeCount() : Quantified(Unit()));
+        if (Chance(50)) body.parts.insert(body.parts.begin(), Unit());
+        if (Chance(50)) body.parts.push_back(Unit());
+        Join(body, u"");
+        Piece z;
+        z.kind = Piece::Kind::ZeroWidth;
+        z.text = (Chance(60) ? u"(?=" : u"(?!") + body.text + u")";
+        return z;
+    }
+
+    // A look-around, a word boundary or an anchor; look-arounds are sometimes quantified (the
+    // engine takes a look-around repeated with a minimum of zero as optional, and any other
+    // as one pass).
     Piece ZeroWidth(int depth) {
         Piece z;
         z.kind = Piece::Kind::ZeroWidth;
-        switch (Below(6)) {
+        bool lookAround = true;
+        switch (Below(8)) {
             case 0:
                 z.text = u"(?!" + Sequence(depth + 1).text + u")";
                 break;
@@ -489,17 +751,32 @@ private:
                 z.text = u"(?=" + Atom(depth + 1).text + u")";
                 break;
             case 2:
-                z.text = (Chance(50) ? u"(?<=" : u"(?<!") + (Chance(50) ? Literal().text : Class().text) + u")";
-                break;
             case 3:
-                z.text = u"\\b";
+                z = LookBehind(depth);
                 break;
             case 4:
+                z = RepeatingLookAhead();
+                break;
+            case 5:
+                z.text = u"\\b";
+                lookAround = false;
+                break;
+            case 6:
                 z.text = u"\\B";
+                lookAround = false;
                 break;
             default:
                 z.text = Chance(50) ? u"^" : u"$";
+                lookAround = false;
                 break;
+        }
+        if (lookAround && Chance(30)) {
+            static const std::vector<std::u16string> quantifiers = {u"?",     u"*",     u"+",    u"{2}",
+                                                                    u"{0,2}", u"{1,3}", u"{3,}", u"{0,}"};
+            z.text += Pick(quantifiers);
+            const size_t mode = Below(6);
+            if (mode < 2) z.text += u"?";
+            if (mode == 2) z.text += u"+";
         }
         return z;
     }
@@ -509,8 +786,12 @@ private:
         s.kind = Piece::Kind::Sequence;
         const size_t n = 1 + Below(depth == 0 ? 5 : 3);
         for (size_t k = 0; k < n; ++k) {
-            if (Chance(10)) {
+            if (Chance(12)) {
                 s.parts.push_back(ZeroWidth(depth));
+                continue;
+            }
+            if (Chance(4)) {
+                s.parts.push_back(LargeCount());
                 continue;
             }
             Piece a = Atom(depth);
@@ -537,7 +818,9 @@ private:
         }
     }
 
-    // Appends a text that the piece matches (mostly: look-arounds and anchors are ignored).
+    // Appends a text that the piece matches (mostly: look-arounds and anchors are ignored, but
+    // what a positive look-behind looks for is sometimes written where it stands, so that one
+    // at the start of the pattern is met).
     void Sample(const Piece& p, std::u16string& out) {
         switch (p.kind) {
             case Piece::Kind::Unit:
@@ -558,6 +841,7 @@ private:
                 Sample(p.parts.front(), out);
                 break;
             case Piece::Kind::ZeroWidth:
+                if (!p.parts.empty() && Chance(50)) Sample(p.parts.front(), out);
                 break;
         }
     }
@@ -612,6 +896,7 @@ private:
 
     std::mt19937 rng_;
     int groups_ = 0;
+    bool largeCount_ = false;  // the pattern holds a large count (LargeCount)
 };
 
 // Whether `text` holds `key` (in case keys) somewhere.
@@ -658,14 +943,39 @@ std::u16string RunItemsAsGroups(std::u16string_view text) {
     return out;
 }
 
+// A span of a match as [begin, end), or "unset".
+std::string Span(bool set, size_t begin, size_t end) {
+    return set ? "[" + std::to_string(begin) + ", " + std::to_string(end) + ")" : "unset";
+}
+
+// How a match found through the library differs from the interpreter's answer (its return code
+// and offsets, for a pattern of `groups` capturing groups), or empty when it does not.
+std::string Difference(const Orvane::Kestrin::Patterns::Match& m, int rc, const PCRE2_SIZE* ov, int groups) {
+    if ((rc > 0) != static_cast<bool>(m)) return rc > 0 ? "finds no match" : "finds a match the interpreter does not";
+    if (!m) return {};
+    const std::u16string_view subject = m.Subject();
+    for (int g = 0; g <= groups; ++g) {
+        const auto capture = m.GroupAt(g);
+        const bool set = ov[2 * g] != PCRE2_UNSET;
+        const size_t b = capture.Success ? static_cast<size_t>(capture.Value.data() - subject.data()) : 0;
+        const size_t e = b + capture.Value.size();
+        if (set != capture.Success || (set && (b != ov[2 * g] || e != ov[2 * g + 1])))
+            return "captures group " + std::to_string(g) + " at " + Span(capture.Success, b, e) +
+                   ", the interpreter at " + Span(set, set ? ov[2 * g] : 0, set ? ov[2 * g + 1] : 0);
+    }
+    return {};
+}
+
 }  // namespace
 
 TEST(PatternEngine, MatchesAsTheInterpreterOnRandomPatterns) {
     // Random patterns of the dialect, each over subjects made of its own pieces and near misses:
     // Find (from the start and from a later offset) gives the interpreter's match and captures,
-    // and each match contains one text of every choice the pattern requires. The seed and the
-    // number of patterns can be set with KESTRIN_PATTERN_SEED and KESTRIN_PATTERN_COUNT for a
-    // longer run.
+    // whichever way the library runs the pattern (a pattern of its own in a plain session, whose
+    // machine code runs the plain form, or in a metered one; a custom pattern, which always runs
+    // the metered form), and each match contains one text of every choice the pattern requires.
+    // The seed and the number of patterns can be set with KESTRIN_PATTERN_SEED and
+    // KESTRIN_PATTERN_COUNT for a longer run.
     const uint32_t seed = EnvNumber("KESTRIN_PATTERN_SEED", 20240611);
     const uint32_t patterns = EnvNumber("KESTRIN_PATTERN_COUNT", 2000);
     constexpr size_t kSubjects = 24;
@@ -678,16 +988,17 @@ TEST(PatternEngine, MatchesAsTheInterpreterOnRandomPatterns) {
     pcre2_set_depth_limit(context, Utilities::DepthLimit);
     pcre2_set_heap_limit(context, Utilities::HeapLimitKiB);
     Session session(Session::Tier::Plain);
-    // The metered form (long titles) must find what the plain form finds; its budget is reset
-    // for every search.
+    // The metered searches get a session of their own each, with a budget that real patterns
+    // never spend: a session's budget is drawn on by every search made in it.
     constexpr uint64_t kMeteredBudget = 50'000'000;
     size_t compared = 0, matched = 0, limited = 0, failures = 0;
     for (uint32_t n = 0; n < patterns && failures < 10; ++n) {
         const Piece pattern = maker.Pattern();
         const std::string shown = Printable(pattern.text);
-        std::unique_ptr<Regex> library;
+        std::unique_ptr<Regex> library, custom;
         try {
             library = std::make_unique<Regex>(pattern.text, Regex::Origin::Library);
+            custom = std::make_unique<Regex>(pattern.text);
         } catch (const KestrinError& e) {
             ADD_FAILURE() << "pattern " << n << " refused: " << shown << ": " << e.what();
             ++failures;
@@ -710,6 +1021,7 @@ TEST(PatternEngine, MatchesAsTheInterpreterOnRandomPatterns) {
             pcre2_match_data_create_from_pattern(code.get(), nullptr), pcre2_match_data_free);
         ASSERT_NE(data, nullptr);
         const int groups = library->CaptureCount();
+        ASSERT_EQ(custom->CaptureCount(), groups) << shown;
 
         bool differs = false;  // one failure is reported per pattern
         for (const std::u16string& subject : maker.Subjects(pattern, kSubjects)) {
@@ -729,30 +1041,22 @@ TEST(PatternEngine, MatchesAsTheInterpreterOnRandomPatterns) {
                 }
                 const auto& m = *found;
                 ASSERT_TRUE(rc > 0 || rc == PCRE2_ERROR_NOMATCH) << shown << ": engine error " << rc;
-                std::string difference;
-                if ((rc > 0) != static_cast<bool>(m)) {
-                    difference = rc > 0 ? "the library finds no match" : "the interpreter finds no match";
-                } else if (m) {
-                    const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data.get());
-                    for (int g = 0; g <= groups && difference.empty(); ++g) {
-                        const auto capture = m.GroupAt(g);
-                        const bool set = ov[2 * g] != PCRE2_UNSET;
-                        const size_t b = capture.Success ? static_cast<size_t>(capture.Value.data() - subject.data()) : 0;
-                        if (set != capture.Success || (set && (b != ov[2 * g] || b + capture.Value.size() != ov[2 * g + 1])))
-                            difference = "group " + std::to_string(g) + " differs";
-                    }
-                }
+                const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data.get());
+                std::string difference = Difference(m, rc, ov, groups);
+                if (!difference.empty()) difference = "the library " + difference;
                 if (difference.empty()) {
                     Session metered(Session::Tier::Metered, kMeteredBudget);
                     try {
-                        const auto mm = library->Find(subject, metered, start);
-                        if (static_cast<bool>(mm) != static_cast<bool>(m))
-                            difference = "the metered form finds another answer";
-                        for (int g = 0; m && mm && g <= groups && difference.empty(); ++g) {
-                            const auto a = m.GroupAt(g), b = mm.GroupAt(g);
-                            if (a.Success != b.Success || a.Value.data() != b.Value.data() || a.Value.size() != b.Value.size())
-                                difference = "the metered form captures group " + std::to_string(g) + " elsewhere";
-                        }
+                        difference = Difference(library->Find(subject, metered, start), rc, ov, groups);
+                        if (!difference.empty()) difference = "the library in a metered session " + difference;
+                    } catch (const PatternMatchError&) {
+                    }
+                }
+                if (difference.empty()) {
+                    Session plain(Session::Tier::Plain, kMeteredBudget);
+                    try {
+                        difference = Difference(custom->Find(subject, plain, start), rc, ov, groups);
+                        if (!difference.empty()) difference = "the custom pattern " + difference;
                     } catch (const PatternMatchError&) {
                     }
                 }
@@ -788,8 +1092,9 @@ TEST(PatternEngine, TheChargeBoundsTheStepsAndIsTheSameUnderBothEngines) {
     // without passing a callout (an alternative, an optional piece) breaks this on patterns
     // that backtrack over it. The charge is also the same whether the metered form runs as
     // machine code or in the interpreter, so a title gets the same answer where the engine
-    // cannot make machine code. The subjects are the random patterns' own, and the same
-    // repeated to make the backtracking long.
+    // cannot make machine code, and the machine code finds the interpreter's match and
+    // captures; what Find spends in a session is that charge. The subjects are the random
+    // patterns' own, and the same repeated to make the backtracking long.
     const uint32_t seed = EnvNumber("KESTRIN_PATTERN_SEED", 20240611) + 1;
     const uint32_t patterns = EnvNumber("KESTRIN_PATTERN_COUNT", 2000) / 2;
     PatternMaker maker(seed);
@@ -801,6 +1106,11 @@ TEST(PatternEngine, TheChargeBoundsTheStepsAndIsTheSameUnderBothEngines) {
     pcre2_set_match_limit(context.get(), 1'000'000);
     pcre2_set_depth_limit(context.get(), Utilities::DepthLimit);
     pcre2_set_heap_limit(context.get(), Utilities::HeapLimitKiB);
+    // The machine code gets the stack the library gives it.
+    std::unique_ptr<pcre2_jit_stack, void (*)(pcre2_jit_stack*)> stack(
+        pcre2_jit_stack_create(Utilities::JitStackStart, Utilities::JitStackMax, nullptr), pcre2_jit_stack_free);
+    ASSERT_NE(stack, nullptr);
+    pcre2_jit_stack_assign(context.get(), nullptr, stack.get());
     double worst = 0;  // the largest visits / (callouts charged x items) seen
     size_t failures = 0, compared = 0;
     for (uint32_t n = 0; n < patterns && failures < 5; ++n) {
@@ -818,7 +1128,8 @@ TEST(PatternEngine, TheChargeBoundsTheStepsAndIsTheSameUnderBothEngines) {
         uint64_t items = 0;
         pcre2_callout_enumerate(counted.get(), CountCallout, &items);
         Data data(pcre2_match_data_create(Utilities::ScratchPairs + 64, nullptr), pcre2_match_data_free);
-        ASSERT_NE(data, nullptr);
+        Data machineData(pcre2_match_data_create(Utilities::ScratchPairs + 64, nullptr), pcre2_match_data_free);
+        ASSERT_TRUE(data && machineData);
         std::vector<std::u16string> subjects = maker.Subjects(pattern, 8);
         for (size_t k = 1, count = subjects.size(); k < count; ++k) {
             std::u16string longer;
@@ -849,18 +1160,34 @@ TEST(PatternEngine, TheChargeBoundsTheStepsAndIsTheSameUnderBothEngines) {
             pcre2_set_callout(context.get(), ChargeCallout, &byInterpreter.meter);
             const int rcInterpreted = pcre2_match(interpreted.get(), text, subject.size(), 0, 0, data.get(), context.get());
             pcre2_set_callout(context.get(), ChargeCallout, &byMachine.meter);
-            const int rcMachine = pcre2_match(machine.get(), text, subject.size(), 0, 0, data.get(), context.get());
+            const int rcMachine =
+                pcre2_match(machine.get(), text, subject.size(), 0, 0, machineData.get(), context.get());
+            // Where the machine code runs out of stack, Find runs the interpreter instead.
+            const bool machineRan = jit && rcMachine != PCRE2_ERROR_JIT_STACKLIMIT;
             if (!IsLimit(rcInterpreted) && !IsLimit(rcMachine) && difference.empty()) {
-                if (jit && byMachine.Spent() != session.Spent())
-                    difference = "the library's charge is not the metered form's";
-                else if (byInterpreter.Spent() != byMachine.Spent())
-                    difference = "the interpreter is charged " + std::to_string(byInterpreter.Spent()) +
-                                 ", the machine code " + std::to_string(byMachine.Spent());
+                if (session.Spent() != (machineRan ? byMachine.Spent() : byInterpreter.Spent()) ||
+                    (machineRan && byInterpreter.Spent() != byMachine.Spent()))
+                    difference = "the charges differ";
+                const PCRE2_SIZE* a = pcre2_get_ovector_pointer(data.get());
+                const PCRE2_SIZE* b = pcre2_get_ovector_pointer(machineData.get());
+                if (machineRan && rcInterpreted != rcMachine) {
+                    difference = "the metered form's machine code answers " + std::to_string(rcMachine) +
+                                 ", the interpreter " + std::to_string(rcInterpreted);
+                } else if (machineRan) {
+                    for (int g = 0; g < rcMachine && difference.empty(); ++g)
+                        if (a[2 * g] != b[2 * g] || a[2 * g + 1] != b[2 * g + 1])
+                            difference = "the metered form's machine code captures group " + std::to_string(g) +
+                                         " at " + Span(b[2 * g] != PCRE2_UNSET, b[2 * g], b[2 * g + 1]) +
+                                         ", the interpreter at " +
+                                         Span(a[2 * g] != PCRE2_UNSET, a[2 * g], a[2 * g + 1]);
+                }
             }
             if (!difference.empty()) {
                 ADD_FAILURE() << difference << "\n  pattern " << n << ": " << Printable(pattern.text) << "\n  subject: \""
-                              << Printable(subject) << "\"\n  visits " << visits << ", charge " << session.Spent()
-                              << ", items " << items;
+                              << Printable(subject) << "\"\n  visits " << visits << ", items " << items << "; charged "
+                              << session.Spent() << " by Find, " << byMachine.Spent()
+                              << (jit ? " under the machine code, " : " by the engine (no machine code made), ")
+                              << byInterpreter.Spent() << " under the interpreter";
                 ++failures;
                 break;
             }
