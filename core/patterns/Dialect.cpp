@@ -593,10 +593,17 @@ private:
         return -1;
     }
 
-    void CopyProperty() {  // \p{Name} or \P{Name}
+    // \p{Name} or \P{Name}. A negated property stands in a class of its own: the engine's
+    // auto-possessification takes a repeated negated property followed by another for two
+    // that share no character, and makes the repeat possessive (\P{L}*\P{P} then misses " ",
+    // \D*\P{Lu} misses " a"); in a class it compares them rightly.
+    void CopyProperty() {
         size_t close = p_.find(u'}', i_);
         if (i_ + 2 >= p_.size() || p_[i_ + 2] != u'{' || close == std::u16string_view::npos) Unsupported(p_, i_);
+        const bool negated = p_[i_ + 1] == u'P';
+        if (negated) out_ += u"[";
         out_.append(p_.substr(i_, close + 1 - i_));
+        if (negated) out_ += u"]";
         i_ = close + 1;
     }
 
@@ -629,7 +636,7 @@ private:
                 out_ += u"\\p{Nd}";
                 break;
             case u'D':
-                out_ += u"\\P{Nd}";
+                out_ += u"[\\P{Nd}]";  // in a class: see CopyProperty
                 break;
             case u'w':
                 out_ += u"[";
