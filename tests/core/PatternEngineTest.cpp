@@ -968,6 +968,17 @@ std::string Difference(const Orvane::Kestrin::Patterns::Match& m, int rc, const 
 
 }  // namespace
 
+namespace {
+
+// A pattern the engine refuses as too large: large counts of groups nested in one another copy
+// the groups past the engine's size limit, a refusal where the pattern is built that the
+// generator makes now and then.
+bool TooLarge(const KestrinError& e) {
+    return std::string(e.what()).find("regular expression is too large") != std::string::npos;
+}
+
+}  // namespace
+
 TEST(PatternEngine, MatchesAsTheInterpreterOnRandomPatterns) {
     // Random patterns of the dialect, each over subjects made of its own pieces and near misses:
     // Find (from the start and from a later offset) gives the interpreter's match and captures,
@@ -991,7 +1002,7 @@ TEST(PatternEngine, MatchesAsTheInterpreterOnRandomPatterns) {
     // The metered searches get a session of their own each, with a budget that real patterns
     // never spend: a session's budget is drawn on by every search made in it.
     constexpr uint64_t kMeteredBudget = 50'000'000;
-    size_t compared = 0, matched = 0, limited = 0, failures = 0;
+    size_t compared = 0, matched = 0, limited = 0, failures = 0, tooLarge = 0;
     for (uint32_t n = 0; n < patterns && failures < 10; ++n) {
         const Piece pattern = maker.Pattern();
         const std::string shown = Printable(pattern.text);
@@ -1000,6 +1011,10 @@ TEST(PatternEngine, MatchesAsTheInterpreterOnRandomPatterns) {
             library = std::make_unique<Regex>(pattern.text, Regex::Origin::Library);
             custom = std::make_unique<Regex>(pattern.text);
         } catch (const KestrinError& e) {
+            if (TooLarge(e)) {
+                ++tooLarge;
+                continue;
+            }
             ADD_FAILURE() << "pattern " << n << " refused: " << shown << ": " << e.what();
             ++failures;
             continue;
@@ -1079,9 +1094,10 @@ TEST(PatternEngine, MatchesAsTheInterpreterOnRandomPatterns) {
         }
     }
     pcre2_match_context_free(context);
-    std::printf("seed %u: %u patterns, %zu searches (%zu matches, %zu at the engine's limit)\n", seed, patterns, compared,
-                matched, limited);
+    std::printf("seed %u: %u patterns (%zu too large to compile), %zu searches (%zu matches, %zu at the engine's limit)\n",
+                seed, patterns, tooLarge, compared, matched, limited);
     EXPECT_LT(limited, compared / 100) << "too few searches compared";
+    EXPECT_LE(tooLarge * 1000, patterns) << "too few patterns compared";
 }
 
 TEST(PatternEngine, TheChargeBoundsTheStepsAndIsTheSameUnderBothEngines) {
@@ -1112,10 +1128,18 @@ TEST(PatternEngine, TheChargeBoundsTheStepsAndIsTheSameUnderBothEngines) {
     ASSERT_NE(stack, nullptr);
     pcre2_jit_stack_assign(context.get(), nullptr, stack.get());
     double worst = 0;  // the largest visits / (callouts charged x items) seen
-    size_t failures = 0, compared = 0;
+    size_t failures = 0, compared = 0, tooLarge = 0;
     for (uint32_t n = 0; n < patterns && failures < 5; ++n) {
         const Piece pattern = maker.Pattern();
-        const Regex library(pattern.text);
+        std::unique_ptr<Regex> built;
+        try {
+            built = std::make_unique<Regex>(pattern.text);
+        } catch (const KestrinError& e) {
+            ASSERT_TRUE(TooLarge(e)) << Printable(pattern.text) << ": " << e.what();
+            ++tooLarge;
+            continue;
+        }
+        const Regex& library = *built;
         const auto translation = Translate(pattern.text);
         const auto metered = Translate(pattern.text, Orvane::Kestrin::Patterns::TranslationForm::Metered);
         int error = 0;
@@ -1193,6 +1217,8 @@ TEST(PatternEngine, TheChargeBoundsTheStepsAndIsTheSameUnderBothEngines) {
             }
         }
     }
-    std::printf("seed %u: %u patterns, %zu searches, at most %.4f of the callouts charged times the items visited\n",
-                seed, patterns, compared, worst);
+    std::printf("seed %u: %u patterns (%zu too large to compile), %zu searches, at most %.4f of the callouts charged "
+                "times the items visited\n",
+                seed, patterns, tooLarge, compared, worst);
+    EXPECT_LE(tooLarge * 1000, patterns) << "too few patterns compared";
 }
