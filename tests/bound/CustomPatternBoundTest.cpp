@@ -177,7 +177,10 @@ namespace {
 // `count` alternatives of `piece`, joined by |.
 std::u16string Alternatives(std::u16string_view piece, size_t count) {
     std::u16string out;
-    for (size_t k = 0; k < count; ++k) out += (k == 0 ? u"" : u"|") + std::u16string(piece);
+    for (size_t k = 0; k < count; ++k) {
+        if (k > 0) out += u'|';
+        out.append(piece);
+    }
     return out;
 }
 
