@@ -61,10 +61,11 @@ struct Utilities {
     // pass its callouts a different number of times, and a search that runs out of machine-code
     // stack is run again by the interpreter, charged afresh). The answer differs only where the
     // interpreter's backtracking needs more than HeapLimitKiB and the machine code's fits its
-    // stack. Measured with machine code, a callout costs about 10 ns and a unit of charge of a
-    // scan 0.3 to 1.2 ns; a unit of charge costs about 2 ns in the titles that spend the whole
-    // budget, and WorkBudget keeps the costliest parse found near 30 ms on a quiet machine, while
-    // real titles padded inside their fields stay within it up to MaxTitleLength, except LoliHouse
+    // stack. Measured with machine code, a callout costs 10 to 20 ns (more with more capturing
+    // groups), and the costly shapes of custom patterns that the hostile benchmark times spend
+    // 0.5 to 1.3 ns per unit of charge. A unit of charge costs about 2 ns in the library's
+    // titles that spend the whole budget, and WorkBudget keeps the costliest parse found near
+    // 30 ms on a quiet machine, while real titles padded inside their fields stay within it up to MaxTitleLength, except LoliHouse
     // titles whose technical field its first pattern does not read, with more than about 3,000
     // units of spaces or digits in the title field: each of the group's later patterns tries
     // every length of the title field and scans the run after it again for each.
