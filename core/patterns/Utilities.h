@@ -65,10 +65,11 @@ struct Utilities {
     // groups), and the costly shapes of custom patterns that the hostile benchmark times spend
     // 0.5 to 1.3 ns per unit of charge. A unit of charge costs about 2 ns in the library's
     // titles that spend the whole budget, and WorkBudget keeps the costliest parse found near
-    // 30 ms on a quiet machine, while real titles padded inside their fields stay within it up to MaxTitleLength, except LoliHouse
-    // titles whose technical field its first pattern does not read, with more than about 3,000
-    // units of spaces or digits in the title field: each of the group's later patterns tries
-    // every length of the title field and scans the run after it again for each.
+    // 30 ms on a quiet machine, while real titles padded inside their fields stay within it up
+    // to MaxTitleLength, except LoliHouse titles whose technical field its first pattern does
+    // not read, with more than about 3,000 units of spaces or digits in the title field: each of
+    // the group's later patterns tries every length of the title field and scans the run after
+    // it again for each.
     static constexpr size_t MeteredLength = 256;
     static constexpr uint64_t CalloutCost = 8;
     static constexpr uint64_t WorkBudget = 16'000'000;
