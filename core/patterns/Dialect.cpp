@@ -966,6 +966,9 @@ private:
     // of the possessive form made at a start position that failed ((?<t>b)*+\d+ on "b 00"
     // matches "00" and reports t = "b"), and of the atomic form only captures of the match.
     void PossessiveGroup() {
+        // A quantifier after the possessive mark repeats nothing, which the engine refuses; the
+        // atomic group could be repeated, so it is refused here.
+        if (QuantifierAt(i_ + 1)) Unsupported(p_, i_ + 1);
         atomicGroup_ = true;
         out_.insert(closed_.start, metered_ ? u"(?:(?>" : u"(?>");
         if (dueRule_) EmitDueCallout();

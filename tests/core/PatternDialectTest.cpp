@@ -172,9 +172,11 @@ TEST(PatternDialect, EscapedPunctuationStandsForItself) {
 TEST(PatternDialect, ConstructsOutsideTheDialectAreRejected) {
     // Back-references would count groups differently and compare case-sensitively, and class
     // subtraction or POSIX-like names inside a class are no part of the dialect: all refused
-    // rather than translated into a pattern that matches other titles.
+    // rather than translated into a pattern that matches other titles. So is a quantifier after
+    // a group's possessive mark, which repeats nothing (the group repeated possessively is
+    // written as an atomic group, which a quantifier could repeat).
     for (const char* p : {"(?i)x", "[a-[b]]", "\\q", "(?<a-b>x)", "[abc", "(a)\\1", "(?<n>a)(b)\\2", "[a-z-[aeiou]]",
-                          "[\\s-[a]]", "[[:alpha:]]"}) {
+                          "[\\s-[a]]", "[[:alpha:]]", "(a)*+*", "(a){2}+?", "(?:a)?++"}) {
         EXPECT_THROW(Regex r(U(p)), KestrinError) << p;
     }
 }
