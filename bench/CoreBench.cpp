@@ -26,10 +26,10 @@ using Orvane::Kestrin::Patterns::Regex;
 
 namespace {
 
-// Parses every title of the list once per iteration.
+// Parses every title of the list once per iteration, with the built-in parsers or the facade
+// given.
 template <typename Titles>
-void ParseAll(benchmark::State& state, const Titles& titles) {
-    const Kestrin facade;
+void ParseAll(benchmark::State& state, const Titles& titles, const Kestrin& facade = Kestrin()) {
     if (titles.empty()) {
         state.SkipWithError("no titles");
         return;
@@ -98,7 +98,8 @@ void BM_HintPreCheck(benchmark::State& state, std::u16string_view text) {
     std::u16string subject;
     while (subject.size() < kUnits) subject += text;
     subject.resize(kUnits);
-    const Orvane::Kestrin::Patterns::Regex pattern(u"(?<height>\\d+)p", Orvane::Kestrin::Patterns::Regex::Origin::Library);
+    const Orvane::Kestrin::Patterns::Regex pattern(u"(?<height>\\d+)p",
+                                                   Orvane::Kestrin::Patterns::Regex::Origin::Library);
     Orvane::Kestrin::Patterns::Session session(subject.size());
     if (pattern.IsMatch(subject, session)) {
         state.SkipWithError("the text has the hint");
@@ -116,8 +117,10 @@ class LoliHouseCopy final : public Orvane::Kestrin::Core::BaseParser {
 public:
     explicit LoliHouseCopy(Regex::Origin origin) {
         const auto original = Orvane::Kestrin::Core::Parsers::MakeLoliHouseParser();
-        for (const Regex* p : original->Tables().SinglePatterns) owned_.push_back(std::make_unique<Regex>(p->Source(), origin));
-        for (const Regex* p : original->Tables().MultiplePatterns) multiple_.push_back(std::make_unique<Regex>(p->Source(), origin));
+        for (const Regex* p : original->Tables().SinglePatterns)
+            owned_.push_back(std::make_unique<Regex>(p->Source(), origin));
+        for (const Regex* p : original->Tables().MultiplePatterns)
+            multiple_.push_back(std::make_unique<Regex>(p->Source(), origin));
         for (const auto& p : owned_) SinglePatterns.push_back(p.get());
         for (const auto& p : multiple_) MultiplePatterns.push_back(p.get());
         InitMap();
@@ -137,15 +140,7 @@ void BM_CustomParser(benchmark::State& state, Regex::Origin origin) {
         o.UseDefaultParsers = false;
         o.CustomParsers->push_back(std::make_shared<const LoliHouseCopy>(origin));
     });
-    size_t recognised = 0;
-    for (const auto& title : titles) recognised += facade.Parse(title) != nullptr;
-    for (auto _ : state) {
-        for (const auto& title : titles) {
-            auto result = facade.Parse(title);
-            benchmark::DoNotOptimize(result);
-        }
-    }
-    ReportPerTitle(state, titles.size(), recognised);
+    ParseAll(state, titles, facade);
 }
 
 }  // namespace

@@ -48,14 +48,30 @@ bool ClassMember(std::u16string_view t, size_t& k, char16_t& value) {
     }
     k += 2;
     switch (e) {
-        case u't': value = 0x09; break;
-        case u'n': value = 0x0A; break;
-        case u'r': value = 0x0D; break;
-        case u'f': value = 0x0C; break;
-        case u'v': value = 0x0B; break;
-        case u'a': value = 0x07; break;
-        case u'e': value = 0x1B; break;
-        default: value = e; break;
+        case u't':
+            value = 0x09;
+            break;
+        case u'n':
+            value = 0x0A;
+            break;
+        case u'r':
+            value = 0x0D;
+            break;
+        case u'f':
+            value = 0x0C;
+            break;
+        case u'v':
+            value = 0x0B;
+            break;
+        case u'a':
+            value = 0x07;
+            break;
+        case u'e':
+            value = 0x1B;
+            break;
+        default:
+            value = e;
+            break;
     }
     return true;
 }
@@ -100,8 +116,7 @@ int ChargeCallout(pcre2_callout_block* block, void* data) {
             charge += outside * (rule.moved.other - rule.moved.ascii);
         }
     }
-    if (rule.prepaid != 0)
-        charge += std::min<uint64_t>(rule.prepaid, block->subject_length - at) * rule.prepaidCost;
+    if (rule.prepaid != 0) charge += std::min<uint64_t>(rule.prepaid, block->subject_length - at) * rule.prepaidCost;
     session.position = at;
     session.spent += charge;
     return session.spent > session.budget ? PCRE2_ERROR_MATCHLIMIT : 0;
