@@ -35,26 +35,13 @@ struct Translation {
 };
 
 // The two forms of a translated text. The metered form is the plain one with callouts that
-// charge the parse's budget (Metering.h) wherever the engine can come back to or spend work
-// that no later callout sees:
-// - at its start, after every quantified piece (after its lazy or possessive mark) and at the
-//   start of every alternative but the first of each group: every place the engine can come
-//   back to on backtracking (another start position, a repetition extended or given back, an
-//   optional piece taken or skipped, the next alternative) is followed at once by a callout;
-// - at the start of the body of every group that may repeat more than once (*, +, {n,m} with
-//   m above 1): the engine goes through its items once per pass, and writes a counted one out
-//   once per copy;
-// - at the start of the body of a look-around that holds a repetition, and after it: a look-behind
-//   steps back before it scans forward, and what a look-around scanned is scanned again after
-//   it;
-// - before a piece whose tests may cost more than kUnpaidTestsAllowed before any callout sees
-//   them (a counted repetition of a costly minimum, a costly class on its own), which pays for
-//   them ahead.
-// So between two callouts the engine does no more than one pass over the pattern's items, each
-// item tested against a bounded number of units. The callout after a repeated item weighs the
-// move by what the item costs per unit (ScanCost). A look-around that is quantified, and an
-// atomic group, stands inside a group of its own, so that the machine code and the interpreter
-// pass the same callouts. The metered form matches exactly what the plain form matches.
+// charge the parse's budget (Metering.h) wherever the engine can come back to or spend work that
+// no later callout sees: at its start, after every quantified piece, at every alternative but
+// the first, in every pass of a repeated group, around a look-around that scans and before a
+// costly item (MeteredForm.h lists the rules). So between two callouts the engine does no more
+// than one pass over the pattern's items, each tested against a bounded number of units. It
+// matches exactly what the plain form matches, and the machine code and the interpreter pass
+// the same callouts.
 enum class TranslationForm { Plain, Metered };
 
 // Translates a pattern text of the library's dialect: every cased letter becomes the set of its

@@ -36,7 +36,7 @@ struct Utilities {
     // use. A custom pattern runs its metered form on every title: nothing is known of its cost.
     //
     // The metered form has callouts where the engine can come back to or spend work that no
-    // later callout sees (Dialect.h lists them), so that between two callouts the engine does
+    // later callout sees (MeteredForm.h lists them), so that between two callouts the engine does
     // no more than one pass over the pattern's items, each tested against a bounded number of
     // units. Each callout charges the parse's budget (ChargeCallout in Metering.h):
     // - CalloutCost;

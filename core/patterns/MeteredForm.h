@@ -1,0 +1,80 @@
+#pragma once
+
+// The callouts of a pattern's metered form (TranslationForm::Metered in Dialect.h): where they
+// stand and what each charges. The translator writes the text piece by piece and tells this
+// class of each piece; this class inserts the callouts into the text and keeps the charge rules
+// they refer to (Metering.h). Every rule of the metered form is here:
+// - a callout at the start of the pattern (Start), after every quantified piece (AfterQuantifier)
+//   and at every alternative but the first (Alternative), weighing the move since the previous
+//   callout by what the repeated item costs per unit (ItemCost);
+// - a callout at the start of the body of every group that may repeat more than once, a
+//   quantified look-around inside a group of its own (BeforeQuantifier);
+// - a callout at the start of the body of a look-around that holds a repetition, and one after
+//   it (GroupClosed, BeforePiece);
+// - a callout that pays ahead for the tests of a costly item (PayAhead);
+// - an atomic group inside a group of its own (AtomicGroupOpening, GroupClosed).
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/patterns/Metering.h"
+
+namespace Orvane::Kestrin::Patterns {
+
+class MeteredCallouts {
+public:
+    // `text` is the translated text being written; `pattern` names the pattern in errors.
+    MeteredCallouts(std::u16string& text, std::u16string_view pattern);
+
+    // Before the translator writes the next piece: `quantifier` when it is a quantifier, or the
+    // lazy or possessive mark of the one before (`mark`).
+    void BeforePiece(bool quantifier, bool mark);
+    // The piece just written: one item (a character, class or property) that starts at `item`,
+    // or npos for anything else.
+    void Piece(size_t item) { item_ = item; }
+    void Alternative();
+    // An atomic group is being opened: the text so far ends with its "(".
+    void AtomicGroupOpening();
+    // A group's header was written: its text starts at `start`, its body at the end of the text.
+    void GroupOpened(size_t start);
+    // A group's ")" was written.
+    void GroupClosed(bool atomic, bool lookAround);
+    // A quantifier with minimum `min`, which may repeat its piece more than once when `repeats`,
+    // is about to be written after an item, or after a group when `group`.
+    void BeforeQuantifier(size_t min, bool repeats, bool group);
+    // The quantifier itself (not its mark) was written.
+    void AfterQuantifier();
+    // Writes the callout due after a quantifier now (a group repeated possessively closes the
+    // atomic group it is written as after it).
+    void FlushDue();
+    // The text is written: the last callouts, and the charge rules by callout number.
+    std::vector<ChargeRule> Finish();
+
+private:
+    void PayAhead(size_t tests);
+    void EmitCallout(const ChargeRule& rule);
+    std::u16string CalloutText(const ChargeRule& rule);
+
+    std::u16string& text_;
+    std::u16string_view pattern_;
+    std::vector<ChargeRule> charges_;  // by callout number; number 0 is the plain step
+    // The callout due after a quantified piece, written once its lazy or possessive mark, if
+    // any, is copied.
+    std::optional<ChargeRule> dueRule_;
+    // The callout due after a look-around whose body holds a repetition, unless a quantifier
+    // follows, whose own callout stands there.
+    bool lookAroundDue_ = false;
+    size_t scans_ = 0;                    // the quantified pieces so far: each may scan
+    size_t item_ = std::u16string::npos;  // where the last piece starts, when it is one item
+    struct Group {
+        size_t start = 0, body = 0;  // where its text and its body start
+        size_t scans = 0;            // scans_ where it opened
+        bool lookAround = false;
+    };
+    std::vector<Group> open_;  // innermost last
+    Group closed_;             // the group closed last
+};
+
+}  // namespace Orvane::Kestrin::Patterns

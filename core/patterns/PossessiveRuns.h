@@ -1,0 +1,26 @@
+#pragma once
+
+// Greedy runs of white space or digits that the translation writes possessive.
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+#include "core/patterns/DialectReader.h"
+
+namespace Orvane::Kestrin::Patterns {
+
+// Whether the greedy repetition (* or +) whose quantifier stands at `at` in the dialect text
+// `pattern` can be written possessive: it repeats \s or \d, and every match goes on after it
+// with a character that the repeated item does not match, having passed only optional pieces
+// that cannot start with such a character either. Then giving back any of the run leaves a
+// character there that nothing after it can take, so no match is lost, and the matches, and the
+// order in which they are tried, stay the same. `openGroups` are the groups open at the run,
+// innermost last. The engine makes such repetitions possessive itself only where it can compare
+// the two classes, which it cannot for the dialect's white-space class (it holds units above
+// U+00FF) or the digit property against an optional group. Without it, a lazy field before
+// \s*\d (a title before its episode number) backtracks through a whole run of white space, and
+// a title field that ends in digits before its episode number backtracks through the digits,
+// for every length of the field: matching grows with the square of the run.
+bool GivesNothingBack(std::u16string_view pattern, size_t at, std::span<const OpenGroupState> openGroups);
+
+}  // namespace Orvane::Kestrin::Patterns
