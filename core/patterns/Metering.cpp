@@ -103,21 +103,27 @@ ScanCost ItemCost(std::u16string_view t) {
 }
 
 int ChargeCallout(pcre2_callout_block* block, void* data) {
-    const Meter& meter = *static_cast<const Meter*>(data);
-    Session& session = meter.session;
-    const ChargeRule& rule = meter.rules[block->callout_number];
+    Session& session = *static_cast<Session*>(data);
     const size_t at = block->current_position;
-    uint64_t charge = Utilities::CalloutCost;
-    if (at > session.position) {
-        charge += (at - session.position) * rule.moved.ascii;
-        if (rule.moved.other != rule.moved.ascii) {
-            uint64_t outside = 0;
-            for (size_t k = session.position; k < at; ++k) outside += block->subject[k] >= 0x80;
-            charge += outside * (rule.moved.other - rule.moved.ascii);
-        }
-    }
-    if (rule.prepaid != 0) charge += std::min<uint64_t>(rule.prepaid, block->subject_length - at) * rule.prepaidCost;
+    const size_t from = session.position;
     session.position = at;
+    uint64_t charge = Utilities::CalloutCost;
+    if (block->callout_number == 0) {
+        // The plain step, by far the most frequent: a move forward weighs 1.
+        if (at > from) charge += at - from;
+    } else {
+        const ChargeRule& rule = session.rules[block->callout_number];
+        if (at > from) {
+            charge += (at - from) * rule.moved.ascii;
+            if (rule.moved.other != rule.moved.ascii) {
+                uint64_t outside = 0;
+                for (size_t k = from; k < at; ++k) outside += block->subject[k] >= 0x80;
+                charge += outside * (rule.moved.other - rule.moved.ascii);
+            }
+        }
+        if (rule.prepaid != 0)
+            charge += std::min<uint64_t>(rule.prepaid, block->subject_length - at) * rule.prepaidCost;
+    }
     session.spent += charge;
     return session.spent > session.budget ? PCRE2_ERROR_MATCHLIMIT : 0;
 }

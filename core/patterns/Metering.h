@@ -47,18 +47,12 @@ struct ChargeRule {
 // before it that pays for them (ChargeRule::prepaid).
 inline constexpr uint64_t kUnpaidTestsAllowed = 16;
 
-// A metered match in progress: the session it charges and the charge rules of the form it runs,
-// indexed by callout number.
-struct Meter {
-    Session& session;
-    const ChargeRule* rules;
-};
-
-// The callout of the metered forms, for pcre2_set_callout with a Meter as its data: charges the
-// session Utilities::CalloutCost, plus the forward move since the previous callout weighed by
-// the callout's rule, plus the rule's prepaid tests; going back is free, as the engine restores
-// a saved position at no cost per unit. Abandons the match with the match-limit error once the
+// The callout of the metered forms, for pcre2_set_callout with the Session of the match as its
+// data, whose `rules` are the charge rules of the form that runs: charges the session
+// Utilities::CalloutCost, plus the forward move since the previous callout weighed by the
+// callout's rule, plus the rule's prepaid tests; going back is free, as the engine restores a
+// saved position at no cost per unit. Abandons the match with the match-limit error once the
 // session's budget is spent.
-int ChargeCallout(pcre2_callout_block_16* block, void* meter);
+int ChargeCallout(pcre2_callout_block_16* block, void* session);
 
 }  // namespace Orvane::Kestrin::Patterns

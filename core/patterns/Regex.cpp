@@ -316,8 +316,8 @@ bool Regex::Run(std::u16string_view subject, size_t start, Match* out, Session& 
         // session's previous match ended.
         session.position = start;
         const uint64_t spent = session.spent;
-        Meter meter{session, charges_.data()};
-        pcre2_set_callout(scratch.metered, ChargeCallout, &meter);
+        session.rules = charges_.data();
+        pcre2_set_callout(scratch.metered, ChargeCallout, &session);
         rc = meteredJit_ ? pcre2_jit_match(meteredCode_, s, subject.size(), start, 0, data, scratch.metered)
                          : pcre2_match(meteredCode_, s, subject.size(), start, 0, data, scratch.metered);
         if (rc == PCRE2_ERROR_JIT_STACKLIMIT) {

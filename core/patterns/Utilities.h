@@ -6,6 +6,8 @@
 #include <string_view>
 #include <string>
 
+#include "core/patterns/Metering.h"
+
 struct pcre2_real_match_context_16;
 struct pcre2_real_match_data_16;
 
@@ -132,6 +134,8 @@ struct Session {
     const uint64_t budget;
     uint64_t spent = 0;
     size_t position = 0;  // where the match stood at the last callout
+    // The charge rules of the metered form being run (Translation::Charges), by callout number.
+    const ChargeRule* rules = nullptr;
 
 private:
     static inline thread_local Session* current_ = nullptr;

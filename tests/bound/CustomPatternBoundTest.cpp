@@ -158,10 +158,10 @@ TEST(CustomPatternBound, TheChargeIsTheSameWithAndWithoutMachineCode) {
         std::unique_ptr<pcre2_match_data, void (*)(pcre2_match_data*)> data(
             pcre2_match_data_create_from_pattern(machine.get(), nullptr), pcre2_match_data_free);
         EngineMeter byInterpreter(metered.Charges), byMachine(metered.Charges);
-        pcre2_set_callout(context.get(), ChargeCallout, &byInterpreter.meter);
+        pcre2_set_callout(context.get(), ChargeCallout, &byInterpreter.session);
         const PCRE2_SPTR subject = reinterpret_cast<PCRE2_SPTR>(bees.data());
         const int a = pcre2_match(interpreted.get(), subject, bees.size(), 0, 0, data.get(), context.get());
-        pcre2_set_callout(context.get(), ChargeCallout, &byMachine.meter);
+        pcre2_set_callout(context.get(), ChargeCallout, &byMachine.session);
         const int b = pcre2_match(machine.get(), subject, bees.size(), 0, 0, data.get(), context.get());
         EXPECT_EQ(a, b) << S(text);
         EXPECT_EQ(byInterpreter.Spent(), byMachine.Spent()) << S(text);
@@ -269,7 +269,7 @@ TEST(CustomPatternBound, TheAnswerIsTheSameWithAndWithoutMachineCode) {
         std::unique_ptr<pcre2_match_data, void (*)(pcre2_match_data*)> data(
             pcre2_match_data_create_from_pattern(interpreted.get(), nullptr), pcre2_match_data_free);
         EngineMeter meter(metered.Charges, Utilities::WorkBudget);
-        pcre2_set_callout(context.get(), ChargeCallout, &meter.meter);
+        pcre2_set_callout(context.get(), ChargeCallout, &meter.session);
         const int rc = pcre2_match(interpreted.get(), reinterpret_cast<PCRE2_SPTR>(c.title.data()), c.title.size(), 0,
                                    0, data.get(), context.get());
         ASSERT_TRUE(rc > 0 || rc == PCRE2_ERROR_NOMATCH || rc == PCRE2_ERROR_MATCHLIMIT) << rc;

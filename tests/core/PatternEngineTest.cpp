@@ -1181,9 +1181,9 @@ TEST(PatternEngine, TheChargeBoundsTheStepsAndIsTheSameUnderBothEngines) {
             worst = std::max(worst, ratio);
             if (ratio > 1) difference = "the interpreter visits more items than the charge allows";
             EngineMeter byInterpreter(metered.Charges), byMachine(metered.Charges);
-            pcre2_set_callout(context.get(), ChargeCallout, &byInterpreter.meter);
+            pcre2_set_callout(context.get(), ChargeCallout, &byInterpreter.session);
             const int rcInterpreted = pcre2_match(interpreted.get(), text, subject.size(), 0, 0, data.get(), context.get());
-            pcre2_set_callout(context.get(), ChargeCallout, &byMachine.meter);
+            pcre2_set_callout(context.get(), ChargeCallout, &byMachine.session);
             const int rcMachine =
                 pcre2_match(machine.get(), text, subject.size(), 0, 0, machineData.get(), context.get());
             // Where the machine code runs out of stack, Find runs the interpreter instead.

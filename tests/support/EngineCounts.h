@@ -29,14 +29,15 @@ inline int CountCallout(pcre2_callout_enumerate_block*, void* data) {
 
 // The charge of a metered form, reckoned by the library's own callout, for a search run directly
 // on the engine (with machine code or in the interpreter): pcre2_set_callout(context,
-// ChargeCallout, &meter.meter), given the form's charge rules (Translation::Charges).
+// ChargeCallout, &meter.session), given the form's charge rules (Translation::Charges).
 struct EngineMeter {
     explicit EngineMeter(const std::vector<Orvane::Kestrin::Patterns::ChargeRule>& rules, uint64_t budget = UINT64_MAX)
-        : session(Orvane::Kestrin::Patterns::Session::Tier::Metered, budget), meter{session, rules.data()} {}
+        : session(Orvane::Kestrin::Patterns::Session::Tier::Metered, budget) {
+        session.rules = rules.data();
+    }
     uint64_t Spent() const { return session.Spent(); }
 
     Orvane::Kestrin::Patterns::Session session;
-    Orvane::Kestrin::Patterns::Meter meter;
 };
 using Orvane::Kestrin::Patterns::ChargeCallout;
 
