@@ -66,12 +66,18 @@
 #include "core/patterns/Regex.h"
 #include "core/patterns/Utilities.h"
 #include "support/HostileTitles.h"
+#include "support/OnePatternParser.h"
 #include "support/TitleFiles.h"
 
 namespace {
 
+using KestrinTest::OnePatternParser;
+using Orvane::Kestrin::HostileTitles::Alternatives;
 using Orvane::Kestrin::HostileTitles::ComicatTags;
+using Orvane::Kestrin::HostileTitles::kWideClassFirst;
 using Orvane::Kestrin::HostileTitles::PartnerRuns;
+using Orvane::Kestrin::HostileTitles::Repeat;
+using Orvane::Kestrin::HostileTitles::WideNegatedClass;
 using Orvane::Kestrin::Kestrin;
 using Orvane::Kestrin::KestrinError;
 using Orvane::Kestrin::Patterns::Regex;
@@ -479,52 +485,8 @@ void PrintSummary(const std::vector<Row>& rows, const std::vector<size_t>& lengt
 
 // ---- The custom section ----
 
-// A parser of one custom pattern, its group "title" read as the title.
-class OnePatternParser final : public Orvane::Kestrin::Core::BaseParser {
-public:
-    explicit OnePatternParser(std::u16string_view pattern) : pattern_(pattern) {
-        SinglePatterns = {&pattern_};
-        InitMap();
-    }
-    std::u16string_view GroupName() const override { return u"OnePattern"; }
-    Orvane::Kestrin::Core::EnumGroupType GroupType() const override {
-        return Orvane::Kestrin::Core::EnumGroupType::Translation;
-    }
-
-private:
-    Regex pattern_;
-};
-
-// `unit` repeated to `length` code units.
-std::u16string Repeated(std::u16string_view unit, size_t length) {
-    std::u16string out;
-    out.reserve(length + unit.size());
-    while (out.size() < length) out += unit;
-    out.resize(length);
-    return out;
-}
-
-// `count` copies of `one` joined by `|`.
-std::u16string Alternatives(std::u16string_view one, size_t count) {
-    std::u16string out;
-    for (size_t k = 0; k < count; ++k) {
-        if (k > 0) out += u'|';
-        out += one;
-    }
-    return out;
-}
-
-// The first of the code points of SparseClass, and how many it holds: every other one from
-// U+3400 to U+821E, so that no two of them make a range; all below the surrogates.
-constexpr char16_t kSparseFirst = u'\u3400';
+// The sparse class holds this many code points (HostileTitles::WideNegatedClass).
 constexpr size_t kSparseCount = 10'000;
-
-// `[^` and the kSparseCount code points written one by one, then `]++!`.
-std::u16string SparseClass() {
-    std::u16string out = u"[^";
-    for (size_t k = 0; k < kSparseCount; ++k) out += static_cast<char16_t>(kSparseFirst + 2 * k);
-    return out + u"]++!";
-}
 
 // A custom pattern and the title it is timed on.
 struct CustomShape {
@@ -537,26 +499,26 @@ struct CustomShape {
 const std::vector<CustomShape>& CustomShapes() {
     // clang-format off
     static const std::vector<CustomShape> shapes = {
-        {"reference",               u"\\w+!",                          [] { return Repeated(u"a", 4096); }},
-        {"dot-stars",               u".*.*.*.*x",                      [] { return Repeated(u"a", 224) + Repeated(u"\n", 31) + u"b"; }},
-        {"word-stars",              u"\\w*\\w*\\w*\\w*x",              [] { return Repeated(u"a", 222) + Repeated(u"!", 34); }},
-        {"title-alternatives",      u"(?<title>(?:a|a){18})b",         [] { return Repeated(u"a", 200); }},
-        {"possessive-group",        u"(?<title>b)*+(?<episode>\\d+)",  [] { return Repeated(u"a", 300) + u"b 00"; }},
-        {"repeated-lookahead",      u"(?<title>c*)(?!a)+b",            [] { return Repeated(u"c", 1300); }},
-        {"dot-star-count",          u".*\\w{2000}",                    [] { return Repeated(Repeated(u"a", 1999) + u"!", 4096); }},
-        {"count-alternatives",      Alternatives(u"\\w{2048}", 50),    [] { return Repeated(Repeated(u"\u4E2D", 2047) + u"!", 4096); }},
-        {"lookbehind-count",        u".*(?<=\\w{2000})!",              [] { return Repeated(u"a", 4096); }},
+        {"reference",               u"\\w+!",                          [] { return Repeat(u"a", 4096); }},
+        {"dot-stars",               u".*.*.*.*x",                      [] { return Repeat(u"a", 224) + Repeat(u"\n", 31) + u"b"; }},
+        {"word-stars",              u"\\w*\\w*\\w*\\w*x",              [] { return Repeat(u"a", 222) + Repeat(u"!", 34); }},
+        {"title-alternatives",      u"(?<title>(?:a|a){18})b",         [] { return Repeat(u"a", 200); }},
+        {"possessive-group",        u"(?<title>b)*+(?<episode>\\d+)",  [] { return Repeat(u"a", 300) + u"b 00"; }},
+        {"repeated-lookahead",      u"(?<title>c*)(?!a)+b",            [] { return Repeat(u"c", 1300); }},
+        {"dot-star-count",          u".*\\w{2000}",                    [] { return Repeat(Repeat(u"a", 1999) + u"!", 4096); }},
+        {"count-alternatives",      Alternatives(u"\\w{2048}", 50),    [] { return Repeat(Repeat(u"\u4E2D", 2047) + u"!", 4096); }},
+        {"lookbehind-count",        u".*(?<=\\w{2000})!",              [] { return Repeat(u"a", 4096); }},
         {"lookbehind-alternatives", Alternatives(u"(?<=\\w{2048})!", 30),
-                                                                       [] { return Repeated(u"\u4E2D", 4096); }},
+                                                                       [] { return Repeat(u"\u4E2D", 4096); }},
         {"case-class",              u"[^Ꭰ-Ᏽꭰ-ꮿⰀ-Ⱟⰰ-ⱟԱ-Ֆա-ֆႠ-Ⴥⴀ-ⴥᲐ-Ჺა-ჺА-Яа-яЀ-Џѐ-џＡ-Ｚａ-ｚⒶ-Ⓩⓐ-ⓩΆ-Ϋά-ώⅠ-Ⅿⅰ-ⅿ]++!",
-                                                                       [] { return Repeated(u"\u4E2D", 4096); }},
-        {"sparse-class",            SparseClass(),                     [] { return Repeated(std::u16string(1, static_cast<char16_t>(kSparseFirst + 1)), 4096); }},
-        {"alternatives",            u"(?:a|a){22}b",                   [] { return Repeated(u"a", 1100); }},
-        {"property",                u"\\p{L}++!",                      [] { return Repeated(u"\u4E2D", 4096); }},
-        {"property-class",          u"[\\p{L}]++!",                    [] { return Repeated(u"\u4E2D", 4096); }},
-        {"wide-spaces",             u"\\s*!",                          [] { return Repeated(u"\u3000\u00A0", 4096); }},
-        {"framed-wide-spaces",      u"\\s*!",                          [] { return u"a" + Repeated(u"\u3000\u00A0", 4094) + u"a"; }},
-        {"words",                   u"(?:\\w+\\s*){1,20}!",            [] { return Repeated(u"ab ", 4096); }},
+                                                                       [] { return Repeat(u"\u4E2D", 4096); }},
+        {"sparse-class",            WideNegatedClass(kSparseCount) + u"++!", [] { return Repeat(std::u16string(1, static_cast<char16_t>(kWideClassFirst + 1)), 4096); }},
+        {"alternatives",            u"(?:a|a){22}b",                   [] { return Repeat(u"a", 1100); }},
+        {"property",                u"\\p{L}++!",                      [] { return Repeat(u"\u4E2D", 4096); }},
+        {"property-class",          u"[\\p{L}]++!",                    [] { return Repeat(u"\u4E2D", 4096); }},
+        {"wide-spaces",             u"\\s*!",                          [] { return Repeat(u"\u3000\u00A0", 4096); }},
+        {"framed-wide-spaces",      u"\\s*!",                          [] { return u"a" + Repeat(u"\u3000\u00A0", 4094) + u"a"; }},
+        {"words",                   u"(?:\\w+\\s*){1,20}!",            [] { return Repeat(u"ab ", 4096); }},
     };
     // clang-format on
     return shapes;

@@ -529,11 +529,6 @@ private:
     bool atomicGroup_ = false;      // Translation::AtomicGroup
     size_t closedStart_ = 0;        // where the text of the group closed last starts in out_
 
-    bool IsLookAround(size_t open) const {
-        const std::u16string_view head = p_.substr(open, 4);
-        return head.substr(0, 3) == u"(?=" || head.substr(0, 3) == u"(?!" || head == u"(?<=" || head == u"(?<!";
-    }
-
     // Whether a quantifier starts at `at`.
     bool QuantifierAt(size_t at) const {
         if (at >= p_.size()) return false;

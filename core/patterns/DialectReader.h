@@ -106,6 +106,12 @@ public:
         return p_.size();
     }
 
+    // Whether the group that opens at `at` is a look-around.
+    bool IsLookAround(size_t at) const {
+        const std::u16string_view head = p_.substr(at, 4);
+        return head.substr(0, 3) == u"(?=" || head.substr(0, 3) == u"(?!" || head == u"(?<=" || head == u"(?<!";
+    }
+
     // A character that a simple escape stands for (\t, \n, \., \[ ...), or -1.
     static int SimpleEscape(char16_t e) {
         switch (e) {

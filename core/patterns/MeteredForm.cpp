@@ -27,7 +27,7 @@ void MeteredCallouts::BeforePiece(bool quantifier, bool mark) {
     // No quantifier follows: a costly item before it is tested once, a look-around before it is
     // followed by its callout.
     if (item_ != std::u16string::npos) {
-        PayAhead(1);
+        PayAhead(1, ItemCost(std::u16string_view(text_).substr(item_)));
         item_ = std::u16string::npos;
     }
     if (lookAroundDue_) EmitCallout(ChargeRule{});
@@ -69,7 +69,8 @@ void MeteredCallouts::GroupClosed(bool atomic, bool lookAround) {
 void MeteredCallouts::BeforeQuantifier(size_t min, bool repeats, bool group) {
     lookAroundDue_ = false;  // the quantifier's own callout follows the look-around
     if (item_ != std::u16string::npos) {
-        PayAhead(std::max<size_t>(min, 1));
+        itemCost_ = ItemCost(std::u16string_view(text_).substr(item_));
+        PayAhead(std::max<size_t>(min, 1), itemCost_);
         return;
     }
     if (!group) return;
@@ -91,7 +92,7 @@ void MeteredCallouts::AfterQuantifier() {
     // unit; after a group, by 1.
     ++scans_;
     ChargeRule rule;
-    if (item_ != std::u16string::npos) rule.moved = ItemCost(std::u16string_view(text_).substr(item_));
+    if (item_ != std::u16string::npos) rule.moved = itemCost_;
     dueRule_ = rule;
     item_ = std::u16string::npos;
 }
@@ -108,10 +109,9 @@ std::vector<ChargeRule> MeteredCallouts::Finish() {
     return std::move(charges_);
 }
 
-void MeteredCallouts::PayAhead(size_t tests) {
+void MeteredCallouts::PayAhead(size_t tests, const ScanCost& cost) {
     // Before the item that ends the text and must be tested against `tests` units: a callout
     // that pays for those tests, where they may cost more than kUnpaidTestsAllowed.
-    const ScanCost cost = ItemCost(std::u16string_view(text_).substr(item_));
     const uint64_t worst = std::min<uint64_t>(tests, Utilities::MaxTitleLength) * cost.other;
     if (worst <= kUnpaidTestsAllowed) return;
     ChargeRule rule;

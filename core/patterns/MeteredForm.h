@@ -53,7 +53,8 @@ public:
     std::vector<ChargeRule> Finish();
 
 private:
-    void PayAhead(size_t tests);
+    // `cost`: what the item costs per unit (ItemCost).
+    void PayAhead(size_t tests, const ScanCost& cost);
     void EmitCallout(const ChargeRule& rule);
     std::u16string CalloutText(const ChargeRule& rule);
 
@@ -68,6 +69,7 @@ private:
     bool lookAroundDue_ = false;
     size_t scans_ = 0;                    // the quantified pieces so far: each may scan
     size_t item_ = std::u16string::npos;  // where the last piece starts, when it is one item
+    ScanCost itemCost_;                   // its cost per unit, once a quantifier follows it
     struct Group {
         size_t start = 0, body = 0;  // where its text and its body start
         size_t scans = 0;            // scans_ where it opened

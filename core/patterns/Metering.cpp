@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/Text.h"
+#include "core/patterns/DialectReader.h"
 #include "core/patterns/Utilities.h"
 
 namespace Orvane::Kestrin::Patterns {
@@ -47,32 +48,8 @@ bool ClassMember(std::u16string_view t, size_t& k, char16_t& value) {
         return true;
     }
     k += 2;
-    switch (e) {
-        case u't':
-            value = 0x09;
-            break;
-        case u'n':
-            value = 0x0A;
-            break;
-        case u'r':
-            value = 0x0D;
-            break;
-        case u'f':
-            value = 0x0C;
-            break;
-        case u'v':
-            value = 0x0B;
-            break;
-        case u'a':
-            value = 0x07;
-            break;
-        case u'e':
-            value = 0x1B;
-            break;
-        default:
-            value = e;
-            break;
-    }
+    const int simple = DialectReader::SimpleEscape(e);  // \t, \r or an escaped character
+    value = static_cast<char16_t>(simple < 0 ? e : simple);
     return true;
 }
 

@@ -82,9 +82,7 @@ public:
             // that group is a look-around or repeated (a repetition could start it again).
             while (j < p_.size() && p_[j] == u'|') j = AlternativeEnd(j + 1);
             if (j >= p_.size()) return false;
-            const std::u16string_view open = p_.substr(groups_[--depth].open, 4);
-            if (open.substr(0, 3) == u"(?=" || open.substr(0, 3) == u"(?!" || open == u"(?<=" || open == u"(?<!")
-                return false;
+            if (IsLookAround(groups_[--depth].open)) return false;
             ++j;  // the group's )
             if (Quantifier(j).present) return false;
         }

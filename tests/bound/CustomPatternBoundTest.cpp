@@ -15,9 +15,13 @@
 #include "core/patterns/Regex.h"
 #include "core/patterns/Utilities.h"
 #include "support/EngineCounts.h"
+#include "support/HostileTitles.h"
 #include "support/TestSupport.h"
 
 using namespace KestrinTest;
+using Orvane::Kestrin::HostileTitles::Alternatives;
+using Orvane::Kestrin::HostileTitles::Repeat;
+using Orvane::Kestrin::HostileTitles::WideNegatedClass;
 using Orvane::Kestrin::Patterns::Regex;
 using Orvane::Kestrin::Patterns::Session;
 using Orvane::Kestrin::Patterns::Translate;
@@ -27,13 +31,6 @@ namespace {
 
 const std::string kLimitError =
     "The title is too complex to match: the pattern engine hit its limit (match limit exceeded).";
-
-std::u16string Repeat(std::u16string_view unit, size_t length) {
-    std::u16string out;
-    while (out.size() < length) out += unit;
-    out.resize(length);
-    return out;
-}
 
 // The texts one after the other.
 std::u16string Join(std::initializer_list<std::u16string_view> parts) {
@@ -73,30 +70,14 @@ TEST(CustomPatternBound, EveryWayBackIsCharged) {
         {u"(?:ab|a|b){1,12}c", Repeat(u"ab", 40)},
         {u"(?:a|b|ab){3,9}?x", Repeat(u"ab", 60)},
     };
-    pcre2_match_context* context = pcre2_match_context_create(nullptr);
-    ASSERT_NE(context, nullptr);
-    uint64_t visits = 0;
-    pcre2_set_callout(context, CountVisit, &visits);
     for (const auto& c : cases) {
-        const Regex pattern(c.pattern);
-        int error = 0;
-        std::unique_ptr<pcre2_code, void (*)(pcre2_code*)> counted(
-            Regex::CompileTranslated(Translate(c.pattern).Pcre, error, false, PCRE2_AUTO_CALLOUT), pcre2_code_free);
-        ASSERT_NE(counted, nullptr) << S(c.pattern);
-        uint64_t items = 0;
-        pcre2_callout_enumerate(counted.get(), CountCallout, &items);
-        std::unique_ptr<pcre2_match_data, void (*)(pcre2_match_data*)> data(
-            pcre2_match_data_create_from_pattern(counted.get(), nullptr), pcre2_match_data_free);
-        visits = 0;
-        const int rc = pcre2_match(counted.get(), reinterpret_cast<PCRE2_SPTR>(c.subject.data()), c.subject.size(), 0, 0,
-                                   data.get(), context);
-        ASSERT_TRUE(rc == PCRE2_ERROR_NOMATCH || rc > 0) << S(c.pattern) << ": " << rc;
+        const StepCount steps = CountSteps(c.pattern, c.subject);
+        ASSERT_TRUE(steps.rc == PCRE2_ERROR_NOMATCH || steps.rc > 0) << S(c.pattern) << ": " << steps.rc;
         Session metered(Session::Tier::Metered, UINT64_MAX);
-        EXPECT_EQ(static_cast<bool>(pattern.Find(c.subject, metered)), rc > 0) << S(c.pattern);
-        EXPECT_LE(visits, metered.Spent() / Utilities::CalloutCost * items)
-            << S(c.pattern) << ": charge " << metered.Spent() << ", items " << items;
+        EXPECT_EQ(static_cast<bool>(Regex(c.pattern).Find(c.subject, metered)), steps.rc > 0) << S(c.pattern);
+        EXPECT_LE(steps.visits, metered.Spent() / Utilities::CalloutCost * steps.items)
+            << S(c.pattern) << ": charge " << metered.Spent() << ", items " << steps.items;
     }
-    pcre2_match_context_free(context);
 }
 
 TEST(CustomPatternBound, BacktrackingWithoutEndStopsAtTheBudget) {
@@ -173,24 +154,6 @@ TEST(CustomPatternBound, TheChargeIsTheSameWithAndWithoutMachineCode) {
 }
 
 namespace {
-
-// `count` alternatives of `piece`, joined by |.
-std::u16string Alternatives(std::u16string_view piece, size_t count) {
-    std::u16string out;
-    for (size_t k = 0; k < count; ++k) {
-        if (k > 0) out += u'|';
-        out.append(piece);
-    }
-    return out;
-}
-
-// A negated class of `count` code points that are not ranges (every other one from U+3400),
-// so that a unit between two of them is tested against each.
-std::u16string WideNegatedClass(size_t count) {
-    std::u16string out = u"[^";
-    for (size_t k = 0; k < count; ++k) out.push_back(static_cast<char16_t>(0x3400 + 2 * k));
-    return out + u"]";
-}
 
 // Costly shapes of custom patterns: each nests scans that the title makes long, through a count,
 // a look-behind, a class of many members or backtracking over alternatives.

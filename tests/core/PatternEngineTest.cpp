@@ -231,32 +231,15 @@ TEST(PatternEngine, EveryRepetitionOfAGroupIsCharged) {
         {u"(?:(?=aaaa)a)*+=", as},
         {u"(?:[\\p{L}\\u0100-\\u017f])++=", as},
     };
-    pcre2_match_context* context = pcre2_match_context_create(nullptr);
-    ASSERT_NE(context, nullptr);
-    uint64_t visits = 0;
-    pcre2_set_callout(context, CountVisit, &visits);
     for (const auto& c : cases) {
         SCOPED_TRACE(Printable(c.pattern));
-        const auto translation = Translate(c.pattern);
-        int error = 0;
-        std::unique_ptr<pcre2_code, void (*)(pcre2_code*)> counted(
-            Regex::CompileTranslated(translation.Pcre, error, translation.AtomicGroup, PCRE2_AUTO_CALLOUT),
-            pcre2_code_free);
-        ASSERT_NE(counted, nullptr);
-        uint64_t items = 0;
-        pcre2_callout_enumerate(counted.get(), CountCallout, &items);
-        std::unique_ptr<pcre2_match_data, void (*)(pcre2_match_data*)> data(
-            pcre2_match_data_create_from_pattern(counted.get(), nullptr), pcre2_match_data_free);
-        visits = 0;
-        const int rc = pcre2_match(counted.get(), reinterpret_cast<PCRE2_SPTR>(c.subject.data()), c.subject.size(), 0,
-                                   0, data.get(), context);
-        ASSERT_TRUE(rc == PCRE2_ERROR_NOMATCH || rc > 0) << rc;
+        const StepCount steps = CountSteps(c.pattern, c.subject);
+        ASSERT_TRUE(steps.rc == PCRE2_ERROR_NOMATCH || steps.rc > 0) << steps.rc;
         Session session(Session::Tier::Metered, UINT64_MAX);
-        EXPECT_EQ(static_cast<bool>(Regex(c.pattern).Find(c.subject, session)), rc > 0);
-        EXPECT_LE(visits, session.Spent() / Utilities::CalloutCost * items)
-            << "charge " << session.Spent() << ", items " << items;
+        EXPECT_EQ(static_cast<bool>(Regex(c.pattern).Find(c.subject, session)), steps.rc > 0);
+        EXPECT_LE(steps.visits, session.Spent() / Utilities::CalloutCost * steps.items)
+            << "charge " << session.Spent() << ", items " << steps.items;
     }
-    pcre2_match_context_free(context);
 }
 
 namespace {

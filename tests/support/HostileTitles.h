@@ -4,8 +4,40 @@
 // the title from many places. Shared by the tests of the work bound and the hostile benchmark.
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace Orvane::Kestrin::HostileTitles {
+
+// `unit` repeated to `length` code units.
+inline std::u16string Repeat(std::u16string_view unit, size_t length) {
+    std::u16string out;
+    out.reserve(length + unit.size());
+    while (out.size() < length) out += unit;
+    out.resize(length);
+    return out;
+}
+
+// `count` copies of `piece` joined by `|`.
+inline std::u16string Alternatives(std::u16string_view piece, size_t count) {
+    std::u16string out;
+    for (size_t k = 0; k < count; ++k) {
+        if (k > 0) out += u'|';
+        out.append(piece);
+    }
+    return out;
+}
+
+// The first of the code points of WideNegatedClass: every other one from here, so that no two of
+// them make a range, and a unit between two of them is tested against each.
+constexpr char16_t kWideClassFirst = u'\u3400';
+
+// A negated class of `count` code points, written one by one (below the surrogates for a count
+// up to 10,000).
+inline std::u16string WideNegatedClass(size_t count) {
+    std::u16string out = u"[^";
+    for (size_t k = 0; k < count; ++k) out.push_back(static_cast<char16_t>(kWideClassFirst + 2 * k));
+    return out + u"]";
+}
 
 // `【a&动漫国&` then seven `【`, repeated, ending `[a][1]`, of `length` code units: the partner
 // parts of the DMG patterns rescan the rest of such a title from every start and for every `&`.

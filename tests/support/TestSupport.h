@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "OnePatternParser.h"
 #include "core/BaseParser.h"
 #include "core/Kestrin.h"
 #include "core/Text.h"
@@ -28,20 +29,6 @@ inline std::u16string U(std::string_view utf8) {
 inline std::string S(std::u16string_view text) {
     return Text::ToUtf8(text);
 }
-
-// A custom parser that recognises a title by one pattern, its group "title" read as the title.
-class OnePatternParser final : public Core::BaseParser {
-public:
-    explicit OnePatternParser(std::u16string_view pattern) : pattern_(pattern) {
-        SinglePatterns = {&pattern_};
-        InitMap();
-    }
-    std::u16string_view GroupName() const override { return u"OnePattern"; }
-    Core::EnumGroupType GroupType() const override { return Core::EnumGroupType::Translation; }
-
-private:
-    Core::Regex pattern_;
-};
 
 // One facade with the built-in parsers, shared by the tests of a binary.
 inline const Kestrin& Facade() {
