@@ -75,8 +75,11 @@ using KestrinTest::OnePatternParser;
 using Orvane::Kestrin::HostileTitles::Alternatives;
 using Orvane::Kestrin::HostileTitles::ComicatTags;
 using Orvane::Kestrin::HostileTitles::kWideClassFirst;
+using Orvane::Kestrin::HostileTitles::NestedGroups;
 using Orvane::Kestrin::HostileTitles::PartnerRuns;
 using Orvane::Kestrin::HostileTitles::Repeat;
+using Orvane::Kestrin::HostileTitles::ScriptTests;
+using Orvane::Kestrin::HostileTitles::Times;
 using Orvane::Kestrin::HostileTitles::WideNegatedClass;
 using Orvane::Kestrin::Kestrin;
 using Orvane::Kestrin::KestrinError;
@@ -519,6 +522,27 @@ const std::vector<CustomShape>& CustomShapes() {
         {"wide-spaces",             u"\\s*!",                          [] { return Repeat(u"\u3000\u00A0", 4096); }},
         {"framed-wide-spaces",      u"\\s*!",                          [] { return u"a" + Repeat(u"\u3000\u00A0", 4094) + u"a"; }},
         {"words",                   u"(?:\\w+\\s*){1,20}!",            [] { return Repeat(u"ab ", 4096); }},
+        // Many capturing groups: the machine code copies every capture into the block of each callout.
+        {"captures-1000",           u"(?<title>" + Times(u"(a)?+", 1000) + u")!",
+                                                                       [] { return Repeat(u"a", 900); }},
+        {"captures-2000",           u"(?<title>" + Times(u"(a)?+", 2000) + u")!",
+                                                                       [] { return Repeat(u"a", 900); }},
+        {"capture-alternatives",    u"(?<title>(?:" + Times(u"(a)?", 199) + u"(a)|b)+)c",
+                                                                       [] { return Repeat(u"a", 1000); }},
+        {"nested-groups",           NestedGroups(100) + u"!",          [] { return Repeat(u"a", 200); }},
+        {"captures-then-words",     Times(u"(a)", 1000) + u"\\w+!",     [] { return Repeat(u"a", 4096); }},
+        // Classes of many property tests, which the engine makes one by one.
+        {"scripts-10",              u"[^" + ScriptTests(10) + u"]++!", [] { return Repeat(u"\u4E2D", 4096); }},
+        {"scripts-30",              u"[^" + ScriptTests(30) + u"]++!", [] { return Repeat(u"\u4E2D", 4096); }},
+        {"scripts-88",              u"[^" + ScriptTests(88) + u"]++!", [] { return Repeat(u"\u4E2D", 4096); }},
+        {"scripts-264",             u"[^" + ScriptTests(88, 3) + u"]++!",
+                                                                       [] { return Repeat(u"\u4E2D", 4096); }},
+        {"scripts-count",           u"[^" + ScriptTests(88) + u"]{2000}!",
+                                                                       [] { return Repeat(u"\u4E2D", 4096); }},
+        {"scripts-lookbehind",      u"(?<=[^" + ScriptTests(88) + u"]{2000})!",
+                                                                       [] { return Repeat(u"\u4E2D", 4096); }},
+        {"title-scripts",           u"(?<title>[\\p{Han}" + ScriptTests(20) + u"\\d]+)\\]",
+                                                                       [] { return Repeat(u"1", 4096); }},
     };
     // clang-format on
     return shapes;

@@ -199,17 +199,20 @@ public:
         // Groups left open are closed by the analysis; the engine refuses the pattern.
         RequiredTexts texts = analysis_.Finish();
         Translation t;
+        if (meter_) t.CalloutCost = CalloutCharge(enclosing_.size() - 1);  // entry 0 is the whole match
         t.Pcre = std::move(out_);
         t.Required = std::move(texts.Required);
         t.Hint = std::move(texts.Hint);
         t.EnclosingGroup = std::move(enclosing_);
         t.AtomicGroup = atomicGroup_;
         t.Charges = std::move(charges);
+        t.LookAroundCaptures = std::move(lookAroundCaptures_);
         return t;
     }
 
 private:
     void OpenGroup(size_t open, bool zeroWidth, bool capture) {
+        if (capture && CapturesInLookAround()) lookAroundCaptures_.push_back(static_cast<int>(enclosing_.size()));
         groups_.push_back({open, groupStart_, capture});
         if (meter_) meter_->GroupOpened(groupStart_);
         if (capture) {
@@ -217,6 +220,18 @@ private:
             openCaptures_.push_back(static_cast<int>(enclosing_.size()) - 1);
         }
         analysis_.OpenGroup(zeroWidth);
+    }
+    // Whether a capture made by a group opened here can outlive a look-around: the group stands
+    // inside a look-ahead or look-behind, none of them negative (a negative one keeps nothing).
+    bool CapturesInLookAround() const {
+        bool inside = false;
+        for (const OpenGroupState& group : groups_) {
+            if (!IsLookAround(group.open)) continue;
+            const char16_t kind = p_[group.open + 2] == u'<' ? p_[group.open + 3] : p_[group.open + 2];
+            if (kind == u'!') return false;
+            inside = true;
+        }
+        return inside;
     }
     void CloseGroup() {
         if (groups_.empty()) return;  // a stray ')': the engine refuses the pattern
@@ -507,6 +522,13 @@ private:
         if (const auto counted = CountedRepeatAt(i_)) {
             quantifiedGroup_ = pieceIsGroup_;
             if (meter_) meter_->BeforeQuantifier(counted->min, counted->max > 1, pieceIsGroup_);
+            // A group repeated at most zero times stands inside a group of its own: the engine
+            // passes over it by the length of its first alternative only, so that a pattern that
+            // starts (?:a|^){0} is taken for anchored and (?:a|^){0}b finds no "b" in "xxb".
+            if (counted->max == 0 && pieceIsGroup_) {
+                out_.insert(closedStart_, u"(?:");
+                out_ += u")";
+            }
             out_.append(p_.substr(i_, counted->end - i_));
             i_ = counted->end;
             analysis_.Repeat(counted->min, counted->max);
@@ -552,6 +574,7 @@ private:
     }
 
     std::vector<int> enclosing_{0};    // group 0, the whole match, has no enclosing group
+    std::vector<int> lookAroundCaptures_;  // Translation::LookAroundCaptures
     std::vector<int> openCaptures_;    // the capturing groups open, innermost last
     std::vector<OpenGroupState> groups_;  // innermost last
     size_t groupStart_ = 0;               // where the text of the group being opened starts

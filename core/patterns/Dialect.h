@@ -29,9 +29,15 @@ struct Translation {
     // the engine compiles as one. Such texts are compiled without the engine's
     // auto-possessification (see Regex.cpp, kCompileOptions).
     bool AtomicGroup = false;
+    // The engine numbers of the capturing groups whose capture can outlive a look-around they
+    // stand in (a look-ahead or look-behind, none of them negative): the match moved back to
+    // make it, so the capture that ends furthest right need not be the one made last.
+    std::vector<int> LookAroundCaptures;
     // The metered form's charge rules, by callout number (entry 0 the plain step); empty for
-    // the plain form.
+    // the plain form. And what passing one of its callouts charges (CalloutCharge of its
+    // capturing groups).
     std::vector<ChargeRule> Charges;
+    uint64_t CalloutCost = 0;
 };
 
 // The two forms of a translated text. The metered form is the plain one with callouts that
@@ -48,7 +54,9 @@ enum class TranslationForm { Plain, Metered };
 // case equivalents (CaseEquivalents), \s the White_Space set, \b a look-around on the dialect's
 // word characters, \uXXXX the code unit, a group repeated possessively the atomic group of its
 // greedy repetition (the machine code of the engine reports captures of such a group from start
-// positions that failed). Throws KestrinError for constructs outside the dialect.
+// positions that failed), and a group repeated {0} is put inside a group of its own (the engine
+// skips a group of several alternatives repeated {0} wrongly). Throws KestrinError for
+// constructs outside the dialect.
 Translation Translate(std::u16string_view dialect, TranslationForm form = TranslationForm::Plain);
 
 }  // namespace Orvane::Kestrin::Patterns

@@ -25,6 +25,17 @@ constexpr uint32_t kMixedClassCost = 4;
 // the title fields of real layouts then costs no more of the budget than spaces do.
 constexpr uint32_t kMembersPerCharge = 3;
 constexpr uint32_t kMembersUncharged = 12;
+// Property tests of a class made per unit of charge. The engine tests a unit against a class's
+// properties one by one until one holds (for a unit below U+0100 too, unless the class lists
+// it), each test about 0.35 to 0.5 ns with machine code, a script's the costliest; a class of
+// at most kPropertiesUncharged of them (the word class has four) is charged as any other scan.
+constexpr uint32_t kPropertiesPerCharge = 2;
+constexpr uint32_t kPropertiesUncharged = 4;
+// Capturing groups whose capture a callout copies per unit of charge (with machine code each
+// costs about 0.7 ns a callout), beyond kCapturesUncharged: a callout of a pattern with few
+// of them costs 10 to 20 ns.
+constexpr uint64_t kCapturesPerCharge = 1;
+constexpr uint64_t kCapturesUncharged = 16;
 
 // One member of a translated class at `k` (a code unit or an escape as the translation writes
 // them): its value, or none for a property test (\p{..}, \P{..}), which is skipped.
@@ -74,9 +85,15 @@ ScanCost ItemCost(std::u16string_view t) {
         if (hi > 0xFF) ++listed;
     }
     ScanCost cost;
-    cost.ascii = properties > 0 && listed > 0 ? kMixedClassCost : 1;
+    cost.ascii = (properties > 0 && listed > 0 ? kMixedClassCost : 1) +
+                 (properties > kPropertiesUncharged ? properties / kPropertiesPerCharge : 0);
     cost.other = cost.ascii + (listed > kMembersUncharged ? listed / kMembersPerCharge : 0);
     return cost;
+}
+
+uint64_t CalloutCharge(size_t captureGroups) {
+    const uint64_t charged = captureGroups > kCapturesUncharged ? captureGroups - kCapturesUncharged : 0;
+    return Utilities::CalloutCost + charged / kCapturesPerCharge;
 }
 
 int ChargeCallout(pcre2_callout_block* block, void* data) {
@@ -84,7 +101,7 @@ int ChargeCallout(pcre2_callout_block* block, void* data) {
     const size_t at = block->current_position;
     const size_t from = session.position;
     session.position = at;
-    uint64_t charge = Utilities::CalloutCost;
+    uint64_t charge = session.calloutCost;
     if (block->callout_number == 0) {
         // The plain step, by far the most frequent: a move forward weighs 1.
         if (at > from) charge += at - from;

@@ -29,7 +29,12 @@ struct ScanCost {
 // such as \p{..}, a literal, any character).
 ScanCost ItemCost(std::u16string_view translated);
 
-// What one callout of a metered form charges, besides Utilities::CalloutCost.
+// What passing one callout of a metered form with `captureGroups` capturing groups charges: the
+// machine code copies every capture into the block it hands the callout, so beyond a few groups
+// each one weighs too.
+uint64_t CalloutCharge(size_t captureGroups);
+
+// What one callout of a metered form charges, besides passing it (CalloutCharge).
 struct ChargeRule {
     // Each unit the match moved forward since the previous callout weighs this much: the
     // callout follows the scan of the item whose repetition just ended.
@@ -48,8 +53,8 @@ struct ChargeRule {
 inline constexpr uint64_t kUnpaidTestsAllowed = 16;
 
 // The callout of the metered forms, for pcre2_set_callout with the Session of the match as its
-// data, whose `rules` are the charge rules of the form that runs: charges the session
-// Utilities::CalloutCost, plus the forward move since the previous callout weighed by the
+// data, whose `rules` and `calloutCost` are those of the form that runs: charges the session
+// the callout cost (CalloutCharge), plus the forward move since the previous callout weighed by the
 // callout's rule, plus the rule's prepaid tests; going back is free, as the engine restores a
 // saved position at no cost per unit. Abandons the match with the match-limit error once the
 // session's budget is spent.

@@ -127,8 +127,10 @@ Capture Match::Group(std::u16string_view name) const {
     if (numbers == nullptr) return {};
     // A name used more than once reports the capture made last. The engine numbers each use of
     // the name separately and keeps, per use, the capture of its last pass; a capture is made
-    // where its group closes, and the match only moves forward, so the capture made last is
-    // the one that ends furthest right. Of captures that end at the same place, a use that
+    // where its group closes, and outside a look-around the match only moves forward, so the
+    // capture made last is the one that ends furthest right. (A pattern that uses such a name
+    // inside a look-ahead or look-behind, where the match moves back, is refused where it is
+    // compiled.) Of captures that end at the same place, a use that
     // encloses the other closed after it ((?<a>x(?<a>y)) on "xy" gives "xy"); otherwise the
     // later use in the pattern counts. (Under a repetition a lower-numbered use can be the
     // last one: (?:(?<a>x)|(?<a>y))+ on "yx" reports "x".)
@@ -154,6 +156,7 @@ Regex::Regex(std::u16string_view source, Origin origin) : source_(source), custo
     required_ = std::move(translation.Required);
     hint_ = std::move(translation.Hint);
     enclosing_ = std::move(translation.EnclosingGroup);
+    lookAroundCaptures_ = std::move(translation.LookAroundCaptures);
     atomicGroup_ = translation.AtomicGroup;
     if (custom_) {
         CompileCode();
@@ -198,6 +201,7 @@ void Regex::CompileMetered() const {
     Translation metered = Translate(source_, TranslationForm::Metered);
     meteredCode_ = CompileOrThrow(metered.Pcre, " in the form that bounds its work");
     charges_ = std::move(metered.Charges);
+    calloutCost_ = metered.CalloutCost;
 }
 
 void Regex::CompileCode() const {
@@ -226,7 +230,18 @@ void Regex::CompileCode() const {
             it->numbers.push_back(number);
         }
     }
-    for (auto& e : names) std::sort(e.numbers.begin(), e.numbers.end());
+    for (auto& e : names) {
+        std::sort(e.numbers.begin(), e.numbers.end());
+        // A name used more than once reports the capture that ends furthest right (Match::Group),
+        // which is the one made last only where the match never moved back to make one.
+        if (e.numbers.size() > 1)
+            for (int number : e.numbers)
+                if (std::find(lookAroundCaptures_.begin(), lookAroundCaptures_.end(), number) != lookAroundCaptures_.end())
+                    throw KestrinError("Invalid pattern '" + Text::ToUtf8(source_) + "': the name '" +
+                                       Text::ToUtf8(e.name) +
+                                       "' is used more than once, once inside a look-ahead or look-behind, where the "
+                                       "capture made last cannot be told");
+    }
     names_ = std::move(names);
     captureCount_ = static_cast<int>(count);
     code_ = code.release();
@@ -317,6 +332,7 @@ bool Regex::Run(std::u16string_view subject, size_t start, Match* out, Session& 
         session.position = start;
         const uint64_t spent = session.spent;
         session.rules = charges_.data();
+        session.calloutCost = calloutCost_;
         pcre2_set_callout(scratch.metered, ChargeCallout, &session);
         rc = meteredJit_ ? pcre2_jit_match(meteredCode_, s, subject.size(), start, 0, data, scratch.metered)
                          : pcre2_match(meteredCode_, s, subject.size(), start, 0, data, scratch.metered);

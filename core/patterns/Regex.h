@@ -168,11 +168,13 @@ private:
     mutable std::atomic<bool> meteredReady_{false};
     mutable bool meteredJit_ = false;
     mutable std::vector<ChargeRule> charges_;  // the metered form's (Translation::Charges)
+    mutable uint64_t calloutCost_ = 0;         // and Translation::CalloutCost
     mutable int captureCount_ = 0;
     mutable std::vector<NameEntry> names_;
     std::vector<std::vector<std::u16string>> required_;
     std::vector<std::u16string> hint_;
     std::vector<int> enclosing_;
+    std::vector<int> lookAroundCaptures_;  // Translation::LookAroundCaptures
     bool atomicGroup_ = false;  // Translation::AtomicGroup: the same for both forms
     const bool custom_;         // Origin::Custom: every match runs metered
 };

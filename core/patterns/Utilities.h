@@ -134,8 +134,10 @@ struct Session {
     const uint64_t budget;
     uint64_t spent = 0;
     size_t position = 0;  // where the match stood at the last callout
-    // The charge rules of the metered form being run (Translation::Charges), by callout number.
+    // The charge rules of the metered form being run (Translation::Charges), by callout number,
+    // and what passing one of its callouts charges (Translation::CalloutCost).
     const ChargeRule* rules = nullptr;
+    uint64_t calloutCost = Utilities::CalloutCost;
 
 private:
     static inline thread_local Session* current_ = nullptr;

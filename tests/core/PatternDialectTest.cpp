@@ -115,6 +115,41 @@ TEST(PatternDialect, NamedGroupsReadLikeTheBuildersExpect) {
     EXPECT_FALSE(m3.Group(u"skipped").Success);
 }
 
+TEST(PatternDialect, ANameUsedTwiceWithALookAroundIsRefusedWhereBuilt) {
+    // Inside a look-ahead or look-behind the match moves back, so the capture that ends furthest
+    // right need not be the one made last: such a pattern is refused, with the name and the
+    // reason, rather than answered with the other capture.
+    for (const char16_t* text : {u"(?=(?<title>ab))(?<title>a)", u"(?=(?<title>abc))(?<title>a)b",
+                                 u"(?<title>ab)(?<=(?<title>a)b)", u"(?<=(?<t>a)(?<t>b))c", u"(?:(?=(?<t>a))|(?<t>b))+"}) {
+        const std::string failure = FailureMessage<KestrinError>([&] { return Regex(text).IsMatch(u"ab"); });
+        EXPECT_NE(failure.find("is used more than once, once inside a look-ahead or look-behind"), std::string::npos)
+            << S(text) << ": " << failure;
+    }
+    const std::string failure = FailureMessage<KestrinError>([] { const Regex r(u"(?=(?<title>ab))(?<title>a)"); });
+    EXPECT_NE(failure.find("'(?=(?<title>ab))(?<title>a)': the name 'title'"), std::string::npos) << failure;
+
+    // A negative look-around keeps no capture, and a name used once is read as it stands.
+    struct Case {
+        const char16_t* pattern;
+        const char16_t* name;
+        const char* capture;  // null: the group takes no part
+    };
+    const Case accepted[] = {
+        {u"(?!(?<t>x))(?<t>a)", u"t", "a"},
+        {u"(?!(?=(?<t>b))a)(?<t>a)", u"t", "a"},
+        {u"(?=(?<ahead>ab))(?<t>a)", u"ahead", "ab"},
+        {u"(?<t>ab)(?<=(?<behind>a)b)", u"behind", "a"},
+        {u"(?<t>ab)(?<=(?<behind>a)b)", u"t", "ab"},
+    };
+    for (const auto& c : accepted) {
+        const Regex pattern(c.pattern);
+        const auto m = pattern.Find(u"ab");
+        ASSERT_TRUE(m) << S(c.pattern);
+        EXPECT_EQ(m.Group(c.name).Success, c.capture != nullptr) << S(c.pattern);
+        EXPECT_EQ(S(m.Group(c.name).Value), c.capture == nullptr ? "" : c.capture) << S(c.pattern);
+    }
+}
+
 TEST(PatternDialect, LeftmostMatchAndTitleWithNulAndSurrogates) {
     Regex r(U("(?<n>\\d+)"));
     std::u16string subject = u"ab";

@@ -48,6 +48,30 @@ std::string Printable(std::u16string_view text) {
     return out;
 }
 
+// The search of a translated text by the engine's interpreter, without callouts: its return
+// code and, for a match, the offsets of every group (PCRE2_UNSET where a group took no part).
+struct Interpreted {
+    int rc = 0;
+    std::vector<PCRE2_SIZE> offsets;
+};
+Interpreted Interpret(const Orvane::Kestrin::Patterns::Translation& translation, std::u16string_view subject) {
+    int error = 0;
+    std::unique_ptr<pcre2_code, void (*)(pcre2_code*)> code(
+        Regex::CompileTranslated(translation.Pcre, error, translation.AtomicGroup), pcre2_code_free);
+    if (code == nullptr) return {PCRE2_ERROR_INTERNAL, {}};
+    std::unique_ptr<pcre2_match_data, void (*)(pcre2_match_data*)> data(
+        pcre2_match_data_create_from_pattern(code.get(), nullptr), pcre2_match_data_free);
+    const char16_t empty = 0;
+    Interpreted out;
+    out.rc = pcre2_match(code.get(), reinterpret_cast<PCRE2_SPTR>(subject.empty() ? &empty : subject.data()),
+                         subject.size(), 0, 0, data.get(), nullptr);
+    if (out.rc > 0) {
+        const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data.get());
+        out.offsets.assign(ov, ov + 2 * pcre2_get_ovector_count(data.get()));
+    }
+    return out;
+}
+
 }  // namespace
 
 TEST(PatternEngine, MatchesThatTheStartOfMatchSearchMissedAreFound) {
@@ -157,22 +181,50 @@ TEST(PatternEngine, AtomicGroupsThatMayMatchNothingGiveBackWhatPrecedesThem) {
         }
         const auto translation = Translate(c.pattern);
         EXPECT_TRUE(translation.AtomicGroup);
-        int error = 0;
-        std::unique_ptr<pcre2_code, void (*)(pcre2_code*)> code(
-            Regex::CompileTranslated(translation.Pcre, error, translation.AtomicGroup), pcre2_code_free);
-        ASSERT_NE(code, nullptr);
-        std::unique_ptr<pcre2_match_data, void (*)(pcre2_match_data*)> data(
-            pcre2_match_data_create_from_pattern(code.get(), nullptr), pcre2_match_data_free);
-        const int rc = pcre2_match(code.get(), reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0, 0,
-                                   data.get(), nullptr);
-        ASSERT_TRUE(rc > 0 || rc == PCRE2_ERROR_NOMATCH) << rc;
-        const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data.get());
-        EXPECT_EQ(rc > 0 ? Span({ov[0], ov[1] - ov[0]}) : std::nullopt, c.match) << "interpreter";
+        const Interpreted interpreted = Interpret(translation, subject);
+        ASSERT_TRUE(interpreted.rc > 0 || interpreted.rc == PCRE2_ERROR_NOMATCH) << interpreted.rc;
+        const auto& ov = interpreted.offsets;
+        EXPECT_EQ(interpreted.rc > 0 ? Span({ov[0], ov[1] - ov[0]}) : std::nullopt, c.match) << "interpreter";
     }
     // Only texts with an atomic group give up the optimisation: an escaped parenthesis, or one
     // in a class, followed by a possessive repeat is a repeated character.
     for (const char16_t* text : {u"a*(?:b)?(?=a)", u"a*\\)?+", u"a*[)]{0,2}+", u"(?=a)b", u"\\(?>"})
         EXPECT_FALSE(Translate(text).AtomicGroup) << Printable(text);
+}
+
+TEST(PatternEngine, AGroupRepeatedZeroTimesMatchesNothingAndAnchorsNothing) {
+    // The engine passes over a group repeated {0} by the length of its first alternative only,
+    // and took a pattern that starts with such a group, its second alternative beginning with
+    // an anchor, for anchored: no match, where the group matches nothing and changes nothing.
+    // In both forms, under the machine code and the interpreter, the match is the "b" at 2 and
+    // the group takes no part.
+    const std::u16string subject = u"xxb";
+    const std::u16string padded = std::u16string(300, u'x') + subject;  // metered
+    for (const char16_t* text : {u"(?:a|^){0}(?<title>b)", u"(?>a|^){0,0}(?<title>b)", u"(?<g>a|^){0}(?<title>b)",
+                                 u"(?<g>a|\\A){0}+(?<title>b)", u"(?=a|^){0}(?<title>b)", u"(?:a|\\G){0}?(?<title>b)",
+                                 u"(?:(?:a|^){0}|c)(?<title>b)"}) {
+        SCOPED_TRACE(Printable(text));
+        // A custom pattern always runs its metered form.
+        const Regex library(text, Regex::Origin::Library), custom(text);
+        for (const auto& [regex, title] : {std::pair{&library, &subject}, {&library, &padded}, {&custom, &subject}}) {
+            const auto m = regex->Find(*title);
+            ASSERT_TRUE(m);
+            EXPECT_EQ(m.Index(), title->size() - 1);
+            EXPECT_EQ(m.Group(u"title").Value, u"b");
+            EXPECT_FALSE(m.Group(u"g").Success);
+        }
+        for (const auto form : {Orvane::Kestrin::Patterns::TranslationForm::Plain,
+                                Orvane::Kestrin::Patterns::TranslationForm::Metered}) {
+            const auto translation = Translate(text, form);
+            const Interpreted interpreted = Interpret(translation, subject);
+            // "title", the last group, took part; "g" did not.
+            ASSERT_EQ(interpreted.rc, static_cast<int>(translation.EnclosingGroup.size()));
+            EXPECT_EQ(interpreted.offsets[0], 2u);
+            if (translation.EnclosingGroup.size() == 3) {
+                EXPECT_EQ(interpreted.offsets[2], PCRE2_UNSET);
+            }
+        }
+    }
 }
 
 TEST(PatternEngine, ARepeatedNegatedPropertyGivesBackToTheNegatedPropertyAfterIt) {
@@ -1163,7 +1215,7 @@ TEST(PatternEngine, TheChargeBoundsTheStepsAndIsTheSameUnderBothEngines) {
                                  (static_cast<double>(session.Spent()) / Utilities::CalloutCost * static_cast<double>(items));
             worst = std::max(worst, ratio);
             if (ratio > 1) difference = "the interpreter visits more items than the charge allows";
-            EngineMeter byInterpreter(metered.Charges), byMachine(metered.Charges);
+            EngineMeter byInterpreter(metered), byMachine(metered);
             pcre2_set_callout(context.get(), ChargeCallout, &byInterpreter.session);
             const int rcInterpreted = pcre2_match(interpreted.get(), text, subject.size(), 0, 0, data.get(), context.get());
             pcre2_set_callout(context.get(), ChargeCallout, &byMachine.session);

@@ -3,6 +3,7 @@
 // Hostile titles of a given length, whose shapes make patterns of the built-in parsers rescan
 // the title from many places. Shared by the tests of the work bound and the hostile benchmark.
 #include <cstddef>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,47 @@ inline std::u16string WideNegatedClass(size_t count) {
     std::u16string out = u"[^";
     for (size_t k = 0; k < count; ++k) out.push_back(static_cast<char16_t>(kWideClassFirst + 2 * k));
     return out + u"]";
+}
+
+// Script names the pattern engine knows, Han left out: a unit of Han is tested against each of
+// them and matches none. Those first whose test also looks at the script extensions.
+inline constexpr std::u16string_view kScripts[] = {
+    u"Adlam", u"Arabic", u"Bengali", u"Bopomofo", u"Buginese", u"Buhid", u"Chakma", u"Coptic", u"Cypro_Minoan",
+    u"Cypriot", u"Cyrillic", u"Devanagari", u"Dogra", u"Duployan", u"Georgian", u"Glagolitic", u"Gunjala_Gondi",
+    u"Masaram_Gondi", u"Grantha", u"Greek", u"Gujarati", u"Gurmukhi", u"Hangul", u"Hanifi_Rohingya", u"Hanunoo",
+    u"Hiragana", u"Javanese", u"Kaithi", u"Kayah_Li", u"Katakana", u"Kannada", u"Khojki", u"Khudawadi", u"Latin",
+    u"Limbu", u"Linear_A", u"Linear_B", u"Mahajani", u"Malayalam", u"Mandaic", u"Manichaean", u"Modi", u"Mongolian",
+    u"Multani", u"Myanmar", u"Nandinagari", u"Nko", u"Old_Permic", u"Old_Uyghur", u"Oriya", u"Phags_Pa",
+    u"Psalter_Pahlavi", u"Sharada", u"Sinhala", u"Sogdian", u"Syloti_Nagri", u"Syriac", u"Tagalog", u"Tagbanwa",
+    u"Tai_Le", u"Takri", u"Tamil", u"Telugu", u"Thaana", u"Tirhuta", u"Yezidi", u"Yi", u"Caucasian_Albanian",
+    u"Ahom", u"Anatolian_Hieroglyphs", u"Armenian", u"Imperial_Aramaic", u"Avestan", u"Balinese", u"Bamum",
+    u"Bassa_Vah", u"Batak", u"Bhaiksuki", u"Brahmi", u"Braille", u"Canadian_Aboriginal", u"Carian", u"Cham",
+    u"Cherokee", u"Chorasmian", u"Cuneiform", u"Deseret", u"Dives_Akuru", u"Egyptian_Hieroglyphs", u"Elbasan",
+    u"Elymaic", u"Ethiopic", u"Gothic", u"Hatran", u"Hebrew", u"Pahawh_Hmong",
+};
+
+// The property tests of the first `count` scripts of kScripts (at most their number), `times`
+// over: \p{Adlam}\p{Arabic}...
+inline std::u16string ScriptTests(size_t count, size_t times = 1) {
+    std::u16string out;
+    for (size_t t = 0; t < times; ++t)
+        for (size_t k = 0; k < count && k < std::size(kScripts); ++k) out += u"\\p{" + std::u16string(kScripts[k]) + u"}";
+    return out;
+}
+
+// `piece` written `count` times.
+inline std::u16string Times(std::u16string_view piece, size_t count) {
+    std::u16string out;
+    for (size_t k = 0; k < count; ++k) out.append(piece);
+    return out;
+}
+
+// `depth` capturing groups, each repeated and nested in the next with an alternative "a":
+// ((...(a|a)+...|a)+|a)+.
+inline std::u16string NestedGroups(size_t depth) {
+    std::u16string out = u"a";
+    for (size_t k = 0; k < depth; ++k) out = u"(" + out + u"|a)+";
+    return out;
 }
 
 // `【a&动漫国&` then seven `【`, repeated, ending `[a][1]`, of `length` code units: the partner
