@@ -26,28 +26,41 @@ constexpr uint32_t kMixedClassCost = 4;
 constexpr uint32_t kMembersPerCharge = 3;
 constexpr uint32_t kMembersUncharged = 12;
 // Property tests of a class made per unit of charge. The engine tests a unit against a class's
-// properties one by one until one holds (for a unit below U+0100 too, unless the class lists
-// it), each test about 0.35 to 0.5 ns with machine code, a script's the costliest; a class of
-// at most kPropertiesUncharged of them (the word class has four) is charged as any other scan.
-constexpr uint32_t kPropertiesPerCharge = 2;
-constexpr uint32_t kPropertiesUncharged = 4;
+// properties one by one until one holds (a unit below U+0100 too, unless the class lists it).
+// Measured with machine code, a general category costs about 0.3 ns a unit, and a script,
+// whose test also looks at the script extensions, 0.6 to 0.75 ns: it counts as two tests, as
+// does any other property. A class of at most kTestsUncharged tests (the word class has four
+// general categories) is charged as any other scan.
+constexpr uint32_t kTestsPerCharge = 3;
+constexpr uint32_t kTestsUncharged = 4;
 // Capturing groups whose capture a callout copies per unit of charge (with machine code each
 // costs about 0.7 ns a callout), beyond kCapturesUncharged: a callout of a pattern with few
 // of them costs 10 to 20 ns.
 constexpr uint64_t kCapturesPerCharge = 1;
 constexpr uint64_t kCapturesUncharged = 16;
 
+// The tests a property of a class stands for (kTestsPerCharge): one for a general category (a
+// name of one or two letters, or L&), two for any other.
+uint32_t PropertyTests(std::u16string_view name) {
+    if (!name.empty() && name.front() == u'^') name.remove_prefix(1);  // \p{^Lu} is \P{Lu}
+    const bool letters = std::all_of(name.begin(), name.end(), [](char16_t c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    });
+    return (letters && !name.empty() && name.size() <= 2) || name == u"L&" ? 1 : 2;
+}
+
 // One member of a translated class at `k` (a code unit or an escape as the translation writes
-// them): its value, or none for a property test (\p{..}, \P{..}), which is skipped.
-bool ClassMember(std::u16string_view t, size_t& k, char16_t& value) {
+// them): its value, or none for a property (\p{..}, \P{..}), whose tests are added to `tests`.
+bool ClassMember(std::u16string_view t, size_t& k, char16_t& value, uint32_t& tests) {
     if (t[k] != u'\\' || k + 1 >= t.size()) {
         value = t[k++];
         return true;
     }
     const char16_t e = t[k + 1];
     if (e == u'p' || e == u'P') {
-        const size_t close = t.find(u'}', k);
-        k = close == std::u16string_view::npos ? t.size() : close + 1;
+        const size_t close = std::min(t.find(u'}', k), t.size());
+        if (k + 3 < close) tests += PropertyTests(t.substr(k + 3, close - k - 3));
+        k = close == t.size() ? close : close + 1;
         return false;
     }
     if (e == u'x' && k + 2 < t.size() && t[k + 2] == u'{') {
@@ -70,23 +83,19 @@ ScanCost ItemCost(std::u16string_view t) {
     if (t.empty() || t.front() != u'[') return {};  // a character, any character or a property
     size_t k = 1;
     if (k < t.size() && t[k] == u'^') ++k;
-    uint32_t properties = 0, listed = 0;  // property tests; members above U+00FF (units or ranges)
+    uint32_t tests = 0, listed = 0;  // property tests; members above U+00FF (units or ranges)
     while (k < t.size() && t[k] != u']') {
         char16_t lo = 0;
-        if (!ClassMember(t, k, lo)) {
-            ++properties;
-            continue;
-        }
+        if (!ClassMember(t, k, lo, tests)) continue;
         char16_t hi = lo;
         if (k + 1 < t.size() && t[k] == u'-' && t[k + 1] != u']') {
             ++k;
-            ClassMember(t, k, hi);
+            ClassMember(t, k, hi, tests);
         }
         if (hi > 0xFF) ++listed;
     }
     ScanCost cost;
-    cost.ascii = (properties > 0 && listed > 0 ? kMixedClassCost : 1) +
-                 (properties > kPropertiesUncharged ? properties / kPropertiesPerCharge : 0);
+    cost.ascii = (tests > 0 && listed > 0 ? kMixedClassCost : 1) + (tests > kTestsUncharged ? tests / kTestsPerCharge : 0);
     cost.other = cost.ascii + (listed > kMembersUncharged ? listed / kMembersPerCharge : 0);
     return cost;
 }

@@ -20,7 +20,10 @@
 
 using namespace KestrinTest;
 using Orvane::Kestrin::HostileTitles::Alternatives;
+using Orvane::Kestrin::HostileTitles::NestedGroups;
 using Orvane::Kestrin::HostileTitles::Repeat;
+using Orvane::Kestrin::HostileTitles::ScriptTests;
+using Orvane::Kestrin::HostileTitles::Times;
 using Orvane::Kestrin::HostileTitles::WideNegatedClass;
 using Orvane::Kestrin::Patterns::Regex;
 using Orvane::Kestrin::Patterns::Session;
@@ -188,6 +191,22 @@ std::vector<CostlyShape> CostlyShapes() {
          "null"},
         // A repeated look-ahead after a scan.
         {"a repeated look-ahead", u"(?<title>c*)(?!a)+b", Repeat(u"c", 1300)},
+        // Many capturing groups, each copied at every callout.
+        {"1,000 possessive optional groups", u"(?<title>" + Times(u"(a)?+", 1000) + u")!", Repeat(u"a", 900)},
+        {"200 groups in a repeated alternative", u"(?<title>(?:" + Times(u"(a)?", 199) + u"(a)|b)+)c",
+         Repeat(u"a", 1000)},
+        {"100 nested repeated groups", NestedGroups(100) + u"!", Repeat(u"a", 200)},
+        // Classes of many property tests, each made one by one.
+        {"a class of 10 scripts", u"[^" + ScriptTests(10) + u"]++!", Repeat(u"\u4E2D", Utilities::MaxTitleLength)},
+        {"a class of 88 scripts", u"[^" + ScriptTests(88) + u"]++!", Repeat(u"\u4E2D", Utilities::MaxTitleLength)},
+        {"a class of 88 scripts three times over", u"[^" + ScriptTests(88, 3) + u"]++!",
+         Repeat(u"\u4E2D", Utilities::MaxTitleLength)},
+        {"a count of a class of 88 scripts", u"[^" + ScriptTests(88) + u"]{2000}!",
+         Repeat(u"\u4E2D", Utilities::MaxTitleLength)},
+        {"a look-behind on a class of 88 scripts", u"(?<=[^" + ScriptTests(88) + u"]{2000})!",
+         Repeat(u"\u4E2D", Utilities::MaxTitleLength)},
+        {"a title class of 21 scripts and digits", u"(?<title>[\\p{Han}" + ScriptTests(20) + u"\\d]+)\\]",
+         Repeat(u"1", Utilities::MaxTitleLength)},
     };
 }
 
@@ -282,18 +301,25 @@ TEST(CustomPatternBound, APossessivelyRepeatedGroupCapturesOnlyWhatTheMatchHolds
 TEST(CustomPatternBound, OrdinaryCustomPatternsAreServedAtEveryLength) {
     // Patterns a custom parser may well hold: a case-insensitive class of Latin, Cyrillic and
     // Greek letters, a count of word characters, look-arounds, a counted group, a scan that
-    // stops before a bracket. Each reads its title on a short title and on one padded to the
-    // longest length read.
+    // stops before a bracket, 64 capturing groups, 40 named ones, a class of 24 scripts, a class
+    // of a few scripts and numbers. Each reads its title on a short title and on one padded to
+    // the longest length read.
     struct Case {
-        const char16_t* pattern;
+        std::u16string pattern;
         const char16_t* field;  // the text of the title that the pattern reads
     };
+    std::u16string named;
+    for (int k = 0; k < 39; ++k) named += u"(?<w" + Orvane::Kestrin::Text::FromUtf8(std::to_string(k)) + u">\\w*)\\s?";
     const Case cases[] = {
         {u"\\[(?<title>[a-zа-яё0-9α-ω ]+)\\]", u"[Привет Мир Hello Ωμεγα 12]"},
         {u"\\[(?<title>\\w{2,40})\\]", u"[Title_words]"},
         {u"(?<=\\[)(?<title>[^\\]]+)(?=\\])", u"[Some Title]"},
         {u"\\[(?<title>(?:\\w+\\s*){1,20})\\]", u"[Some Title With Words]"},
         {u"\\[(?<title>(?:(?!\\[).)+)\\] - (?<episode>\\d+)", u"[Some Title] - 12"},
+        {u"\\[(?<title>" + Times(u"(\\w*)\\s?", 63) + u")\\]", u"[Some Title With Words]"},
+        {u"\\[(?<title>" + named + u")\\]", u"[Some Title With Words]"},
+        {u"\\[(?<title>[\\p{Latin}" + ScriptTests(23) + u"\\s]+)\\]", u"[Привет Мир Hello Ωμεγα]"},
+        {u"\\[(?<title>[\\p{Han}\\p{Hiragana}\\p{Katakana}\\p{N}\\s]+)\\]", u"[進撃の巨人 ファイナル 2]"},
     };
     for (const auto& c : cases) {
         for (const size_t length : {size_t{0}, Utilities::MeteredLength + 1, Utilities::MaxTitleLength}) {
