@@ -194,6 +194,9 @@ public:
                 pieceIsGroup_ = false;
             }
         }
+        if (enclosing_.size() - 1 > kMostCaptureGroups)  // entry 0 is the whole match
+            throw KestrinError("Invalid pattern '" + Text::ToUtf8(p_) + "': it has more than " +
+                               std::to_string(kMostCaptureGroups) + " capturing groups to bound its work");
         std::vector<ChargeRule> charges;
         if (meter_) charges = meter_->Finish();
         // Groups left open are closed by the analysis; the engine refuses the pattern.
@@ -214,7 +217,7 @@ private:
     void OpenGroup(size_t open, bool zeroWidth, bool capture) {
         if (capture && CapturesInLookAround()) lookAroundCaptures_.push_back(static_cast<int>(enclosing_.size()));
         groups_.push_back({open, groupStart_, capture});
-        if (meter_) meter_->GroupOpened(groupStart_);
+        if (meter_) meter_->GroupOpened(groupStart_, zeroWidth);
         if (capture) {
             enclosing_.push_back(openCaptures_.empty() ? 0 : openCaptures_.back());
             openCaptures_.push_back(static_cast<int>(enclosing_.size()) - 1);

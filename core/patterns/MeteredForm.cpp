@@ -11,6 +11,15 @@ namespace Orvane::Kestrin::Patterns {
 namespace {
 
 constexpr std::u16string_view kCallout = u"(?C)";
+// What a pass through the pieces written since the last callout may cost the engine, in units
+// of charge: each piece 1, a look-around 8, as it saves and restores the state of the match (up
+// to about 18 ns with machine code, in a pattern of thousands of them). A run that costs more
+// than kUnpaidPiecesAllowed (the library's own patterns have runs of at most 37) is split by a
+// callout that pays ahead for the next part, so that the engine's work per callout no longer
+// grows with the length of the pattern.
+constexpr uint32_t kPieceCost = 1;
+constexpr uint32_t kLookAroundCost = 8;
+constexpr uint32_t kUnpaidPiecesAllowed = 48;
 
 }  // namespace
 
@@ -32,6 +41,15 @@ void MeteredCallouts::BeforePiece(bool quantifier, bool mark) {
     }
     if (lookAroundDue_) EmitCallout(ChargeRule{});
     lookAroundDue_ = false;
+    // A long run of pieces that no callout splits (look-arounds, empty groups, anchors, single
+    // items) is split: a callout pays ahead for the next part of it, which costs less than
+    // kUnpaidPiecesAllowed before its last piece.
+    if (unpaid_ >= kUnpaidPiecesAllowed) {
+        ChargeRule rule;
+        rule.ahead = kUnpaidPiecesAllowed + kLookAroundCost;
+        EmitCallout(rule);
+    }
+    unpaid_ += kPieceCost;
 }
 
 void MeteredCallouts::Alternative() {
@@ -46,7 +64,8 @@ void MeteredCallouts::AtomicGroupOpening() {
     text_ += u"?:(";
 }
 
-void MeteredCallouts::GroupOpened(size_t start) {
+void MeteredCallouts::GroupOpened(size_t start, bool lookAround) {
+    if (lookAround) unpaid_ += kLookAroundCost - kPieceCost;
     open_.push_back({start, text_.size(), scans_, false});
 }
 
@@ -123,6 +142,7 @@ void MeteredCallouts::PayAhead(size_t tests, const ScanCost& cost) {
 }
 
 void MeteredCallouts::EmitCallout(const ChargeRule& rule) {
+    unpaid_ = 0;
     text_ += CalloutText(rule);
 }
 

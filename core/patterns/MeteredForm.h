@@ -12,6 +12,9 @@
 // - a callout at the start of the body of a look-around that holds a repetition, and one after
 //   it (GroupClosed, BeforePiece);
 // - a callout that pays ahead for the tests of a costly item (PayAhead);
+// - a callout that pays ahead for the next part of a long run of pieces that no other callout
+//   splits (look-arounds, empty groups, anchors, items on their own), which a pass goes through
+//   before any callout sees it (BeforePiece);
 // - an atomic group inside a group of its own (AtomicGroupOpening, GroupClosed).
 #include <cstddef>
 #include <optional>
@@ -38,7 +41,7 @@ public:
     // An atomic group is being opened: the text so far ends with its "(".
     void AtomicGroupOpening();
     // A group's header was written: its text starts at `start`, its body at the end of the text.
-    void GroupOpened(size_t start);
+    void GroupOpened(size_t start, bool lookAround);
     // A group's ")" was written.
     void GroupClosed(bool atomic, bool lookAround);
     // A quantifier with minimum `min`, which may repeat its piece more than once when `repeats`,
@@ -67,6 +70,7 @@ private:
     // The callout due after a look-around whose body holds a repetition, unless a quantifier
     // follows, whose own callout stands there.
     bool lookAroundDue_ = false;
+    uint32_t unpaid_ = 0;  // what the pieces written since the last callout may cost
     size_t scans_ = 0;                    // the quantified pieces so far: each may scan
     size_t item_ = std::u16string::npos;  // where the last piece starts, when it is one item
     ScanCost itemCost_;                   // its cost per unit, once a quantifier follows it

@@ -126,6 +126,7 @@ int ChargeCallout(pcre2_callout_block* block, void* data) {
         }
         if (rule.prepaid != 0)
             charge += std::min<uint64_t>(rule.prepaid, block->subject_length - at) * rule.prepaidCost;
+        charge += rule.ahead;
     }
     session.spent += charge;
     return session.spent > session.budget ? PCRE2_ERROR_MATCHLIMIT : 0;

@@ -45,8 +45,16 @@ struct ChargeRule {
     // after the callout, at most `prepaid`, each at `prepaidCost` (the item's cost outside ASCII).
     uint32_t prepaid = 0;
     uint32_t prepaidCost = 0;
+    // Charged as it stands, for a long run of pieces that follows the callout with no callout
+    // among them, which a pass can go through before any callout sees it.
+    uint32_t ahead = 0;
     bool operator==(const ChargeRule&) const = default;
 };
+
+// The most capturing groups a pattern may have. Every callout copies each capture, and every
+// frame of the interpreter's backtracking holds them all: with more, a pass over the pattern's
+// own groups could run out of the machine code's stack or the interpreter's heap.
+inline constexpr size_t kMostCaptureGroups = 1000;
 
 // A piece whose tests may cost more than this before any callout sees them gets a callout
 // before it that pays for them (ChargeRule::prepaid).
