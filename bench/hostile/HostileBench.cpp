@@ -596,8 +596,10 @@ public:
         if (at == messages_.end()) at = messages_.insert(messages_.end(), message);
         return "[" + std::to_string(at - messages_.begin() + 1) + "]";
     }
+    // Each message, cut after 300 bytes (a refused pattern's message quotes the whole pattern).
     void Print() const {
-        for (size_t k = 0; k < messages_.size(); ++k) std::printf("[%zu] %s\n", k + 1, messages_[k].c_str());
+        for (size_t k = 0; k < messages_.size(); ++k)
+            std::printf("[%zu] %.300s%s\n", k + 1, messages_[k].c_str(), messages_[k].size() > 300 ? "..." : "");
     }
 
 private:
@@ -648,7 +650,7 @@ void RunCustom(const std::vector<std::string>& filter, bool isolate, double time
             row.refused = error.what();
         }
         if (!row.refused.empty()) {
-            std::printf("%-24s %6zu  refused: %s\n", shape.name, row.units, row.refused.c_str());
+            std::printf("%-24s %6zu  refused: %.200s\n", shape.name, row.units, row.refused.c_str());
         } else {
             std::printf("%-24s %6zu  %-8s %12.3f  %-8s %12llu %12.3f  %s\n", shape.name, row.units,
                         OutcomeName(row.parse.outcome), row.parse.ms, OutcomeName(row.find.outcome),

@@ -39,20 +39,28 @@ struct Utilities {
     //
     // The metered form has callouts where the engine can come back to or spend work that no
     // later callout sees (MeteredForm.h lists them), so that between two callouts the engine does
-    // no more than one pass over the pattern's items, each tested against a bounded number of
-    // units. Each callout charges the parse's budget (ChargeCallout in Metering.h):
-    // - CalloutCost;
+    // no more than one pass over a bounded part of the pattern's items, each tested against a
+    // bounded number of units. Each callout charges the parse's budget (ChargeCallout in
+    // Metering.h):
+    // - CalloutCost, plus 1 for each capturing group of the pattern beyond 16 (CalloutCharge):
+    //   the machine code copies every capture into the block it hands the callout. A pattern of
+    //   more than kMostCaptureGroups capturing groups is refused where it is built;
     // - each unit the match moved forward since the previous callout, weighed by what a unit
     //   costs the item whose repetition the callout follows (ScanCost): 1, but for a class with
     //   members above U+00FF, which the engine tests one by one, 4 where the class also tests
     //   properties, and for a unit outside ASCII a third of those members more where they are
-    //   more than 12. This covers the scans inside repetitions of one item and the moves
-    //   between start positions; going back costs the engine nothing per unit and is not
-    //   charged;
+    //   more than 12; and for a class whose property tests are more than 4 (a general category
+    //   counts one, a script or any other property two, as the engine tests a script against
+    //   the script extensions too), a third of those tests more for every unit. This covers the
+    //   scans inside repetitions of one item and the moves between start positions; going back
+    //   costs the engine nothing per unit and is not charged;
     // - for a callout before a piece whose tests could cost more than kUnpaidTestsAllowed
     //   before any callout sees them (a counted repetition that fails part way, a class of many
-    //   members), those tests ahead: the piece's minimum count (1 for an item on its own) at
-    //   most the units left, at the item's cost outside ASCII.
+    //   members or properties), those tests ahead: the piece's minimum count (1 for an item on
+    //   its own) at most the units left, at the item's cost outside ASCII;
+    // - for a callout that splits a long run of pieces with no other callout among them (each
+    //   piece weighing 1 and a look-around 8, a run of more than 48), 56 ahead for the next part
+    //   of the run.
     // Every pattern a parse runs (exclusions, alias rules, the reading of a resolution and a
     // result builder's own searches included) draws on the one budget of its Session; once it
     // is spent the match fails with the match-limit error.
@@ -63,15 +71,22 @@ struct Utilities {
     // pass its callouts a different number of times, and a search that runs out of machine-code
     // stack is run again by the interpreter, charged afresh). The answer differs only where the
     // interpreter's backtracking needs more than HeapLimitKiB and the machine code's fits its
-    // stack. Measured with machine code, a callout costs 10 to 20 ns (more with more capturing
-    // groups), and the costly shapes of custom patterns that the hostile benchmark times spend
-    // 0.5 to 1.3 ns per unit of charge. A unit of charge costs about 2 ns in the library's
-    // titles that spend the whole budget, and WorkBudget keeps the costliest parse found near
-    // 30 ms on a quiet machine, while real titles padded inside their fields stay within it up
-    // to MaxTitleLength, except LoliHouse titles whose technical field its first pattern does
-    // not read, with more than about 3,000 units of spaces or digits in the title field: each of
-    // the group's later patterns tries every length of the title field and scans the run after
-    // it again for each.
+    // stack; each frame of that backtracking holds every capture, so the more capturing groups,
+    // the sooner. Measured with machine code, a callout of a pattern with few capturing groups
+    // costs 10 to 20 ns, and about 0.7 ns more for each group; the costly shapes of custom
+    // patterns that the hostile benchmark times spend 0.15 to 1.4 ns per unit of charge, against
+    // about 1 ns for an ordinary scan (\w+! on 4,096 units). Where the engine makes no
+    // machine code, its interpreter spends several times longer per unit of charge: about 4
+    // times for that scan, and 50 times and more with many capturing groups, whose captures it
+    // copies at every step it may come back to ((a) 1,000 times, then \w+!). A unit of charge
+    // costs up to about 2.7 ns in the library's titles that spend the whole budget: the costliest
+    // parse found is a LoliHouse title whose title field is a run of U+205F, U+202F or U+3000
+    // white space, which spends the whole budget in 43 to 44 ms on a quiet machine (each unit of
+    // the white-space scans is charged 1). Real titles padded inside their fields stay within
+    // the budget up to MaxTitleLength, except LoliHouse titles whose technical field its first
+    // pattern does not read, with more than about 3,000 units of spaces or digits, or about
+    // 3,300 units of that other white space, in the title field: each of the group's later
+    // patterns tries every length of the title field and scans the run after it again for each.
     static constexpr size_t MeteredLength = 256;
     static constexpr uint64_t CalloutCost = 8;
     static constexpr uint64_t WorkBudget = 16'000'000;
