@@ -215,8 +215,10 @@ public:
 
 private:
     void OpenGroup(size_t open, bool zeroWidth, bool capture) {
-        if (capture && CapturesInLookAround()) lookAroundCaptures_.push_back(static_cast<int>(enclosing_.size()));
-        groups_.push_back({open, groupStart_, capture});
+        if (capture && openLookArounds_ > 0 && CapturesInLookAround())
+            lookAroundCaptures_.push_back(static_cast<int>(enclosing_.size()));
+        groups_.push_back({open, groupStart_, capture, zeroWidth});
+        openLookArounds_ += zeroWidth;
         if (meter_) meter_->GroupOpened(groupStart_, zeroWidth);
         if (capture) {
             enclosing_.push_back(openCaptures_.empty() ? 0 : openCaptures_.back());
@@ -229,7 +231,7 @@ private:
     bool CapturesInLookAround() const {
         bool inside = false;
         for (const OpenGroupState& group : groups_) {
-            if (!IsLookAround(group.open)) continue;
+            if (!group.lookAround) continue;
             const char16_t kind = p_[group.open + 2] == u'<' ? p_[group.open + 3] : p_[group.open + 2];
             if (kind == u'!') return false;
             inside = true;
@@ -241,7 +243,8 @@ private:
         const OpenGroupState group = groups_.back();
         groups_.pop_back();
         closedStart_ = group.start;
-        if (meter_) meter_->GroupClosed(p_.substr(group.open, 3) == u"(?>", IsLookAround(group.open));
+        openLookArounds_ -= group.lookAround;
+        if (meter_) meter_->GroupClosed(p_.substr(group.open, 3) == u"(?>", group.lookAround);
         if (group.captures && !openCaptures_.empty()) openCaptures_.pop_back();
         analysis_.CloseGroup();
     }
@@ -529,8 +532,8 @@ private:
             // passes over it by the length of its first alternative only, so that a pattern that
             // starts (?:a|^){0} is taken for anchored and (?:a|^){0}b finds no "b" in "xxb".
             if (counted->max == 0 && pieceIsGroup_) {
-                out_.insert(closedStart_, u"(?:");
-                out_ += u")";
+                out_.insert(closedStart_, u"(?:", 3);
+                out_.push_back(u')');
             }
             out_.append(p_.substr(i_, counted->end - i_));
             i_ = counted->end;
@@ -578,6 +581,7 @@ private:
 
     std::vector<int> enclosing_{0};    // group 0, the whole match, has no enclosing group
     std::vector<int> lookAroundCaptures_;  // Translation::LookAroundCaptures
+    size_t openLookArounds_ = 0;           // the look-arounds among groups_
     std::vector<int> openCaptures_;    // the capturing groups open, innermost last
     std::vector<OpenGroupState> groups_;  // innermost last
     size_t groupStart_ = 0;               // where the text of the group being opened starts

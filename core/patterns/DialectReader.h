@@ -15,9 +15,10 @@ namespace Orvane::Kestrin::Patterns {
 
 // A group open at the place a reader has come to.
 struct OpenGroupState {
-    size_t open;    // where its ( stands in the pattern
-    size_t start;   // where its text starts in the translated text
-    bool captures;  // it is a capturing group
+    size_t open;              // where its ( stands in the pattern
+    size_t start;             // where its text starts in the translated text
+    bool captures;            // it is a capturing group
+    bool lookAround = false;  // it is a look-ahead or look-behind
 };
 
 class DialectReader {

@@ -70,7 +70,7 @@ private:
     // The callout due after a look-around whose body holds a repetition, unless a quantifier
     // follows, whose own callout stands there.
     bool lookAroundDue_ = false;
-    uint32_t unpaid_ = 0;  // what the pieces written since the last callout may cost
+    uint32_t unpaid_ = 0;                 // what the pieces written since the last callout cost
     size_t scans_ = 0;                    // the quantified pieces so far: each may scan
     size_t item_ = std::u16string::npos;  // where the last piece starts, when it is one item
     ScanCost itemCost_;                   // its cost per unit, once a quantifier follows it

@@ -95,7 +95,8 @@ ScanCost ItemCost(std::u16string_view t) {
         if (hi > 0xFF) ++listed;
     }
     ScanCost cost;
-    cost.ascii = (tests > 0 && listed > 0 ? kMixedClassCost : 1) + (tests > kTestsUncharged ? tests / kTestsPerCharge : 0);
+    cost.ascii =
+        (tests > 0 && listed > 0 ? kMixedClassCost : 1) + (tests > kTestsUncharged ? tests / kTestsPerCharge : 0);
     cost.other = cost.ascii + (listed > kMembersUncharged ? listed / kMembersPerCharge : 0);
     return cost;
 }

@@ -62,10 +62,10 @@ inline constexpr uint64_t kUnpaidTestsAllowed = 16;
 
 // The callout of the metered forms, for pcre2_set_callout with the Session of the match as its
 // data, whose `rules` and `calloutCost` are those of the form that runs: charges the session
-// the callout cost (CalloutCharge), plus the forward move since the previous callout weighed by the
-// callout's rule, plus the rule's prepaid tests; going back is free, as the engine restores a
-// saved position at no cost per unit. Abandons the match with the match-limit error once the
-// session's budget is spent.
+// the callout cost (CalloutCharge), plus the forward move since the previous callout weighed by
+// the callout's rule, plus the rule's prepaid tests and what it charges ahead; going back is
+// free, as the engine restores a saved position at no cost per unit. Abandons the match with the
+// match-limit error once the session's budget is spent.
 int ChargeCallout(pcre2_callout_block_16* block, void* session);
 
 }  // namespace Orvane::Kestrin::Patterns

@@ -130,9 +130,9 @@ Capture Match::Group(std::u16string_view name) const {
     // where its group closes, and outside a look-around the match only moves forward, so the
     // capture made last is the one that ends furthest right. (A pattern that uses such a name
     // inside a look-ahead or look-behind, where the match moves back, is refused where it is
-    // compiled.) Of captures that end at the same place, a use that
-    // encloses the other closed after it ((?<a>x(?<a>y)) on "xy" gives "xy"); otherwise the
-    // later use in the pattern counts. (Under a repetition a lower-numbered use can be the
+    // compiled.) Of captures that end at the same place, a use that encloses the other closed
+    // after it ((?<a>x(?<a>y)) on "xy" gives "xy"); otherwise the later use in the pattern
+    // counts. (Under a repetition a lower-numbered use can be the
     // last one: (?:(?<a>x)|(?<a>y))+ on "yx" reports "x".)
     Capture best{};
     size_t bestEnd = 0;
@@ -234,13 +234,13 @@ void Regex::CompileCode() const {
         std::sort(e.numbers.begin(), e.numbers.end());
         // A name used more than once reports the capture that ends furthest right (Match::Group),
         // which is the one made last only where the match never moved back to make one.
-        if (e.numbers.size() > 1)
-            for (int number : e.numbers)
-                if (std::find(lookAroundCaptures_.begin(), lookAroundCaptures_.end(), number) != lookAroundCaptures_.end())
-                    throw KestrinError("Invalid pattern '" + Text::ToUtf8(source_) + "': the name '" +
-                                       Text::ToUtf8(e.name) +
-                                       "' is used more than once, once inside a look-ahead or look-behind, where the "
-                                       "capture made last cannot be told");
+        const auto inLookAround = [&](int number) {
+            return std::find(lookAroundCaptures_.begin(), lookAroundCaptures_.end(), number) != lookAroundCaptures_.end();
+        };
+        if (e.numbers.size() > 1 && std::any_of(e.numbers.begin(), e.numbers.end(), inLookAround))
+            throw KestrinError("Invalid pattern '" + Text::ToUtf8(source_) + "': the name '" + Text::ToUtf8(e.name) +
+                               "' is used more than once, once inside a look-ahead or look-behind, where the capture "
+                               "made last cannot be told");
     }
     names_ = std::move(names);
     captureCount_ = static_cast<int>(count);

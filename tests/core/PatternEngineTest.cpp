@@ -326,6 +326,10 @@ public:
         // Often a run of identical units or classes first, the shape the engine's start-of-match
         // search is most sensitive to.
         if (Chance(35)) top.parts.insert(top.parts.begin(), Run());
+        // Now and then a long run of look-aheads, which the metered form splits by callouts that
+        // pay ahead, or more capturing groups than a callout is charged nothing for.
+        if (Chance(3)) top.parts.insert(top.parts.begin() + Below(top.parts.size() + 1), LookAheads());
+        if (Chance(3)) top.parts.insert(top.parts.begin() + Below(top.parts.size() + 1), OptionalGroups());
         if (Chance(15)) return Alternation({top, Sequence(1)});
         Join(top, u"");
         return top;
@@ -506,6 +510,9 @@ private:
             p.examples.insert(p.examples.end(), m->examples.begin(), m->examples.end());
         }
         if (wide == 1) WideMembers(p);
+        // Sometimes many property tests, scripts among them: the metered form weighs a class by
+        // the tests it makes.
+        if (Chance(8)) PropertyMembers(p);
         p.text += u"]";
         // A negated class matches what its members do not: the examples are noise then.
         if (negated) p.examples = {u"x", u"\u4E2D", u" ", u"\u0100", u"9", u"-"};
@@ -531,6 +538,22 @@ private:
                 p.examples.emplace_back(1, hi);
             }
             p.examples.emplace_back(1, c);
+        }
+    }
+
+    // Five to twelve property tests: scripts and general categories, some negated.
+    void PropertyMembers(Piece& p) {
+        static const std::vector<std::pair<std::u16string, std::u16string>> properties = {
+            {u"\\p{Latin}", u"q"},        {u"\\p{Greek}", u"\u03B1"},   {u"\\p{Cyrillic}", u"\u0436"},
+            {u"\\p{Han}", u"\u4E2D"},     {u"\\p{Hiragana}", u"\u3042"}, {u"\\p{Katakana}", u"\u30A2"},
+            {u"\\p{Arabic}", u"\u0627"},  {u"\\p{Hangul}", u"\uAC00"},   {u"\\P{Latin}", u"1"},
+            {u"\\p{Lu}", u"Q"},            {u"\\p{Nd}", u"7"},            {u"\\p{Zs}", u"\u3000"},
+            {u"\\p{So}", u"\u2605"},       {u"\\P{L}", u"-"},
+        };
+        for (size_t n = 5 + Below(8); n > 0; --n) {
+            const auto& property = Pick(properties);
+            p.text += property.first;
+            p.examples.push_back(property.second);
         }
     }
 
@@ -769,6 +792,41 @@ private:
         z.kind = Piece::Kind::ZeroWidth;
         z.text = (Chance(60) ? u"(?=" : u"(?!") + body.text + u")";
         return z;
+    }
+
+    // Six to fourteen look-aheads of one item each.
+    Piece LookAheads() {
+        Piece run;
+        run.kind = Piece::Kind::Sequence;
+        for (size_t n = 6 + Below(9); n > 0; --n) {
+            Piece z;
+            z.kind = Piece::Kind::ZeroWidth;
+            z.text = (Chance(50) ? u"(?=" : u"(?!") + Unit().text + u")";
+            run.parts.push_back(std::move(z));
+        }
+        Join(run, u"");
+        return run;
+    }
+
+    // Seventeen to forty optional capturing groups of one item each.
+    Piece OptionalGroups() {
+        Piece run;
+        run.kind = Piece::Kind::Sequence;
+        for (size_t n = 17 + Below(24); n > 0; --n) {
+            Piece group;
+            group.kind = Piece::Kind::Wrapper;
+            group.parts = {Unit()};
+            group.text = u"(" + group.parts.front().text + u")";
+            Piece optional;
+            optional.kind = Piece::Kind::Repeat;
+            optional.min = 0;
+            optional.max = 1;
+            optional.text = group.text + u"?";
+            optional.parts = {std::move(group)};
+            run.parts.push_back(std::move(optional));
+        }
+        Join(run, u"");
+        return run;
     }
 
     // A look-around, a word boundary or an anchor; look-arounds are sometimes quantified (the
