@@ -794,39 +794,40 @@ private:
         return z;
     }
 
-    // Six to fourteen look-aheads of one item each.
-    Piece LookAheads() {
+    // A sequence of `count` pieces, each made by `make`.
+    template <typename Make>
+    Piece SequenceOf(size_t count, Make&& make) {
         Piece run;
         run.kind = Piece::Kind::Sequence;
-        for (size_t n = 6 + Below(9); n > 0; --n) {
-            Piece z;
-            z.kind = Piece::Kind::ZeroWidth;
-            z.text = (Chance(50) ? u"(?=" : u"(?!") + Unit().text + u")";
-            run.parts.push_back(std::move(z));
-        }
+        for (size_t n = 0; n < count; ++n) run.parts.push_back(make());
         Join(run, u"");
         return run;
     }
 
+    // Six to fourteen look-aheads of one item each.
+    Piece LookAheads() {
+        return SequenceOf(6 + Below(9), [&] {
+            Piece z;
+            z.kind = Piece::Kind::ZeroWidth;
+            z.text = (Chance(50) ? u"(?=" : u"(?!") + Unit().text + u")";
+            return z;
+        });
+    }
+
     // Seventeen to forty optional capturing groups of one item each.
     Piece OptionalGroups() {
-        Piece run;
-        run.kind = Piece::Kind::Sequence;
-        for (size_t n = 17 + Below(24); n > 0; --n) {
+        return SequenceOf(17 + Below(24), [&] {
             Piece group;
             group.kind = Piece::Kind::Wrapper;
             group.parts = {Unit()};
             group.text = u"(" + group.parts.front().text + u")";
             Piece optional;
             optional.kind = Piece::Kind::Repeat;
-            optional.min = 0;
             optional.max = 1;
             optional.text = group.text + u"?";
             optional.parts = {std::move(group)};
-            run.parts.push_back(std::move(optional));
-        }
-        Join(run, u"");
-        return run;
+            return optional;
+        });
     }
 
     // A look-around, a word boundary or an anchor; look-arounds are sometimes quantified (the
