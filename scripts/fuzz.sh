@@ -6,8 +6,9 @@
 #
 # SECONDS (30 by default) is how long each target runs. The build starts from scratch in
 # build/fuzz unless --keep is given, which reuses it and the corpora it has grown. The targets
-# start from the titles of bench/data; what they find new goes to build/fuzz/corpus/<target>,
-# and an input that fails to build/fuzz/crashes/.
+# start from the titles of bench/data (PatternFuzz from the patterns and titles of
+# fuzz/patterns); what they find new goes to build/fuzz/corpus/<target>, and an input that fails
+# to build/fuzz/crashes/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/build-dir.sh
@@ -32,10 +33,11 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 
 # The seeds: each title of bench/data on its own, and each group's titles as one JSON array
-# (with a null) for the batch target.
+# (with a null) for the batch target; a pattern and a title for the pattern target.
 seeds=$build/seeds
 rm -rf "$seeds"
 mkdir -p "$seeds/titles" "$seeds/batches" "$build/crashes"
+cp -r fuzz/patterns "$seeds/patterns"
 n=0
 for file in bench/data/*.txt; do
   while IFS= read -r title || [ -n "$title" ]; do
@@ -47,11 +49,13 @@ for file in bench/data/*.txt; do
 done
 
 # Each target: [seed folder] [longest input in bytes].
-declare -A seed=([ParseFuzz]=titles [ParseBatchFuzz]=batches [ExhaustiveFuzz]=titles [TextKernelsFuzz]=titles)
+declare -A seed=([ParseFuzz]=titles [ParseBatchFuzz]=batches [ExhaustiveFuzz]=titles [TextKernelsFuzz]=titles
+  [PatternFuzz]=patterns)
 # Long enough for titles past the length from which patterns run metered, and past the cap.
-declare -A longest=([ParseFuzz]=6000 [ParseBatchFuzz]=6000 [ExhaustiveFuzz]=6000 [TextKernelsFuzz]=4096)
+declare -A longest=([ParseFuzz]=6000 [ParseBatchFuzz]=6000 [ExhaustiveFuzz]=6000 [TextKernelsFuzz]=4096
+  [PatternFuzz]=2000)
 summary=()
-for target in ParseFuzz ParseBatchFuzz ExhaustiveFuzz TextKernelsFuzz; do
+for target in ParseFuzz ParseBatchFuzz ExhaustiveFuzz TextKernelsFuzz PatternFuzz; do
   corpus=$build/corpus/$target
   mkdir -p "$corpus"
   echo "== $target for $seconds s"
