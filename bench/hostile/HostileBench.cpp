@@ -523,7 +523,7 @@ const std::vector<CustomShape>& CustomShapes() {
         {"framed-wide-spaces",      u"\\s*!",                          [] { return u"a" + Repeat(u"\u3000\u00A0", 4094) + u"a"; }},
         {"words",                   u"(?:\\w+\\s*){1,20}!",            [] { return Repeat(u"ab ", 4096); }},
         // Many capturing groups: the machine code copies every capture into the block of each callout.
-        {"captures-999",            u"(?<title>" + Times(u"(a)?+", 998) + u")!",
+        {"captures-1000",           u"(?<title>" + Times(u"(a)?+", 1000) + u")!",
                                                                        [] { return Repeat(u"a", 900); }},
         {"captures-2000",           u"(?<title>" + Times(u"(a)?+", 2000) + u")!",
                                                                        [] { return Repeat(u"a", 900); }},
@@ -531,7 +531,7 @@ const std::vector<CustomShape>& CustomShapes() {
                                                                        [] { return Repeat(u"a", 1000); }},
         {"nested-groups",           NestedGroups(100) + u"!",          [] { return Repeat(u"a", 200); }},
         {"captures-then-words",     Times(u"(a)", 1000) + u"\\w+!",     [] { return Repeat(u"a", 4096); }},
-        {"empty-captures",          Times(u"()", 999) + u"b",          [] { return Repeat(u"a", 4096); }},
+        {"empty-captures",          Times(u"()", 1024) + u"b",         [] { return Repeat(u"a", 4096); }},
         // Long runs of look-arounds and empty groups, with no repetition among them.
         {"lookaheads",              Times(u"(?=a)", 3000) + u"b",      [] { return Repeat(u"a", 4096); }},
         {"end-lookaheads",          u"a" + Times(u"(?!$)", 5000) + u"b", [] { return Repeat(u"a", 4096); }},

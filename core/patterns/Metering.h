@@ -54,7 +54,7 @@ struct ChargeRule {
 // The most capturing groups a pattern may have. Every callout copies each capture, and every
 // frame of the interpreter's backtracking holds them all: with more, a pass over the pattern's
 // own groups could run out of the machine code's stack or the interpreter's heap.
-inline constexpr size_t kMostCaptureGroups = 1000;
+inline constexpr size_t kMostCaptureGroups = 1024;
 
 // A piece whose tests may cost more than this before any callout sees them gets a callout
 // before it that pays for them (ChargeRule::prepaid).

@@ -108,14 +108,14 @@ TEST(CustomPatternBound, PatternsTooLargeToMeterAreRefusedWhereBuilt) {
     // pattern is refused when it is built, not on every long title. So is a pattern of more
     // capturing groups than a callout's copy of them and the interpreter's frames allow.
     const std::string tooLarge = "regular expression is too large in the form that bounds its work";
-    const std::string tooManyGroups = "it has more than 1000 capturing groups to bound its work";
+    const std::string tooManyGroups = "it has more than 1024 capturing groups to bound its work";
     const std::pair<std::u16string, std::string> cases[] = {
         {u"\\[(?<title>(?:\\w+\\s*){1,1000})\\]", tooLarge},
         {u"(?:\\[[^\\]]+\\]\\s*){1,1120}", tooLarge},
         {u"(?:\\d+x){1,3500}", tooLarge},
         {Times(u"(?=a)", 10000) + u"b", tooLarge},
-        {u"(?<title>" + Times(u"(a)?+", 1000) + u")!", tooManyGroups},
-        {Times(u"()", 5000) + u"b", tooManyGroups},
+        {u"(?<title>" + Times(u"(a)?+", 2000) + u")!", tooManyGroups},
+        {Times(u"()", 1025) + u"b", tooManyGroups},
     };
     for (const auto& [text, message] : cases) {
         try {
@@ -202,7 +202,8 @@ std::vector<CostlyShape> CostlyShapes() {
         // A repeated look-ahead after a scan.
         {"a repeated look-ahead", u"(?<title>c*)(?!a)+b", Repeat(u"c", 1300)},
         // Many capturing groups, each copied at every callout.
-        {"999 possessive optional groups", u"(?<title>" + Times(u"(a)?+", 998) + u")!", Repeat(u"a", 900)},
+        {"1,000 possessive optional groups", u"(?<title>" + Times(u"(a)?+", 1000) + u")!", Repeat(u"a", 900)},
+        {"1,024 empty capturing groups", Times(u"()", 1024) + u"b", Repeat(u"a", Utilities::MaxTitleLength)},
         {"200 groups in a repeated alternative", u"(?<title>(?:" + Times(u"(a)?", 199) + u"(a)|b)+)c",
          Repeat(u"a", 1000)},
         {"100 nested repeated groups", NestedGroups(100) + u"!", Repeat(u"a", 200)},
@@ -211,7 +212,6 @@ std::vector<CostlyShape> CostlyShapes() {
         {"5,000 negative look-aheads of the end", u"a" + Times(u"(?!$)", 5000) + u"b",
          Repeat(u"a", Utilities::MaxTitleLength)},
         {"10,000 empty groups", Times(u"(?:)", 10000) + u"b", Repeat(u"a", Utilities::MaxTitleLength)},
-        {"999 empty capturing groups", Times(u"()", 999) + u"b", Repeat(u"a", Utilities::MaxTitleLength)},
         // Classes of many property tests, each made one by one.
         {"a class of 10 scripts", u"[^" + ScriptTests(10) + u"]++!", Repeat(u"\u4E2D", Utilities::MaxTitleLength)},
         {"a class of 88 scripts", u"[^" + ScriptTests(88) + u"]++!", Repeat(u"\u4E2D", Utilities::MaxTitleLength)},
