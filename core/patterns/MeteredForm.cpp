@@ -46,7 +46,7 @@ void MeteredCallouts::BeforePiece(bool quantifier, bool mark) {
     // kUnpaidPiecesAllowed before its last piece.
     if (unpaid_ >= kUnpaidPiecesAllowed) {
         ChargeRule rule;
-        rule.ahead = kUnpaidPiecesAllowed + kLookAroundCost;
+        rule.fixed = kUnpaidPiecesAllowed + kLookAroundCost;
         EmitCallout(rule);
     }
     unpaid_ += kPieceCost;
@@ -122,9 +122,10 @@ void MeteredCallouts::FlushDue() {
     dueRule_.reset();
 }
 
-std::vector<ChargeRule> MeteredCallouts::Finish() {
+std::vector<ChargeRule> MeteredCallouts::Finish(uint64_t calloutCost) {
     FlushDue();
     BeforePiece(false, false);
+    for (ChargeRule& rule : charges_) rule.fixed += calloutCost;
     return std::move(charges_);
 }
 

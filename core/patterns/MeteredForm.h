@@ -52,8 +52,9 @@ public:
     // Writes the callout due after a quantifier now (a group repeated possessively closes the
     // atomic group it is written as after it).
     void FlushDue();
-    // The text is written: the last callouts, and the charge rules by callout number.
-    std::vector<ChargeRule> Finish();
+    // The text is written: the last callouts, and the charge rules by callout number, each
+    // charging `calloutCost` for passing its callout.
+    std::vector<ChargeRule> Finish(uint64_t calloutCost);
 
 private:
     // `cost`: what the item costs per unit (ItemCost).

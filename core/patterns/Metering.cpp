@@ -111,12 +111,14 @@ int ChargeCallout(pcre2_callout_block* block, void* data) {
     const size_t at = block->current_position;
     const size_t from = session.position;
     session.position = at;
-    uint64_t charge = session.calloutCost;
+    uint64_t charge;
     if (block->callout_number == 0) {
         // The plain step, by far the most frequent: a move forward weighs 1.
+        charge = session.calloutCost;
         if (at > from) charge += at - from;
     } else {
         const ChargeRule& rule = session.rules[block->callout_number];
+        charge = rule.fixed;
         if (at > from) {
             charge += (at - from) * rule.moved.ascii;
             if (rule.moved.other != rule.moved.ascii) {
@@ -127,7 +129,6 @@ int ChargeCallout(pcre2_callout_block* block, void* data) {
         }
         if (rule.prepaid != 0)
             charge += std::min<uint64_t>(rule.prepaid, block->subject_length - at) * rule.prepaidCost;
-        charge += rule.ahead;
     }
     session.spent += charge;
     return session.spent > session.budget ? PCRE2_ERROR_MATCHLIMIT : 0;

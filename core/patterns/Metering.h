@@ -34,8 +34,12 @@ ScanCost ItemCost(std::u16string_view translated);
 // each one weighs too.
 uint64_t CalloutCharge(size_t captureGroups);
 
-// What one callout of a metered form charges, besides passing it (CalloutCharge).
+// What one callout of a metered form charges.
 struct ChargeRule {
+    // Charged as it stands: passing the callout (CalloutCharge of the pattern), and, for a
+    // callout that splits a long run of pieces with no callout among them, which a pass can go
+    // through before any callout sees it, what the next part of the run may cost.
+    uint64_t fixed = 0;
     // Each unit the match moved forward since the previous callout weighs this much: the
     // callout follows the scan of the item whose repetition just ended.
     ScanCost moved{};
@@ -45,9 +49,6 @@ struct ChargeRule {
     // after the callout, at most `prepaid`, each at `prepaidCost` (the item's cost outside ASCII).
     uint32_t prepaid = 0;
     uint32_t prepaidCost = 0;
-    // Charged as it stands, for a long run of pieces that follows the callout with no callout
-    // among them, which a pass can go through before any callout sees it.
-    uint32_t ahead = 0;
     bool operator==(const ChargeRule&) const = default;
 };
 
@@ -62,10 +63,10 @@ inline constexpr uint64_t kUnpaidTestsAllowed = 16;
 
 // The callout of the metered forms, for pcre2_set_callout with the Session of the match as its
 // data, whose `rules` and `calloutCost` are those of the form that runs: charges the session
-// the callout cost (CalloutCharge), plus the forward move since the previous callout weighed by
-// the callout's rule, plus the rule's prepaid tests and what it charges ahead; going back is
-// free, as the engine restores a saved position at no cost per unit. Abandons the match with the
-// match-limit error once the session's budget is spent.
+// the callout's rule (for the plain step, number 0, the callout cost and a move forward weighing
+// 1): its fixed charge, plus the forward move since the previous callout weighed by the rule,
+// plus its prepaid tests; going back is free, as the engine restores a saved position at no cost
+// per unit. Abandons the match with the match-limit error once the session's budget is spent.
 int ChargeCallout(pcre2_callout_block_16* block, void* session);
 
 }  // namespace Orvane::Kestrin::Patterns
