@@ -65,28 +65,28 @@ struct Utilities {
     // result builder's own searches included) draws on the one budget of its Session; once it
     // is spent the match fails with the match-limit error.
     //
-    // The charge depends only on the pattern and the title: the same on any machine, under any
-    // load, and with or without machine code (the metered form keeps each atomic group and each
-    // quantified look-around inside a group of its own, where repeated directly the two would
-    // pass its callouts a different number of times, and a search that runs out of machine-code
-    // stack is run again by the interpreter, charged afresh). The answer differs only where the
-    // interpreter's backtracking needs more than HeapLimitKiB and the machine code's fits its
-    // stack; each frame of that backtracking holds every capture, so the more capturing groups,
-    // the sooner. Measured with machine code, a callout of a pattern with few capturing groups
-    // costs 10 to 20 ns, and about 0.7 ns more for each group; the costly shapes of custom
-    // patterns that the hostile benchmark times spend 0.15 to 1.4 ns per unit of charge, against
-    // about 1 ns for an ordinary scan (\w+! on 4,096 units). Where the engine makes no
-    // machine code, its interpreter spends several times longer per unit of charge: about 4
-    // times for that scan, and 50 times and more with many capturing groups, whose captures it
-    // copies at every step it may come back to ((a) 1,000 times, then \w+!). A unit of charge
-    // costs up to about 2.7 ns in the library's titles that spend the whole budget: the costliest
-    // parse found is a LoliHouse title whose title field is a run of U+205F, U+202F or U+3000
-    // white space, which spends the whole budget in 43 to 44 ms on a quiet machine (each unit of
-    // the white-space scans is charged 1). Real titles padded inside their fields stay within
-    // the budget up to MaxTitleLength, except LoliHouse titles whose technical field its first
-    // pattern does not read, with more than about 3,000 units of spaces or digits, or about
-    // 3,300 units of that other white space, in the title field: each of the group's later
-    // patterns tries every length of the title field and scans the run after it again for each.
+    // The charge depends only on the pattern and the title: the same on any machine, under any load,
+    // and with or without machine code (the metered form keeps each atomic group and each quantified
+    // look-around inside a group of its own, where repeated directly the two would pass its callouts a
+    // different number of times, and a search that runs out of machine-code stack is run again by the
+    // interpreter, charged afresh). The answer differs only where the interpreter's backtracking needs
+    // more than HeapLimitKiB and the machine code's fits its stack; each frame of that backtracking
+    // holds every capture, so the more capturing groups, the sooner. Measured with machine code, a
+    // callout of a pattern with few capturing groups costs 10 to 20 ns, and about 0.7 ns more for each
+    // group; the costly shapes of custom patterns that the hostile benchmark times spend 0.15 to 1.4
+    // ns per unit of charge, against about 1 ns for an ordinary scan (\w+! on 4,096 units). Where the
+    // engine makes no machine code, its interpreter spends several times longer per unit of charge:
+    // about 4 times for that scan, and up to about 10 times for a class of many scripts or many
+    // capturing groups, whose captures it copies at every step it may come back to ((a) 1,000 times,
+    // then \w+!: the limit error after about 180 ms). A unit of charge costs up to about 2.7 ns in the
+    // library's titles that spend the whole budget: the costliest parse found is a LoliHouse title
+    // whose title field is a run of U+205F, U+202F or U+3000 white space, which spends the whole
+    // budget in 43 to 44 ms on a quiet machine (each unit of the white-space scans is charged 1). Real
+    // titles padded inside their fields stay within the budget up to MaxTitleLength, except LoliHouse
+    // titles whose technical field its first pattern does not read, with more than about 3,000 units
+    // of spaces or digits, or about 3,300 units of that other white space, in the title field: each of
+    // the group's later patterns tries every length of the title field and scans the run after it
+    // again for each.
     static constexpr size_t MeteredLength = 256;
     static constexpr uint64_t CalloutCost = 8;
     static constexpr uint64_t WorkBudget = 16'000'000;
