@@ -197,14 +197,11 @@ public:
         if (enclosing_.size() - 1 > kMostCaptureGroups)  // entry 0 is the whole match
             throw KestrinError("Invalid pattern '" + Text::ToUtf8(p_) + "': it has more than " +
                                std::to_string(kMostCaptureGroups) + " capturing groups to bound its work");
-        Translation t;
         std::vector<ChargeRule> charges;
-        if (meter_) {
-            t.CalloutCost = CalloutCharge(enclosing_.size() - 1);  // entry 0 is the whole match
-            charges = meter_->Finish(t.CalloutCost);
-        }
+        if (meter_) charges = meter_->Finish(CalloutCharge(enclosing_.size() - 1));  // entry 0 is the whole match
         // Groups left open are closed by the analysis; the engine refuses the pattern.
         RequiredTexts texts = analysis_.Finish();
+        Translation t;
         t.Pcre = std::move(out_);
         t.Required = std::move(texts.Required);
         t.Hint = std::move(texts.Hint);

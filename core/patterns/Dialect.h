@@ -34,10 +34,8 @@ struct Translation {
     // make it, so the capture that ends furthest right need not be the one made last.
     std::vector<int> LookAroundCaptures;
     // The metered form's charge rules, by callout number (entry 0 the plain step); empty for
-    // the plain form. And what passing one of its callouts charges (CalloutCharge of its
-    // capturing groups).
+    // the plain form.
     std::vector<ChargeRule> Charges;
-    uint64_t CalloutCost = 0;
 };
 
 // The two forms of a translated text. The metered form is the plain one with callouts that

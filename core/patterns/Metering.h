@@ -62,7 +62,7 @@ inline constexpr size_t kMostCaptureGroups = 1024;
 inline constexpr uint64_t kUnpaidTestsAllowed = 16;
 
 // The callout of the metered forms, for pcre2_set_callout with the Session of the match as its
-// data, whose `rules` and `calloutCost` are those of the form that runs: charges the session
+// data, whose rules are those of the form that runs (Session::UseRules): charges the session
 // the callout's rule (for the plain step, number 0, the callout cost and a move forward weighing
 // 1): its fixed charge, plus the forward move since the previous callout weighed by the rule,
 // plus its prepaid tests; going back is free, as the engine restores a saved position at no cost

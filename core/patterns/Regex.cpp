@@ -132,8 +132,8 @@ Capture Match::Group(std::u16string_view name) const {
     // inside a look-ahead or look-behind, where the match moves back, is refused where it is
     // compiled.) Of captures that end at the same place, a use that encloses the other closed
     // after it ((?<a>x(?<a>y)) on "xy" gives "xy"); otherwise the later use in the pattern
-    // counts. (Under a repetition a lower-numbered use can be the
-    // last one: (?:(?<a>x)|(?<a>y))+ on "yx" reports "x".)
+    // counts. (Under a repetition a lower-numbered use can be the last one:
+    // (?:(?<a>x)|(?<a>y))+ on "yx" reports "x".)
     Capture best{};
     size_t bestEnd = 0;
     int bestNumber = 0;
@@ -201,7 +201,6 @@ void Regex::CompileMetered() const {
     Translation metered = Translate(source_, TranslationForm::Metered);
     meteredCode_ = CompileOrThrow(metered.Pcre, " in the form that bounds its work");
     charges_ = std::move(metered.Charges);
-    calloutCost_ = metered.CalloutCost;
 }
 
 void Regex::CompileCode() const {
@@ -331,8 +330,7 @@ bool Regex::Run(std::u16string_view subject, size_t start, Match* out, Session& 
         // session's previous match ended.
         session.position = start;
         const uint64_t spent = session.spent;
-        session.rules = charges_.data();
-        session.calloutCost = calloutCost_;
+        session.UseRules(charges_);
         pcre2_set_callout(scratch.metered, ChargeCallout, &session);
         rc = meteredJit_ ? pcre2_jit_match(meteredCode_, s, subject.size(), start, 0, data, scratch.metered)
                          : pcre2_match(meteredCode_, s, subject.size(), start, 0, data, scratch.metered);

@@ -168,7 +168,6 @@ private:
     mutable std::atomic<bool> meteredReady_{false};
     mutable bool meteredJit_ = false;
     mutable std::vector<ChargeRule> charges_;  // the metered form's (Translation::Charges)
-    mutable uint64_t calloutCost_ = 0;         // and Translation::CalloutCost
     mutable int captureCount_ = 0;
     mutable std::vector<NameEntry> names_;
     std::vector<std::vector<std::u16string>> required_;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 #include <string>
+#include <vector>
 
 #include "core/patterns/Metering.h"
 
@@ -149,9 +150,14 @@ struct Session {
     const uint64_t budget;
     uint64_t spent = 0;
     size_t position = 0;  // where the match stood at the last callout
-    // The charge rules of the metered form being run (Translation::Charges), by callout number,
-    // and what passing one of its callouts charges (Translation::CalloutCost).
+    // The charge rules of the metered form being run (Translation::Charges, by callout number),
+    // from now on.
+    void UseRules(const std::vector<ChargeRule>& charges) {
+        rules = charges.data();
+        calloutCost = charges.front().fixed;
+    }
     const ChargeRule* rules = nullptr;
+    // What passing one of their callouts charges, rules[0].fixed, at hand for the plain step.
     uint64_t calloutCost = Utilities::CalloutCost;
 
 private:

@@ -72,6 +72,28 @@ Interpreted Interpret(const Orvane::Kestrin::Patterns::Translation& translation,
     return out;
 }
 
+// A pattern and a subject, with the leftmost match expected at `index`, `length` units long.
+struct MatchAt {
+    const char16_t* pattern;
+    const char16_t* subject;
+    size_t index;
+    size_t length;
+};
+
+// A pattern as the library runs it every way: as one of its own patterns on a short title (the
+// plain form) and on a long one (the metered form), and as a custom pattern (metered always).
+struct EveryWay {
+    explicit EveryWay(std::u16string_view pattern) : library(pattern, Regex::Origin::Library), custom(pattern) {}
+    // The leftmost match in `subject` each way, with the name of the way.
+    std::vector<std::pair<Orvane::Kestrin::Patterns::Match, const char*>> Find(std::u16string_view subject) const {
+        Session plain(Session::Tier::Plain), metered(Session::Tier::Metered), own(Session::Tier::Plain);
+        return {{library.Find(subject, plain), "the library"},
+                {library.Find(subject, metered), "the library, metered"},
+                {custom.Find(subject, own), "a custom pattern"}};
+    }
+    const Regex library, custom;
+};
+
 }  // namespace
 
 TEST(PatternEngine, MatchesThatTheStartOfMatchSearchMissedAreFound) {
@@ -79,13 +101,7 @@ TEST(PatternEngine, MatchesThatTheStartOfMatchSearchMissedAreFound) {
     // member above U+00FF, matched where the match ends at the end of the title, and a repeated
     // class after alternatives of different lengths: the engine's machine code, with its
     // start-of-match search, answered no match for all of these.
-    struct Case {
-        const char16_t* pattern;
-        const char16_t* subject;
-        size_t index;
-        size_t length;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<MatchAt> cases = {
         {u"-{4}\\s?", u"----", 0, 4},
         {u"zzzzz\\s*", u"zzzzz", 0, 5},
         {u"aaaa[ \\u0100]?", u"aaaa", 0, 4},
@@ -199,19 +215,16 @@ TEST(PatternEngine, AGroupRepeatedZeroTimesMatchesNothingAndAnchorsNothing) {
     // In both forms, under the machine code and the interpreter, the match is the "b" at 2 and
     // the group takes no part.
     const std::u16string subject = u"xxb";
-    const std::u16string padded = std::u16string(300, u'x') + subject;  // metered
     for (const char16_t* text : {u"(?:a|^){0}(?<title>b)", u"(?>a|^){0,0}(?<title>b)", u"(?<g>a|^){0}(?<title>b)",
                                  u"(?<g>a|\\A){0}+(?<title>b)", u"(?=a|^){0}(?<title>b)", u"(?:a|\\G){0}?(?<title>b)",
                                  u"(?:(?:a|^){0}|c)(?<title>b)"}) {
         SCOPED_TRACE(Printable(text));
-        // A custom pattern always runs its metered form.
-        const Regex library(text, Regex::Origin::Library), custom(text);
-        for (const auto& [regex, title] : {std::pair{&library, &subject}, {&library, &padded}, {&custom, &subject}}) {
-            const auto m = regex->Find(*title);
-            ASSERT_TRUE(m);
-            EXPECT_EQ(m.Index(), title->size() - 1);
-            EXPECT_EQ(m.Group(u"title").Value, u"b");
-            EXPECT_FALSE(m.Group(u"g").Success);
+        const EveryWay ways(text);
+        for (const auto& [m, way] : ways.Find(subject)) {
+            ASSERT_TRUE(m) << way;
+            EXPECT_EQ(m.Index(), 2u) << way;
+            EXPECT_EQ(m.Group(u"title").Value, u"b") << way;
+            EXPECT_FALSE(m.Group(u"g").Success) << way;
         }
         for (const auto form : {Orvane::Kestrin::Patterns::TranslationForm::Plain,
                                 Orvane::Kestrin::Patterns::TranslationForm::Metered}) {
@@ -233,13 +246,7 @@ TEST(PatternEngine, ARepeatedNegatedPropertyGivesBackToTheNegatedPropertyAfterIt
     // after it needs. The engine's auto-possessification takes such a pair for disjoint and makes
     // the repeat possessive, lazy and counted repeats too: with it, none of these match. Every
     // way the library runs a pattern must find the match.
-    struct Case {
-        const char16_t* pattern;
-        const char16_t* subject;
-        size_t index;
-        size_t length;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<MatchAt> cases = {
         {u"\\P{L}*\\P{P}", u" ", 0, 1},
         {u"\\D*\\P{Lu}", u" a", 0, 2},
         {u"\\P{L}*?\\P{P}", u"1 -", 0, 1},
@@ -250,11 +257,8 @@ TEST(PatternEngine, ARepeatedNegatedPropertyGivesBackToTheNegatedPropertyAfterIt
     for (const auto& c : cases) {
         SCOPED_TRACE(Printable(c.pattern) + " / " + Printable(c.subject));
         const std::u16string subject(c.subject);
-        const Regex library(c.pattern, Regex::Origin::Library), custom(c.pattern);
-        Session plain(Session::Tier::Plain), metered(Session::Tier::Metered), own(Session::Tier::Plain);
-        for (const auto& [m, way] : {std::pair{library.Find(subject, plain), "the library"},
-                                     std::pair{library.Find(subject, metered), "the library, metered"},
-                                     std::pair{custom.Find(subject, own), "a custom pattern"}}) {
+        const EveryWay ways(c.pattern);
+        for (const auto& [m, way] : ways.Find(subject)) {
             EXPECT_TRUE(m) << way;
             if (m) {
                 EXPECT_EQ(std::make_pair(m.Index(), m.Length()), std::make_pair(c.index, c.length)) << way;
@@ -1274,7 +1278,7 @@ TEST(PatternEngine, TheChargeBoundsTheStepsAndIsTheSameUnderBothEngines) {
                                  (static_cast<double>(session.Spent()) / Utilities::CalloutCost * static_cast<double>(items));
             worst = std::max(worst, ratio);
             if (ratio > 1) difference = "the interpreter visits more items than the charge allows";
-            EngineMeter byInterpreter(metered), byMachine(metered);
+            EngineMeter byInterpreter(metered.Charges), byMachine(metered.Charges);
             pcre2_set_callout(context.get(), ChargeCallout, &byInterpreter.session);
             const int rcInterpreted = pcre2_match(interpreted.get(), text, subject.size(), 0, 0, data.get(), context.get());
             pcre2_set_callout(context.get(), ChargeCallout, &byMachine.session);

@@ -65,13 +65,11 @@ inline StepCount CountSteps(std::u16string_view pattern, std::u16string_view sub
 
 // The charge of a metered form, reckoned by the library's own callout, for a search run directly
 // on the engine (with machine code or in the interpreter): pcre2_set_callout(context,
-// ChargeCallout, &meter.session), given the metered translation (its charge rules and callout
-// cost), which must outlive the meter.
+// ChargeCallout, &meter.session), given the form's charge rules (Translation::Charges).
 struct EngineMeter {
-    explicit EngineMeter(const Orvane::Kestrin::Patterns::Translation& metered, uint64_t budget = UINT64_MAX)
+    explicit EngineMeter(const std::vector<Orvane::Kestrin::Patterns::ChargeRule>& rules, uint64_t budget = UINT64_MAX)
         : session(Orvane::Kestrin::Patterns::Session::Tier::Metered, budget) {
-        session.rules = metered.Charges.data();
-        session.calloutCost = metered.CalloutCost;
+        session.UseRules(rules);
     }
     uint64_t Spent() const { return session.Spent(); }
 
