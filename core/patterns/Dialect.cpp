@@ -187,6 +187,8 @@ public:
             }
             afterQuantifier_ = quantifier;
             if (meter_ && !quantifier) meter_->Piece(item ? pieceStart : std::u16string::npos);
+            if (meter_ && expandedLookArounds_ != 0) meter_->Expanded(pieceStart, expandedLookArounds_);
+            expandedLookArounds_ = 0;
             // Whether the piece that a quantifier after it would repeat is a group.
             if (c == u')' || c == u'|') {
                 pieceIsGroup_ = c == u')';
@@ -325,6 +327,7 @@ private:
                 out_ += kBoundaryWordClass;
                 out_ += u"))";
                 piece = Piece::Empty;
+                expandedLookArounds_ = 4;
                 break;
             case u'B':
                 out_ += u"(?:(?<=";
@@ -337,6 +340,7 @@ private:
                 out_ += kBoundaryWordClass;
                 out_ += u"))";
                 piece = Piece::Empty;
+                expandedLookArounds_ = 4;
                 break;
             case u'p':
             case u'P':
@@ -352,6 +356,7 @@ private:
             case u'Z':
                 out_ += u"(?=\\n?\\z)";
                 piece = Piece::Empty;
+                expandedLookArounds_ = 1;
                 break;
             default: {
                 // Back-references are outside the dialect: the two engines number groups
@@ -555,6 +560,8 @@ private:
     bool quantifiedGroup_ = false;  // the piece the last quantifier repeats is a group
     bool atomicGroup_ = false;      // Translation::AtomicGroup
     size_t closedStart_ = 0;        // where the text of the group closed last starts in out_
+    // The look-arounds of the assertion just written as a group of them (\b, \B, \Z), or 0.
+    uint32_t expandedLookArounds_ = 0;
 
     // Whether a quantifier starts at `at`.
     bool QuantifierAt(size_t at) const {
