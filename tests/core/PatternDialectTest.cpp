@@ -115,6 +115,49 @@ TEST(PatternDialect, NamedGroupsReadLikeTheBuildersExpect) {
     EXPECT_FALSE(m3.Group(u"skipped").Success);
 }
 
+TEST(PatternDialect, ANameUsedTwiceUnderARepetitionReportsTheCaptureMadeLast) {
+    // Under a repetition an empty capture made last can end where an older capture of another
+    // use of the name ends; it starts later, and is the one reported, wherever the use stands in
+    // the pattern. A use that encloses the other still wins at the same end. Read through the
+    // pattern (text and place in the title) and as the title of a one-pattern custom parser.
+    struct Case {
+        const char16_t* pattern;
+        const char16_t* subject;
+        const char* title;
+        size_t at;  // where the capture starts in the subject
+    };
+    const Case cases[] = {
+        {u"(?:(?<title>)y|(?<title>x))+", u"xy", "", 1},
+        {u"(?:(?<title>b*)c|(?<title>ab))+", u"abc", "", 2},
+        {u"(?:(?<title>)\\]|(?<title>[^\\]]+))+", u"Title]", "", 5},
+        // Answered so before: the last capture ends furthest right, or at the same place in the
+        // use that encloses the other, or is the one that starts later.
+        {u"(?:(?<title>x)|(?<title>y))+", u"yx", "x", 1},
+        {u"(?:(?<title>x)|(?<title>y))+", u"xy", "y", 1},
+        {u"(?:(?<title>x)|(?<title>)y)+", u"xy", "", 1},
+        {u"(?<title>x(?<title>y))", u"xy", "xy", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(S(c.pattern) + " / " + S(c.subject));
+        const std::u16string subject(c.subject);
+        const Regex pattern(c.pattern);
+        const auto m = pattern.Find(subject);
+        ASSERT_TRUE(m);
+        const auto title = m.Group(u"title");
+        EXPECT_TRUE(title.Success);
+        EXPECT_EQ(S(title.Value), c.title);
+        EXPECT_EQ(title.Value.data(), subject.data() + c.at);
+
+        const Kestrin facade([&](ParserOptions& o) {
+            o.UseDefaultParsers = false;
+            o.CustomParsers->push_back(std::make_shared<const OnePatternParser>(c.pattern));
+        });
+        const auto result = facade.Parse(std::u16string_view(subject));
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(S(result->Title), c.title);
+    }
+}
+
 TEST(PatternDialect, ANameUsedTwiceWithALookAroundIsRefusedWhereBuilt) {
     // Inside a look-ahead or look-behind the match moves back, so the capture that ends furthest
     // right need not be the one made last: such a pattern is refused, with the name and the
