@@ -531,8 +531,11 @@ private:
             quantifiedGroup_ = pieceIsGroup_;
             if (meter_) meter_->BeforeQuantifier(counted->min, counted->max > 1, pieceIsGroup_);
             // A group repeated at most zero times stands inside a group of its own: the engine
-            // passes over it by the length of its first alternative only, so that a pattern that
-            // starts (?:a|^){0} is taken for anchored and (?:a|^){0}b finds no "b" in "xxb".
+            // passes over it by the length of its first alternative only and so reads its second
+            // alternative as what follows it. Where that alternative starts with ^, \A or \G, the
+            // last one or not, a pattern that starts with the group is taken for anchored:
+            // (?:a|^){0}b and (?:a|^|c){0}b find no "b" in "xxb". (An anchor that starts a third
+            // or later alternative is read rightly: (?:a|c|^){0}b finds it.)
             // A count right after a quantifier, or after its lazy or possessive mark, repeats the
             // repetition, which the engine refuses ((x)*{0}, (?:a|^)?{0}, (x){2}?{0}): such a
             // count gets no group, so that the engine sees the text as written and refuses it.
