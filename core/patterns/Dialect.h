@@ -53,8 +53,9 @@ enum class TranslationForm { Plain, Metered };
 // word characters, \uXXXX the code unit, a group repeated possessively the atomic group of its
 // greedy repetition (the machine code of the engine reports captures of such a group from start
 // positions that failed), and a group repeated {0} is put inside a group of its own (the engine
-// skips a group of several alternatives repeated {0} wrongly). Throws KestrinError for
-// constructs outside the dialect.
+// passes over such a group by the length of its first alternative only, and takes a pattern that
+// starts with one whose second alternative starts with ^, \A or \G for anchored, whether that
+// alternative is the last or not). Throws KestrinError for constructs outside the dialect.
 Translation Translate(std::u16string_view dialect, TranslationForm form = TranslationForm::Plain);
 
 }  // namespace Orvane::Kestrin::Patterns

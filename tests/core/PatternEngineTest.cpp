@@ -212,13 +212,14 @@ TEST(PatternEngine, AtomicGroupsThatMayMatchNothingGiveBackWhatPrecedesThem) {
 TEST(PatternEngine, AGroupRepeatedZeroTimesMatchesNothingAndAnchorsNothing) {
     // The engine passes over a group repeated {0} by the length of its first alternative only,
     // and took a pattern that starts with such a group, its second alternative beginning with
-    // an anchor, for anchored: no match, where the group matches nothing and changes nothing.
-    // In both forms, under the machine code and the interpreter, the match is the "b" at 2 and
-    // the group takes no part.
+    // an anchor (the last alternative or not), for anchored: no match, where the group matches
+    // nothing and changes nothing. In both forms, under the machine code and the interpreter,
+    // the match is the "b" at 2 and the group takes no part.
     const std::u16string subject = u"xxb";
     for (const char16_t* text : {u"(?:a|^){0}(?<title>b)", u"(?>a|^){0,0}(?<title>b)", u"(?<g>a|^){0}(?<title>b)",
                                  u"(?<g>a|\\A){0}+(?<title>b)", u"(?=a|^){0}(?<title>b)", u"(?:a|\\G){0}?(?<title>b)",
-                                 u"(?:(?:a|^){0}|c)(?<title>b)"}) {
+                                 u"(?:(?:a|^){0}|c)(?<title>b)", u"(?<g>a|^|c){0}(?<title>b)",
+                                 u"(?:ab|\\A|c|d){0}(?<title>b)"}) {
         SCOPED_TRACE(Printable(text));
         const EveryWay ways(text);
         for (const auto& [m, way] : ways.Find(subject)) {
