@@ -223,6 +223,12 @@ std::vector<CostlyShape> CostlyShapes() {
          Repeat(u"\u4E2D", Utilities::MaxTitleLength)},
         {"a title class of 21 scripts and digits", u"(?<title>[\\p{Han}" + ScriptTests(20) + u"\\d]+)\\]",
          Repeat(u"1", Utilities::MaxTitleLength)},
+        // Word boundaries, each four look-arounds, counted or chained in a repeated group.
+        {"a count of 60 word boundaries, repeated", u"(?:\\b{60}.)+!", Repeat(u"a ", Utilities::MaxTitleLength / 2)},
+        {"a count of 300 word boundaries, repeated", u"(?:\\b{300}.)+!", Repeat(u"a ", 500)},
+        {"40 word boundaries, repeated", u"(?:" + Times(u"\\b", 40) + u".)+!",
+         Repeat(u"a ", Utilities::MaxTitleLength / 2)},
+        {"a count of 100 non-boundaries, repeated", u"(?<title>(?:\\B{100}\\w)+)!", Repeat(u"a", 1000)},
     };
 }
 
@@ -262,7 +268,7 @@ TEST(CustomPatternBound, TheAnswerIsTheSameWithAndWithoutMachineCode) {
         ASSERT_NE(interpreted, nullptr);
         std::unique_ptr<pcre2_match_context, void (*)(pcre2_match_context*)> context(
             pcre2_match_context_create(nullptr), pcre2_match_context_free);
-        pcre2_set_depth_limit(context.get(), Utilities::DepthLimit);
+        // The limits of the library's metered matches: the heap's, and no depth limit.
         pcre2_set_heap_limit(context.get(), Utilities::HeapLimitKiB);
         std::unique_ptr<pcre2_match_data, void (*)(pcre2_match_data*)> data(
             pcre2_match_data_create_from_pattern(interpreted.get(), nullptr), pcre2_match_data_free);
@@ -336,6 +342,8 @@ TEST(CustomPatternBound, OrdinaryCustomPatternsAreServedAtEveryLength) {
         {u"\\[(?<title>" + named + u")\\]", u"[Some Title With Words]"},
         {u"\\[(?<title>[\\p{Latin}" + ScriptTests(23) + u"\\s]+)\\]", u"[Привет Мир Hello Ωμεγα]"},
         {u"\\[(?<title>[\\p{Han}\\p{Hiragana}\\p{Katakana}\\p{N}\\s]+)\\]", u"[進撃の巨人 ファイナル 2]"},
+        {u"\\[(?<title>(?:\\b\\w+\\b\\s*){1,20})\\]", u"[Some Title With Words]"},
+        {u"(?<title>(?:\\b\\w+\\b[ .]?){1,12}) - \\b(?<episode>\\d{2})\\b", u"Some Title - 12"},
     };
     for (const auto& c : cases) {
         for (const size_t length : {size_t{0}, Utilities::MeteredLength + 1, Utilities::MaxTitleLength}) {

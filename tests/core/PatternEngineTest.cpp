@@ -269,18 +269,32 @@ TEST(PatternEngine, ARepeatedNegatedPropertyGivesBackToTheNegatedPropertyAfterIt
     }
 }
 
-TEST(PatternEngine, EveryRepetitionOfAGroupIsCharged) {
+TEST(PatternEngine, EveryRepetitionAndEveryLongPassIsCharged) {
     // A group repeated without a count, greedy, lazy or possessive, whose body holds no callout
     // of its own: the engine passes the body's items once per repetition, so unless a callout
     // is passed per repetition the items the interpreter visits outgrow the charge (the bound of
     // TheChargeBoundsTheStepsAndIsTheSameUnderBothEngines): a search that scans such a group
-    // across a long title is charged a fraction of its work.
+    // across a long title is charged a fraction of its work. The same holds for a word boundary,
+    // which the engine tests as a group of four look-arounds, counted or chained, and for a pass
+    // through the first alternatives of many groups, which passes none of the callouts that
+    // start the others.
     const std::u16string as(100, u'a');
+    std::u16string spaced;
+    for (int k = 0; k < 50; ++k) spaced += u"a ";
+    std::u16string boundaries = u"(?:", firstAlternatives;
+    for (int k = 0; k < 40; ++k) boundaries += u"\\b";
+    boundaries += u".)+!";
+    for (int k = 0; k < 200; ++k) firstAlternatives += u"(?:(?=a)|b)";
     struct Case {
-        const char16_t* pattern;
+        std::u16string pattern;
         std::u16string subject;
     };
     const std::vector<Case> cases = {
+        {u"(?:\\b{100}.)+!", spaced},
+        {boundaries, spaced},
+        {u"(?<title>(?:\\B{100}\\w)+)!", as},
+        {u"(?:\\Z{3}a)+!", as},
+        {firstAlternatives, u"a"},
         {u"(?:a)*", as},
         {u"(a)++", as},
         {u"(?:a)*+b", as},
@@ -290,7 +304,7 @@ TEST(PatternEngine, EveryRepetitionOfAGroupIsCharged) {
         {u"(?:[\\p{L}\\u0100-\\u017f])++=", as},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(Printable(c.pattern));
+        SCOPED_TRACE(Printable(c.pattern).substr(0, 80));
         const StepCount steps = CountSteps(c.pattern, c.subject);
         ASSERT_TRUE(steps.rc == PCRE2_ERROR_NOMATCH || steps.rc > 0) << steps.rc;
         Session session(Session::Tier::Metered, UINT64_MAX);
