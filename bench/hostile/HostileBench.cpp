@@ -548,6 +548,14 @@ const std::vector<CustomShape>& CustomShapes() {
                                                                        [] { return Repeat(u"\u4E2D", 4096); }},
         {"title-scripts",           u"(?<title>[\\p{Han}" + ScriptTests(20) + u"\\d]+)\\]",
                                                                        [] { return Repeat(u"1", 4096); }},
+        // Word boundaries, which the engine tests as four look-arounds each, counted or chained
+        // in a repeated group; and a pass through the first alternatives of many groups.
+        {"boundary-count-100",      u"(?:\\b{100}.)+!",                [] { return Repeat(u"a ", 250); }},
+        {"boundary-count-60",       u"(?:\\b{60}.)+!",                 [] { return Repeat(u"a ", 2048); }},
+        {"boundary-count-300",      u"(?:\\b{300}.)+!",                [] { return Repeat(u"a ", 500); }},
+        {"boundaries-40",           u"(?:" + Times(u"\\b", 40) + u".)+!", [] { return Repeat(u"a ", 2048); }},
+        {"non-boundary-count",      u"(?<title>(?:\\B{100}\\w)+)!",    [] { return Repeat(u"a", 1000); }},
+        {"first-alternatives",      Times(u"(?:(?=a)|b)", 3000) + u"!", [] { return Repeat(u"a", 4096); }},
     };
     // clang-format on
     return shapes;
