@@ -78,11 +78,15 @@ struct Utilities {
     // callout of a pattern with few capturing groups costs 10 to 20 ns, and about 0.7 ns more for each
     // group; the costly shapes of custom patterns that the hostile benchmark times spend 0.15 to 1.4
     // ns per unit of charge, against about 1 ns for an ordinary scan (\w+! on 4,096 units). Where the
-    // engine makes no machine code, its interpreter spends several times longer per unit of charge:
-    // about 4 times for that scan, and up to about 10 times for a class of many scripts or many
-    // capturing groups, whose captures it copies at every step it may come back to ((a) 1,000 times,
-    // then \w+!: the limit error after about 180 ms). A unit of charge costs up to about 2.7 ns in the
-    // library's titles that spend the whole budget: the costliest parse found is a LoliHouse title
+    // engine makes no machine code, its interpreter spends longer per unit of charge: about 4 times
+    // for that scan, and up to about 9 times on the searches measured that spend the whole budget,
+    // whose captures it copies at every step it may come back to (() 1,024 times, then b: the limit
+    // error after about 400 ms). A search of a pattern of more than 63 capturing groups (more than
+    // ScratchPairs pairs) that answers can cost it several tens of times what it costs the machine
+    // code per unit: such a search gets match data of its own, so the interpreter sets up its frames
+    // afresh, and each frame holds every capture ((a)? 100 times, then (?<title>(?:b|c)*)!, on 4,000
+    // b and a !: about 25 ms, against 0.5 ms with machine code). A unit of charge costs up to about
+    // 2.7 ns in the library's titles that spend the whole budget: the costliest parse found is a LoliHouse title
     // whose title field is a run of U+205F, U+202F or U+3000 white space, which spends the whole
     // budget in 43 to 44 ms on a quiet machine (each unit of the white-space scans is charged 1). Real
     // titles padded inside their fields stay within the budget up to MaxTitleLength, except LoliHouse
