@@ -102,6 +102,7 @@ void AppendRangeMembers(std::u16string& out, char32_t lo, char32_t hi) {
 class Translator : DialectReader {
 public:
     Translator(std::u16string_view text, TranslationForm form) : DialectReader(text) {
+        CheckBounds();
         if (form == TranslationForm::Metered) meter_.emplace(out_, p_);
     }
 
@@ -213,10 +214,31 @@ public:
     }
 
 private:
+    // Refuses what the engine refuses anyway, before any pass reads the text: a text longer
+    // than kLongestPattern, and groups nested deeper than kDeepestNesting. The proof of
+    // PossessiveRuns.h recurses once per group it enters, and the engine's own compilation once
+    // per group, so a deeper text would exhaust a thread's stack before the engine could refuse
+    // it; a longer one would take long to refuse. Also records where each group closes.
+    void CheckBounds() {
+        if (p_.size() > kLongestPattern)
+            throw KestrinError("Invalid pattern '" + Text::ToUtf8(p_) + "': it is " + std::to_string(p_.size()) +
+                               " characters long, at most " + std::to_string(kLongestPattern) + " are read");
+        GroupReading reading = ReadGroups(kDeepestNesting);
+        if (reading.deepest > kDeepestNesting)
+            throw KestrinError("Invalid pattern '" + Text::ToUtf8(p_) + "': parentheses are too deeply nested");
+        spans_ = std::move(reading.groups);
+    }
+    // Where the group that opens at `open` closes (npos when it does not).
+    size_t CloseOf(size_t open) const {
+        const auto span = std::lower_bound(spans_.begin(), spans_.end(), open,
+                                           [](const GroupSpan& g, size_t at) { return g.open < at; });
+        return span != spans_.end() && span->open == open ? span->close : std::u16string_view::npos;
+    }
+
     void OpenGroup(size_t open, bool zeroWidth, bool capture) {
         if (capture && openLookArounds_ > 0 && CapturesInLookAround())
             lookAroundCaptures_.push_back(static_cast<int>(enclosing_.size()));
-        groups_.push_back({open, groupStart_, capture, zeroWidth});
+        groups_.push_back({open, groupStart_, capture, zeroWidth, CloseOf(open)});
         openLookArounds_ += zeroWidth;
         if (meter_) meter_->GroupOpened(groupStart_, zeroWidth);
         if (capture) {
@@ -583,6 +605,7 @@ private:
     size_t openLookArounds_ = 0;           // the look-arounds among groups_
     std::vector<int> openCaptures_;    // the capturing groups open, innermost last
     std::vector<OpenGroupState> groups_;  // innermost last
+    std::vector<GroupSpan> spans_;        // every group of the text, as ReadGroups reads them
     size_t groupStart_ = 0;               // where the text of the group being opened starts
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -48,13 +49,24 @@ struct Translation {
 // the same callouts.
 enum class TranslationForm { Plain, Metered };
 
+// The longest pattern text translated, in UTF-16 code units. Every pass of the translation is
+// linear in the text or bounded by its nesting, and the engine compiles both forms of a text of
+// this length, or refuses them, in a few tens of milliseconds; a longer text is refused before
+// any of it is read.
+inline constexpr size_t kLongestPattern = 40'960;
+// The deepest nesting of groups translated: the engine's own limit (PCRE2's parens_nest_limit
+// as it is by default), checked before the passes that follow the nesting (the proof of
+// PossessiveRuns.h recurses once per group it enters) rather than after them.
+inline constexpr size_t kDeepestNesting = 250;
+
 // Translates a pattern text of the library's dialect: every cased letter becomes the set of its
 // case equivalents (CaseEquivalents), \s the White_Space set, \b a look-around on the dialect's
 // word characters, \uXXXX the code unit, a group repeated possessively the atomic group of its
 // greedy repetition (the machine code of the engine reports captures of such a group from start
 // positions that failed), and a group repeated {0} is put inside a group of its own (the engine
 // skips a group of several alternatives repeated {0} wrongly). Throws KestrinError for
-// constructs outside the dialect.
+// constructs outside the dialect, and, before reading anything else, for a text longer than
+// kLongestPattern or nested deeper than kDeepestNesting.
 Translation Translate(std::u16string_view dialect, TranslationForm form = TranslationForm::Plain);
 
 }  // namespace Orvane::Kestrin::Patterns
