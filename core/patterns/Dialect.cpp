@@ -101,7 +101,10 @@ void AppendRangeMembers(std::u16string& out, char32_t lo, char32_t hi) {
 
 class Translator : DialectReader {
 public:
-    Translator(std::u16string_view text, TranslationForm form) : DialectReader(text) {
+    // The metered form is a second translation of a pattern whose plain form was analysed, so
+    // it leaves out the required-text analysis, a good part of the cost of translating.
+    Translator(std::u16string_view text, TranslationForm form)
+        : DialectReader(text), analysis_(form == TranslationForm::Plain) {
         CheckBounds();
         if (form == TranslationForm::Metered) meter_.emplace(out_, p_);
     }

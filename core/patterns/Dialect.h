@@ -22,6 +22,7 @@ struct Translation {
     std::vector<std::vector<std::u16string>> Required;
     // When Required is empty: the most selective choice of texts all the same (a single
     // letter, say), worth a direct look in a short text before the engine runs; else empty.
+    // (Both are left empty in the metered form: the plain form's serve both.)
     std::vector<std::u16string> Hint;
     // For each capturing group by the engine's number, the nearest capturing group that
     // encloses it (0 when none); entry 0 stands for the whole match.
