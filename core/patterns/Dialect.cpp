@@ -112,7 +112,9 @@ public:
     Translation Run() {
         while (i_ < p_.size()) {
             char16_t c = p_[i_];
-            if (meter_) meter_->BeforePiece(QuantifierAt(i_), afterQuantifier_ && (c == u'?' || c == u'+'));
+            // A quantifier's lazy or possessive mark.
+            const bool mark = afterQuantifier_ && (c == u'?' || c == u'+');
+            if (meter_) meter_->BeforePiece(QuantifierAt(i_), mark);
             const size_t pieceStart = out_.size();
             bool quantifier = false;
             bool item = false;  // the piece is one item (a character, class or property)
@@ -190,7 +192,10 @@ public:
                     break;
             }
             afterQuantifier_ = quantifier;
+            afterRepeat_ = quantifier || mark;
             if (meter_ && !quantifier) meter_->Piece(item ? pieceStart : std::u16string::npos);
+            if (meter_ && expandedLookArounds_ != 0) meter_->Expanded(pieceStart, expandedLookArounds_);
+            expandedLookArounds_ = 0;
             // Whether the piece that a quantifier after it would repeat is a group.
             if (c == u')' || c == u'|') {
                 pieceIsGroup_ = c == u')';
@@ -350,6 +355,7 @@ private:
                 out_ += kBoundaryWordClass;
                 out_ += u"))";
                 piece = Piece::Empty;
+                expandedLookArounds_ = 4;
                 break;
             case u'B':
                 out_ += u"(?:(?<=";
@@ -362,6 +368,7 @@ private:
                 out_ += kBoundaryWordClass;
                 out_ += u"))";
                 piece = Piece::Empty;
+                expandedLookArounds_ = 4;
                 break;
             case u'p':
             case u'P':
@@ -377,6 +384,7 @@ private:
             case u'Z':
                 out_ += u"(?=\\n?\\z)";
                 piece = Piece::Empty;
+                expandedLookArounds_ = 1;
                 break;
             default: {
                 // Back-references are outside the dialect: the two engines number groups
@@ -553,9 +561,15 @@ private:
             quantifiedGroup_ = pieceIsGroup_;
             if (meter_) meter_->BeforeQuantifier(counted->min, counted->max > 1, pieceIsGroup_);
             // A group repeated at most zero times stands inside a group of its own: the engine
-            // passes over it by the length of its first alternative only, so that a pattern that
-            // starts (?:a|^){0} is taken for anchored and (?:a|^){0}b finds no "b" in "xxb".
-            if (counted->max == 0 && pieceIsGroup_) {
+            // passes over it by the length of its first alternative only and so reads its second
+            // alternative as what follows it. Where that alternative starts with ^, \A or \G, the
+            // last one or not, a pattern that starts with the group is taken for anchored:
+            // (?:a|^){0}b and (?:a|^|c){0}b find no "b" in "xxb". (An anchor that starts a third
+            // or later alternative is read rightly: (?:a|c|^){0}b finds it.)
+            // A count right after a quantifier, or after its lazy or possessive mark, repeats the
+            // repetition, which the engine refuses ((x)*{0}, (?:a|^)?{0}, (x){2}?{0}): such a
+            // count gets no group, so that the engine sees the text as written and refuses it.
+            if (counted->max == 0 && pieceIsGroup_ && !afterRepeat_) {
                 out_.insert(closedStart_, u"(?:", 3);
                 out_.push_back(u')');
             }
@@ -575,11 +589,14 @@ private:
     std::u16string out_;
     RequiredTextAnalysis analysis_;
     bool afterQuantifier_ = false;
+    bool afterRepeat_ = false;  // the last piece is a quantifier, or its lazy or possessive mark
     std::optional<MeteredCallouts> meter_;  // for the metered form
     bool pieceIsGroup_ = false;     // the last piece is a group
     bool quantifiedGroup_ = false;  // the piece the last quantifier repeats is a group
     bool atomicGroup_ = false;      // Translation::AtomicGroup
     size_t closedStart_ = 0;        // where the text of the group closed last starts in out_
+    // The look-arounds of the assertion just written as a group of them (\b, \B, \Z), or 0.
+    uint32_t expandedLookArounds_ = 0;
 
     // Whether a quantifier starts at `at`.
     bool QuantifierAt(size_t at) const {

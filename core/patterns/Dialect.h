@@ -65,9 +65,11 @@ inline constexpr size_t kDeepestNesting = 250;
 // word characters, \uXXXX the code unit, a group repeated possessively the atomic group of its
 // greedy repetition (the machine code of the engine reports captures of such a group from start
 // positions that failed), and a group repeated {0} is put inside a group of its own (the engine
-// skips a group of several alternatives repeated {0} wrongly). Throws KestrinError for
-// constructs outside the dialect, and, before reading anything else, for a text longer than
-// kLongestPattern or nested deeper than kDeepestNesting.
+// passes over such a group by the length of its first alternative only, and takes a pattern that
+// starts with one whose second alternative starts with ^, \A or \G for anchored, whether that
+// alternative is the last or not). Throws KestrinError for constructs outside the dialect, and,
+// before reading anything else, for a text longer than kLongestPattern or nested deeper than
+// kDeepestNesting.
 Translation Translate(std::u16string_view dialect, TranslationForm form = TranslationForm::Plain);
 
 }  // namespace Orvane::Kestrin::Patterns

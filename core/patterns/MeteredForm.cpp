@@ -13,13 +13,17 @@ namespace {
 constexpr std::u16string_view kCallout = u"(?C)";
 // What a pass through the pieces written since the last callout may cost the engine, in units
 // of charge: each piece 1, a look-around 8, as it saves and restores the state of the match (up
-// to about 18 ns with machine code, in a pattern of thousands of them). A run that costs more
-// than kUnpaidPiecesAllowed (the library's own patterns have runs of at most 37) is split by a
-// callout that pays ahead for the next part, so that the engine's work per callout no longer
-// grows with the length of the pattern.
+// to about 18 ns with machine code, in a pattern of thousands of them), and an assertion that
+// the translation writes as a group of look-arounds as those look-arounds. A pass can go through
+// a group by any of its alternatives, each but the first starting at a callout of its own, so
+// the run after a group costs the most that one of its alternatives left. A run that costs
+// kUnpaidPiecesAllowed or more (the library's own patterns have runs of at most 58, the
+// VCB-Studio pattern's \b after "movie"; the others at most 36) is split by a callout that pays
+// ahead for the next part, so that the engine's work per callout does not grow with the length
+// of the pattern (kItemsPerCharge).
 constexpr uint32_t kPieceCost = 1;
 constexpr uint32_t kLookAroundCost = 8;
-constexpr uint32_t kUnpaidPiecesAllowed = 48;
+constexpr uint32_t kUnpaidPiecesAllowed = 64;
 
 }  // namespace
 
@@ -52,8 +56,27 @@ void MeteredCallouts::BeforePiece(bool quantifier, bool mark) {
     unpaid_ += kPieceCost;
 }
 
+void MeteredCallouts::Piece(size_t item) {
+    item_ = item;
+    expanded_ = false;
+}
+
+void MeteredCallouts::Expanded(size_t start, uint32_t lookArounds) {
+    // A pass through the group tests its look-arounds, one alternative after the other.
+    unpaid_ += lookArounds * kLookAroundCost;
+    item_ = std::u16string::npos;
+    expanded_ = true;
+    closed_ = Group{start, start, scans_, false, 0};
+    if (lookArounds == 1) {
+        closed_.lookAround = true;  // the look-ahead stands on its own
+    } else {
+        closed_.body = start + 3;  // after "(?:"
+    }
+}
+
 void MeteredCallouts::Alternative() {
     // The engine comes back here when the alternatives before fail.
+    if (!open_.empty()) open_.back().unpaidAfter = std::max(open_.back().unpaidAfter, unpaid_);
     EmitCallout(ChargeRule{});
 }
 
@@ -66,7 +89,7 @@ void MeteredCallouts::AtomicGroupOpening() {
 
 void MeteredCallouts::GroupOpened(size_t start, bool lookAround) {
     if (lookAround) unpaid_ += kLookAroundCost - kPieceCost;
-    open_.push_back({start, text_.size(), scans_, false});
+    open_.push_back({start, text_.size(), scans_, false, 0});
 }
 
 void MeteredCallouts::GroupClosed(bool atomic, bool lookAround) {
@@ -75,6 +98,8 @@ void MeteredCallouts::GroupClosed(bool atomic, bool lookAround) {
     closed_ = open_.back();
     closed_.lookAround = lookAround;
     open_.pop_back();
+    // The pass goes on after the group from the end of any of its alternatives.
+    unpaid_ = std::max(unpaid_, closed_.unpaidAfter);
     if (lookAround && scans_ != closed_.scans) {
         // A look-behind steps back before its body scans forward again, and what a look-ahead
         // scanned is scanned again after it: where the body holds a repetition, callouts at its
@@ -92,7 +117,7 @@ void MeteredCallouts::BeforeQuantifier(size_t min, bool repeats, bool group) {
         PayAhead(std::max<size_t>(min, 1), itemCost_);
         return;
     }
-    if (!group) return;
+    if (!group && !expanded_) return;
     if (closed_.lookAround) {
         // Repeated directly, a look-around passes the callout after it once more per start under
         // the interpreter than under the machine code; in a group of its own it does not.

@@ -36,7 +36,12 @@ public:
     void BeforePiece(bool quantifier, bool mark);
     // The piece just written: one item (a character, class or property) that starts at `item`,
     // or npos for anything else.
-    void Piece(size_t item) { item_ = item; }
+    void Piece(size_t item);
+    // The piece just written is an assertion that the translation writes as a group of
+    // `lookArounds` look-arounds, starting at `start` (\b and \B as a group of two alternatives
+    // of two look-arounds each, \Z as one look-ahead): it weighs what the engine does there, and
+    // a quantifier after it repeats a group.
+    void Expanded(size_t start, uint32_t lookArounds);
     void Alternative();
     // An atomic group is being opened: the text so far ends with its "(".
     void AtomicGroupOpening();
@@ -71,7 +76,9 @@ private:
     // The callout due after a look-around whose body holds a repetition, unless a quantifier
     // follows, whose own callout stands there.
     bool lookAroundDue_ = false;
-    uint32_t unpaid_ = 0;                 // what the pieces written since the last callout cost
+    // What the pieces written since the last callout cost, on the costliest way a pass can go
+    // through them (through any alternative of the groups among them).
+    uint32_t unpaid_ = 0;
     size_t scans_ = 0;                    // the quantified pieces so far: each may scan
     size_t item_ = std::u16string::npos;  // where the last piece starts, when it is one item
     ScanCost itemCost_;                   // its cost per unit, once a quantifier follows it
@@ -79,9 +86,15 @@ private:
         size_t start = 0, body = 0;  // where its text and its body start
         size_t scans = 0;            // scans_ where it opened
         bool lookAround = false;
+        // The most that a pass through one of its alternatives before the current one left
+        // unpaid when it ended: a pass through the first alternative goes on after the group
+        // without passing the callout at the start of the others.
+        uint32_t unpaidAfter = 0;
     };
     std::vector<Group> open_;  // innermost last
     Group closed_;             // the group closed last
+    // The last piece is an assertion written as a group (Expanded), which closed_ describes.
+    bool expanded_ = false;
 };
 
 }  // namespace Orvane::Kestrin::Patterns

@@ -61,6 +61,13 @@ inline constexpr size_t kMostCaptureGroups = 1024;
 // before it that pays for them (ChargeRule::prepaid).
 inline constexpr uint64_t kUnpaidTestsAllowed = 16;
 
+// The most items of a pattern (its pieces as the engine compiles them: characters, classes,
+// group brackets, look-arounds, each alternative) that the engine visits per unit that its
+// metered form charges, whatever the pattern and the title: every place the engine can come back
+// to passes a callout, and between two callouts a pass goes through pieces that weigh at most
+// what the earlier callout charges ahead.
+inline constexpr uint64_t kItemsPerCharge = 16;
+
 // The callout of the metered forms, for pcre2_set_callout with the Session of the match as its
 // data, whose rules are those of the form that runs (Session::UseRules): charges the session
 // the callout's rule (for the plain step, number 0, the callout cost and a move forward weighing

@@ -131,18 +131,25 @@ Capture Match::Group(std::u16string_view name) const {
     // capture made last is the one that ends furthest right. (A pattern that uses such a name
     // inside a look-ahead or look-behind, where the match moves back, is refused where it is
     // compiled.) Of captures that end at the same place, a use that encloses the other closed
-    // after it ((?<a>x(?<a>y)) on "xy" gives "xy"); otherwise the later use in the pattern
-    // counts. (Under a repetition a lower-numbered use can be the last one:
-    // (?:(?<a>x)|(?<a>y))+ on "yx" reports "x".)
+    // after it ((?<a>x(?<a>y)) on "xy" gives "xy"). Otherwise the one that starts later was
+    // made last: groups open and close in nested order, so one that started earlier and does
+    // not enclose the other closed before the other opened. Under a repetition that need not
+    // be the later use in the pattern: (?:(?<a>x)|(?<a>y))+ on "yx" reports "x", and
+    // (?:(?<a>)y|(?<a>x))+ on "xy" the empty capture at 1, made after "x" ended there. Two
+    // captures with the same start and end have the same text.
     Capture best{};
-    size_t bestEnd = 0;
+    size_t bestStart = 0, bestEnd = 0;
     int bestNumber = 0;
     for (int number : *numbers) {
         Capture c = GroupAt(number);
         if (!c.Success) continue;
-        size_t end = offsets_[2 * number + 1];
-        if (!best.Success || end > bestEnd || (end == bestEnd && !regex_->Encloses(bestNumber, number))) {
+        const size_t start = offsets_[2 * number], end = offsets_[2 * number + 1];
+        // Numbers ascend, and a use encloses only uses numbered after it.
+        const bool later = !best.Success || end > bestEnd ||
+                           (end == bestEnd && start > bestStart && !regex_->Encloses(bestNumber, number));
+        if (later) {
             best = c;
+            bestStart = start;
             bestEnd = end;
             bestNumber = number;
         }

@@ -59,9 +59,11 @@ struct Utilities {
     //   before any callout sees them (a counted repetition that fails part way, a class of many
     //   members or properties), those tests ahead: the piece's minimum count (1 for an item on
     //   its own) at most the units left, at the item's cost outside ASCII;
-    // - for a callout that splits a long run of pieces with no other callout among them (each
-    //   piece weighing 1 and a look-around 8, a run of more than 48), 56 ahead for the next part
-    //   of the run.
+    // - for a callout that splits a long run of pieces with no other callout among them on some
+    //   way through them (each piece weighing 1, a look-around 8 and a word boundary, four
+    //   look-arounds, 33; a run of 64 or more), 72 ahead for the next part of the run.
+    // So the engine visits at most kItemsPerCharge items of the pattern per unit charged, however
+    // long the pattern.
     // Every pattern a parse runs (exclusions, alias rules, the reading of a resolution and a
     // result builder's own searches included) draws on the one budget of its Session; once it
     // is spent the match fails with the match-limit error.

@@ -1,4 +1,6 @@
 // The pattern dialect as the group parsers rely on it, run through the PCRE2 translation.
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include <pcre2.h>
 #include <unicode/uchar.h>
 
 #include <chrono>
@@ -115,6 +117,49 @@ TEST(PatternDialect, NamedGroupsReadLikeTheBuildersExpect) {
     EXPECT_FALSE(m3.Group(u"skipped").Success);
 }
 
+TEST(PatternDialect, ANameUsedTwiceUnderARepetitionReportsTheCaptureMadeLast) {
+    // Under a repetition an empty capture made last can end where an older capture of another
+    // use of the name ends; it starts later, and is the one reported, wherever the use stands in
+    // the pattern. A use that encloses the other still wins at the same end. Read through the
+    // pattern (text and place in the title) and as the title of a one-pattern custom parser.
+    struct Case {
+        const char16_t* pattern;
+        const char16_t* subject;
+        const char* title;
+        size_t at;  // where the capture starts in the subject
+    };
+    const Case cases[] = {
+        {u"(?:(?<title>)y|(?<title>x))+", u"xy", "", 1},
+        {u"(?:(?<title>b*)c|(?<title>ab))+", u"abc", "", 2},
+        {u"(?:(?<title>)\\]|(?<title>[^\\]]+))+", u"Title]", "", 5},
+        // Answered so before: the last capture ends furthest right, or at the same place in the
+        // use that encloses the other, or is the one that starts later.
+        {u"(?:(?<title>x)|(?<title>y))+", u"yx", "x", 1},
+        {u"(?:(?<title>x)|(?<title>y))+", u"xy", "y", 1},
+        {u"(?:(?<title>x)|(?<title>)y)+", u"xy", "", 1},
+        {u"(?<title>x(?<title>y))", u"xy", "xy", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(S(c.pattern) + " / " + S(c.subject));
+        const std::u16string subject(c.subject);
+        const Regex pattern(c.pattern);
+        const auto m = pattern.Find(subject);
+        ASSERT_TRUE(m);
+        const auto title = m.Group(u"title");
+        EXPECT_TRUE(title.Success);
+        EXPECT_EQ(S(title.Value), c.title);
+        EXPECT_EQ(title.Value.data(), subject.data() + c.at);
+
+        const Kestrin facade([&](ParserOptions& o) {
+            o.UseDefaultParsers = false;
+            o.CustomParsers->push_back(std::make_shared<const OnePatternParser>(c.pattern));
+        });
+        const auto result = facade.Parse(std::u16string_view(subject));
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(S(result->Title), c.title);
+    }
+}
+
 TEST(PatternDialect, ANameUsedTwiceWithALookAroundIsRefusedWhereBuilt) {
     // Inside a look-ahead or look-behind the match moves back, so the capture that ends furthest
     // right need not be the one made last: such a pattern is refused, with the name and the
@@ -209,10 +254,46 @@ TEST(PatternDialect, ConstructsOutsideTheDialectAreRejected) {
     // subtraction or POSIX-like names inside a class are no part of the dialect: all refused
     // rather than translated into a pattern that matches other titles. So is a quantifier after
     // a group's possessive mark, which repeats nothing (the group repeated possessively is
-    // written as an atomic group, which a quantifier could repeat).
+    // written as an atomic group, which a quantifier could repeat), and a count after a
+    // quantifier or its mark, which the engine refuses although a group repeated {0} is written
+    // inside a group of its own.
     for (const char* p : {"(?i)x", "[a-[b]]", "\\q", "(?<a-b>x)", "[abc", "(a)\\1", "(?<n>a)(b)\\2", "[a-z-[aeiou]]",
-                          "[\\s-[a]]", "[[:alpha:]]", "(a)*+*", "(a){2}+?", "(?:a)?++"}) {
+                          "[\\s-[a]]", "[[:alpha:]]", "(a)*+*", "(a){2}+?", "(?:a)?++", "(?:a|^)?{0}b", "(x)*{0}",
+                          "(?:a|^){0}{0}b", "(x)*?{0}", "(x)*+{0}", "(x){2}{0}", "(x){2}?{0}", "(x){0}?{0}",
+                          "(x){0,0}{0}", "a?{0}", "(?:a|^)?{2}"}) {
         EXPECT_THROW(Regex r(U(p)), KestrinError) << p;
+    }
+
+    // A count after a repeated piece is refused exactly where the engine refuses the text as
+    // written, whether the piece is a group repeated {0} or its count follows another: both
+    // forms of the translation are refused alike, and the texts the engine takes are built.
+    for (const char16_t* text :
+         {u"(?:a|^)?{0}b", u"(x)*{0}", u"(?:a|^){0}{0}b", u"(x)*?{0}", u"(x)*+{0}", u"(x){2}{0}", u"(x){2}?{0}",
+          u"(x){2}+{0}", u"(x){0}?{0}", u"(x){0}+{0}", u"a?{0}", u"a*+{0}", u"(?:a|^)?{2}", u"(?:a|^){0}b",
+          u"(x){0}?", u"(x){0}+", u"(x)*+", u"(x){0,0}b", u"(x)*{a}", u"(x)*{", u"(?<g>a|\\A){0}+b"}) {
+        int error = 0;
+        pcre2_code* asWritten = Regex::CompileTranslated(text, error);
+        const bool engineTakes = asWritten != nullptr;
+        pcre2_code_free(asWritten);
+        bool built = true;
+        try {
+            const Regex r(text);
+        } catch (const KestrinError&) {
+            built = false;
+        }
+        EXPECT_EQ(built, engineTakes) << S(text);
+        for (const auto form : {Orvane::Kestrin::Patterns::TranslationForm::Plain,
+                                Orvane::Kestrin::Patterns::TranslationForm::Metered}) {
+            bool compiles = false;
+            try {
+                const auto translation = Translate(text, form);
+                pcre2_code* code = Regex::CompileTranslated(translation.Pcre, error, translation.AtomicGroup);
+                compiles = code != nullptr;
+                pcre2_code_free(code);
+            } catch (const KestrinError&) {
+            }
+            EXPECT_EQ(compiles, engineTakes) << S(text);
+        }
     }
 }
 

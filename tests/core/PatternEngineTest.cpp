@@ -30,6 +30,7 @@ using Orvane::Kestrin::Patterns::Regex;
 using Orvane::Kestrin::Patterns::Session;
 using Orvane::Kestrin::Patterns::Translate;
 using Orvane::Kestrin::Patterns::Utilities;
+using Orvane::Kestrin::Patterns::kItemsPerCharge;
 
 namespace {
 
@@ -211,13 +212,14 @@ TEST(PatternEngine, AtomicGroupsThatMayMatchNothingGiveBackWhatPrecedesThem) {
 TEST(PatternEngine, AGroupRepeatedZeroTimesMatchesNothingAndAnchorsNothing) {
     // The engine passes over a group repeated {0} by the length of its first alternative only,
     // and took a pattern that starts with such a group, its second alternative beginning with
-    // an anchor, for anchored: no match, where the group matches nothing and changes nothing.
-    // In both forms, under the machine code and the interpreter, the match is the "b" at 2 and
-    // the group takes no part.
+    // an anchor (the last alternative or not), for anchored: no match, where the group matches
+    // nothing and changes nothing. In both forms, under the machine code and the interpreter,
+    // the match is the "b" at 2 and the group takes no part.
     const std::u16string subject = u"xxb";
     for (const char16_t* text : {u"(?:a|^){0}(?<title>b)", u"(?>a|^){0,0}(?<title>b)", u"(?<g>a|^){0}(?<title>b)",
                                  u"(?<g>a|\\A){0}+(?<title>b)", u"(?=a|^){0}(?<title>b)", u"(?:a|\\G){0}?(?<title>b)",
-                                 u"(?:(?:a|^){0}|c)(?<title>b)"}) {
+                                 u"(?:(?:a|^){0}|c)(?<title>b)", u"(?<g>a|^|c){0}(?<title>b)",
+                                 u"(?:ab|\\A|c|d){0}(?<title>b)"}) {
         SCOPED_TRACE(Printable(text));
         const EveryWay ways(text);
         for (const auto& [m, way] : ways.Find(subject)) {
@@ -270,9 +272,9 @@ TEST(PatternEngine, ARepeatedNegatedPropertyGivesBackToTheNegatedPropertyAfterIt
 TEST(PatternEngine, EveryRepetitionOfAGroupIsCharged) {
     // A group repeated without a count, greedy, lazy or possessive, whose body holds no callout
     // of its own: the engine passes the body's items once per repetition, so unless a callout
-    // is passed per repetition the items the interpreter visits outgrow the callouts charged
-    // times the items of the pattern (the bound of TheChargeBoundsTheStepsAndIsTheSameUnderBothEngines):
-    // a search that scans such a group across a long title is charged a fraction of its work.
+    // is passed per repetition the items the interpreter visits outgrow the charge (the bound of
+    // TheChargeBoundsTheStepsAndIsTheSameUnderBothEngines): a search that scans such a group
+    // across a long title is charged a fraction of its work.
     const std::u16string as(100, u'a');
     struct Case {
         const char16_t* pattern;
@@ -293,7 +295,7 @@ TEST(PatternEngine, EveryRepetitionOfAGroupIsCharged) {
         ASSERT_TRUE(steps.rc == PCRE2_ERROR_NOMATCH || steps.rc > 0) << steps.rc;
         Session session(Session::Tier::Metered, UINT64_MAX);
         EXPECT_EQ(static_cast<bool>(Regex(c.pattern).Find(c.subject, session)), steps.rc > 0);
-        EXPECT_LE(steps.visits, session.Spent() / Utilities::CalloutCost * steps.items)
+        EXPECT_LE(steps.visits, kItemsPerCharge * session.Spent())
             << "charge " << session.Spent() << ", items " << steps.items;
     }
 }
@@ -334,6 +336,7 @@ public:
         // pay ahead, or more capturing groups than a callout is charged nothing for.
         if (Chance(3)) top.parts.insert(top.parts.begin() + Below(top.parts.size() + 1), LookAheads());
         if (Chance(3)) top.parts.insert(top.parts.begin() + Below(top.parts.size() + 1), OptionalGroups());
+        if (Chance(8)) top.parts.insert(top.parts.begin() + Below(top.parts.size() + 1), Repeated());
         if (Chance(15)) return Alternation({top, Sequence(1)});
         Join(top, u"");
         return top;
@@ -834,6 +837,73 @@ private:
         });
     }
 
+    // Any one piece of the dialect on its own: an item, an assertion (the word boundaries, which
+    // the translation writes as groups of look-arounds, anchors, look-arounds) or an empty group.
+    Piece Single() {
+        static const std::vector<std::u16string> assertions = {u"\\b", u"\\B", u"^", u"$", u"\\A", u"\\z",
+                                                               u"\\Z", u"\\G", u"(?:)", u"()"};
+        switch (Below(4)) {
+            case 0:
+                return Unit();
+            case 1: {
+                Piece z;
+                z.kind = Piece::Kind::ZeroWidth;
+                static const std::vector<std::u16string> heads = {u"(?=", u"(?!", u"(?<=", u"(?<!"};
+                z.text = Pick(heads) + Unit().text + u")";
+                return z;
+            }
+            default: {
+                Piece z;
+                z.kind = Piece::Kind::ZeroWidth;
+                z.text = Pick(assertions);
+                return z;
+            }
+        }
+    }
+
+    // One piece chained many times, counted, or inside a counted or repeated group with an item
+    // or two: a pass through them can do work that grows with the count or the chain, which the
+    // metered form must charge as it goes.
+    Piece Repeated() {
+        Piece one = Single();
+        // Anchors cannot be quantified on their own; the engine refuses them so.
+        const bool anchor = one.text == u"^" || one.text == u"$" || one.text == u"\\A" || one.text == u"\\z" ||
+                            one.text == u"\\G";
+        const size_t n = 2 + Below(Chance(50) ? 8 : 40);
+        const std::u16string count = u"{" + Text::FromUtf8(std::to_string(n)) + u"}";
+        switch (Below(4)) {
+            case 0:
+                return SequenceOf(8 + Below(60), [&] { return one; });
+            case 1: {
+                if (anchor) return SequenceOf(n, [&] { return one; });
+                Piece r;
+                r.kind = Piece::Kind::Repeat;
+                r.min = r.max = one.kind == Piece::Kind::ZeroWidth ? 0 : n;
+                r.text = one.text + count;
+                r.parts = {std::move(one)};
+                return r;
+            }
+            default: {
+                // (?:PP.){n}, (?:P\w)+ and the like
+                Piece inner;
+                inner.kind = Piece::Kind::Sequence;
+                for (size_t k = 1 + Below(3); k > 0; --k) inner.parts.push_back(one);
+                if (Chance(70)) inner.parts.push_back(Chance(50) ? Unit() : Single());
+                Piece group = Wrap(std::move(inner));
+                static const std::vector<std::u16string> loops = {u"*", u"+", u"{0,}", u"*?", u"+?"};
+                const bool counted = Chance(60);
+                Piece r;
+                r.kind = Piece::Kind::Repeat;
+                r.min = counted ? n : 0;
+                r.max = counted ? n : 3;
+                r.text = group.text + (counted ? count : Pick(loops));
+                r.parts = {std::move(group)};
+                largeCount_ = largeCount_ || counted;
+                return r;
+            }
+        }
+    }
+
     // A look-around, a word boundary or an anchor; look-arounds are sometimes quantified (the
     // engine takes a look-around repeated with a minimum of zero as optional, and any other
     // as one pass).
@@ -1225,7 +1295,7 @@ TEST(PatternEngine, TheChargeBoundsTheStepsAndIsTheSameUnderBothEngines) {
         pcre2_jit_stack_create(Utilities::JitStackStart, Utilities::JitStackMax, nullptr), pcre2_jit_stack_free);
     ASSERT_NE(stack, nullptr);
     pcre2_jit_stack_assign(context.get(), nullptr, stack.get());
-    double worst = 0;  // the largest visits / (callouts charged x items) seen
+    double worst = 0;  // the most items visited per unit charged
     size_t failures = 0, compared = 0, tooLarge = 0;
     for (uint32_t n = 0; n < patterns && failures < 5; ++n) {
         const Piece pattern = maker.Pattern();
@@ -1274,10 +1344,10 @@ TEST(PatternEngine, TheChargeBoundsTheStepsAndIsTheSameUnderBothEngines) {
             if (session.Spent() == 0) continue;  // a short text without the pattern's hint: no search
             ++compared;
             std::string difference;
-            const double ratio = static_cast<double>(visits) /
-                                 (static_cast<double>(session.Spent()) / Utilities::CalloutCost * static_cast<double>(items));
+            const double ratio = static_cast<double>(visits) / static_cast<double>(session.Spent());
             worst = std::max(worst, ratio);
-            if (ratio > 1) difference = "the interpreter visits more items than the charge allows";
+            if (visits > kItemsPerCharge * session.Spent())
+                difference = "the interpreter visits more items than the charge allows";
             EngineMeter byInterpreter(metered.Charges), byMachine(metered.Charges);
             pcre2_set_callout(context.get(), ChargeCallout, &byInterpreter.session);
             const int rcInterpreted = pcre2_match(interpreted.get(), text, subject.size(), 0, 0, data.get(), context.get());
@@ -1315,8 +1385,8 @@ TEST(PatternEngine, TheChargeBoundsTheStepsAndIsTheSameUnderBothEngines) {
             }
         }
     }
-    std::printf("seed %u: %u patterns (%zu too large to compile), %zu searches, at most %.4f of the callouts charged "
-                "times the items visited\n",
+    std::printf("seed %u: %u patterns (%zu too large to compile), %zu searches, at most %.4f items visited per unit "
+                "charged\n",
                 seed, patterns, tooLarge, compared, worst);
     EXPECT_LE(tooLarge * 1000, patterns) << "too few patterns compared";
 }
