@@ -23,6 +23,7 @@
 #include "core/Text.h"
 #include "core/patterns/CaseFolding.h"
 #include "core/patterns/DialectReader.h"
+#include "core/patterns/Insertions.h"
 #include "core/patterns/MeteredForm.h"
 #include "core/patterns/PossessiveRuns.h"
 #include "core/patterns/RequiredTexts.h"
@@ -106,7 +107,7 @@ public:
     Translator(std::u16string_view text, TranslationForm form)
         : DialectReader(text), analysis_(form == TranslationForm::Plain) {
         CheckBounds();
-        if (form == TranslationForm::Metered) meter_.emplace(out_, p_);
+        if (form == TranslationForm::Metered) meter_.emplace(out_, inserted_, p_);
     }
 
     Translation Run() {
@@ -211,7 +212,7 @@ public:
         // Groups left open are closed by the analysis; the engine refuses the pattern.
         RequiredTexts texts = analysis_.Finish();
         Translation t;
-        t.Pcre = std::move(out_);
+        t.Pcre = inserted_.Apply(std::move(out_));
         t.Required = std::move(texts.Required);
         t.Hint = std::move(texts.Hint);
         t.EnclosingGroup = std::move(enclosing_);
@@ -570,7 +571,7 @@ private:
             // repetition, which the engine refuses ((x)*{0}, (?:a|^)?{0}, (x){2}?{0}): such a
             // count gets no group, so that the engine sees the text as written and refuses it.
             if (counted->max == 0 && pieceIsGroup_ && !afterRepeat_) {
-                out_.insert(closedStart_, u"(?:", 3);
+                inserted_.Insert({closedStart_}, u"(?:");
                 out_.push_back(u')');
             }
             out_.append(p_.substr(i_, counted->end - i_));
@@ -586,7 +587,11 @@ private:
     }
 
     size_t i_ = 0;
+    // The translated text as appended, and what goes into it before earlier pieces (wrappers,
+    // and in the metered form callouts): positions kept here (closedStart_, groupStart_, the
+    // group starts, the metered form's) are positions in out_.
     std::u16string out_;
+    Insertions inserted_;
     RequiredTextAnalysis analysis_;
     bool afterQuantifier_ = false;
     bool afterRepeat_ = false;  // the last piece is a quantifier, or its lazy or possessive mark
@@ -615,7 +620,7 @@ private:
         if (QuantifierAt(i_ + 1)) Unsupported(p_, i_ + 1);
         atomicGroup_ = true;
         // In the metered form, inside a group of its own as every atomic group.
-        out_.insert(closedStart_, meter_ ? u"(?:(?>" : u"(?>");
+        inserted_.Insert({closedStart_}, meter_ ? u"(?:(?>" : u"(?>");
         if (meter_) meter_->FlushDue();
         out_ += meter_ ? u"))" : u")";
     }
