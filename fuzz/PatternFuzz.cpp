@@ -22,6 +22,7 @@ using Patterns::Regex;
 using Patterns::Session;
 
 // The longest title tried: the plain form has no budget, only the engine's limit per start.
+// The pattern is not cut: building one of any length and nesting must end, built or refused.
 constexpr size_t kLongestTitle = 64;
 
 std::optional<Patterns::Match> Search(const Regex& pattern, std::u16string_view title) {

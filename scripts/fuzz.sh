@@ -51,9 +51,11 @@ done
 # Each target: [seed folder] [longest input in bytes].
 declare -A seed=([ParseFuzz]=titles [ParseBatchFuzz]=batches [ExhaustiveFuzz]=titles [TextKernelsFuzz]=titles
   [PatternFuzz]=patterns)
-# Long enough for titles past the length from which patterns run metered, and past the cap.
+# Long enough for titles past the length from which patterns run metered, and past the cap; for
+# patterns past the deepest nesting and the longest text that a custom pattern may have (250
+# groups, 40,960 units), with a title after them.
 declare -A longest=([ParseFuzz]=6000 [ParseBatchFuzz]=6000 [ExhaustiveFuzz]=6000 [TextKernelsFuzz]=4096
-  [PatternFuzz]=2000)
+  [PatternFuzz]=42000)
 summary=()
 for target in ParseFuzz ParseBatchFuzz ExhaustiveFuzz TextKernelsFuzz PatternFuzz; do
   corpus=$build/corpus/$target

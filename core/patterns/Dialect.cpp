@@ -23,6 +23,7 @@
 #include "core/Text.h"
 #include "core/patterns/CaseFolding.h"
 #include "core/patterns/DialectReader.h"
+#include "core/patterns/Insertions.h"
 #include "core/patterns/MeteredForm.h"
 #include "core/patterns/PossessiveRuns.h"
 #include "core/patterns/RequiredTexts.h"
@@ -101,8 +102,12 @@ void AppendRangeMembers(std::u16string& out, char32_t lo, char32_t hi) {
 
 class Translator : DialectReader {
 public:
-    Translator(std::u16string_view text, TranslationForm form) : DialectReader(text) {
-        if (form == TranslationForm::Metered) meter_.emplace(out_, p_);
+    // The metered form is a second translation of a pattern whose plain form was analysed, so
+    // it leaves out the required-text analysis, a good part of the cost of translating.
+    Translator(std::u16string_view text, TranslationForm form)
+        : DialectReader(text), analysis_(form == TranslationForm::Plain) {
+        CheckBounds();
+        if (form == TranslationForm::Metered) meter_.emplace(out_, inserted_, p_);
     }
 
     Translation Run() {
@@ -207,7 +212,7 @@ public:
         // Groups left open are closed by the analysis; the engine refuses the pattern.
         RequiredTexts texts = analysis_.Finish();
         Translation t;
-        t.Pcre = std::move(out_);
+        t.Pcre = inserted_.Apply(std::move(out_));
         t.Required = std::move(texts.Required);
         t.Hint = std::move(texts.Hint);
         t.EnclosingGroup = std::move(enclosing_);
@@ -218,10 +223,31 @@ public:
     }
 
 private:
+    // Refuses what the engine refuses anyway, before any pass reads the text: a text longer
+    // than kLongestPattern, and groups nested deeper than kDeepestNesting. The proof of
+    // PossessiveRuns.h recurses once per group it enters, and the engine's own compilation once
+    // per group, so a deeper text would exhaust a thread's stack before the engine could refuse
+    // it; a longer one would take long to refuse. Also records where each group closes.
+    void CheckBounds() {
+        if (p_.size() > kLongestPattern)
+            throw KestrinError("Invalid pattern '" + Text::ToUtf8(p_) + "': it is " + std::to_string(p_.size()) +
+                               " characters long, at most " + std::to_string(kLongestPattern) + " are read");
+        GroupReading reading = ReadGroups(kDeepestNesting);
+        if (reading.deepest > kDeepestNesting)
+            throw KestrinError("Invalid pattern '" + Text::ToUtf8(p_) + "': parentheses are too deeply nested");
+        spans_ = std::move(reading.groups);
+    }
+    // Where the group that opens at `open` closes (npos when it does not).
+    size_t CloseOf(size_t open) const {
+        const auto span = std::lower_bound(spans_.begin(), spans_.end(), open,
+                                           [](const GroupSpan& g, size_t at) { return g.open < at; });
+        return span != spans_.end() && span->open == open ? span->close : std::u16string_view::npos;
+    }
+
     void OpenGroup(size_t open, bool zeroWidth, bool capture) {
         if (capture && openLookArounds_ > 0 && CapturesInLookAround())
             lookAroundCaptures_.push_back(static_cast<int>(enclosing_.size()));
-        groups_.push_back({open, groupStart_, capture, zeroWidth});
+        groups_.push_back({open, groupStart_, capture, zeroWidth, CloseOf(open)});
         openLookArounds_ += zeroWidth;
         if (meter_) meter_->GroupOpened(groupStart_, zeroWidth);
         if (capture) {
@@ -545,7 +571,7 @@ private:
             // repetition, which the engine refuses ((x)*{0}, (?:a|^)?{0}, (x){2}?{0}): such a
             // count gets no group, so that the engine sees the text as written and refuses it.
             if (counted->max == 0 && pieceIsGroup_ && !afterRepeat_) {
-                out_.insert(closedStart_, u"(?:", 3);
+                inserted_.Insert({closedStart_}, u"(?:");
                 out_.push_back(u')');
             }
             out_.append(p_.substr(i_, counted->end - i_));
@@ -561,7 +587,11 @@ private:
     }
 
     size_t i_ = 0;
+    // The translated text as appended, and what goes into it before earlier pieces (wrappers,
+    // and in the metered form callouts): positions kept here (closedStart_, groupStart_, the
+    // group starts, the metered form's) are positions in out_.
     std::u16string out_;
+    Insertions inserted_;
     RequiredTextAnalysis analysis_;
     bool afterQuantifier_ = false;
     bool afterRepeat_ = false;  // the last piece is a quantifier, or its lazy or possessive mark
@@ -590,7 +620,7 @@ private:
         if (QuantifierAt(i_ + 1)) Unsupported(p_, i_ + 1);
         atomicGroup_ = true;
         // In the metered form, inside a group of its own as every atomic group.
-        out_.insert(closedStart_, meter_ ? u"(?:(?>" : u"(?>");
+        inserted_.Insert({closedStart_}, meter_ ? u"(?:(?>" : u"(?>");
         if (meter_) meter_->FlushDue();
         out_ += meter_ ? u"))" : u")";
     }
@@ -600,6 +630,7 @@ private:
     size_t openLookArounds_ = 0;           // the look-arounds among groups_
     std::vector<int> openCaptures_;    // the capturing groups open, innermost last
     std::vector<OpenGroupState> groups_;  // innermost last
+    std::vector<GroupSpan> spans_;        // every group of the text, as ReadGroups reads them
     size_t groupStart_ = 0;               // where the text of the group being opened starts
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@ struct Translation {
     std::vector<std::vector<std::u16string>> Required;
     // When Required is empty: the most selective choice of texts all the same (a single
     // letter, say), worth a direct look in a short text before the engine runs; else empty.
+    // (Both are left empty in the metered form: the plain form's serve both.)
     std::vector<std::u16string> Hint;
     // For each capturing group by the engine's number, the nearest capturing group that
     // encloses it (0 when none); entry 0 stands for the whole match.
@@ -48,6 +50,16 @@ struct Translation {
 // the same callouts.
 enum class TranslationForm { Plain, Metered };
 
+// The longest pattern text translated, in UTF-16 code units. Every pass of the translation is
+// linear in the text or bounded by its nesting, and the engine compiles both forms of a text of
+// this length, or refuses them, in a few tens of milliseconds; a longer text is refused before
+// any of it is read.
+inline constexpr size_t kLongestPattern = 40'960;
+// The deepest nesting of groups translated: the engine's own limit (PCRE2's parens_nest_limit
+// as it is by default), checked before the passes that follow the nesting (the proof of
+// PossessiveRuns.h recurses once per group it enters) rather than after them.
+inline constexpr size_t kDeepestNesting = 250;
+
 // Translates a pattern text of the library's dialect: every cased letter becomes the set of its
 // case equivalents (CaseEquivalents), \s the White_Space set, \b a look-around on the dialect's
 // word characters, \uXXXX the code unit, a group repeated possessively the atomic group of its
@@ -55,7 +67,9 @@ enum class TranslationForm { Plain, Metered };
 // positions that failed), and a group repeated {0} is put inside a group of its own (the engine
 // passes over such a group by the length of its first alternative only, and takes a pattern that
 // starts with one whose second alternative starts with ^, \A or \G for anchored, whether that
-// alternative is the last or not). Throws KestrinError for constructs outside the dialect.
+// alternative is the last or not). Throws KestrinError for constructs outside the dialect, and,
+// before reading anything else, for a text longer than kLongestPattern or nested deeper than
+// kDeepestNesting.
 Translation Translate(std::u16string_view dialect, TranslationForm form = TranslationForm::Plain);
 
 }  // namespace Orvane::Kestrin::Patterns

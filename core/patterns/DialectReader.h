@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "core/Text.h"
 
@@ -19,6 +20,7 @@ struct OpenGroupState {
     size_t start;             // where its text starts in the translated text
     bool captures;            // it is a capturing group
     bool lookAround = false;  // it is a look-ahead or look-behind
+    size_t close = std::u16string_view::npos;  // where its ) stands in the pattern; npos when none
 };
 
 class DialectReader {
@@ -105,6 +107,44 @@ public:
             ++k;
         }
         return p_.size();
+    }
+
+    // The groups of the text, by where their ( stands, as the other readers read it: an escape
+    // is two units, a class ends where ClassEnd says, and a ) closes the innermost group open
+    // (one with none open is skipped).
+    struct GroupSpan {
+        size_t open = 0;
+        size_t close = std::u16string_view::npos;  // none: the group is left open
+    };
+    struct GroupReading {
+        std::vector<GroupSpan> groups;  // in the order of their (
+        size_t deepest = 0;             // the most groups open at once
+    };
+    // Reads the groups of the whole text in one pass, without recursion, and stops as soon as
+    // more than `deepestAllowed` are open at once (then `deepest` is one more than that).
+    GroupReading ReadGroups(size_t deepestAllowed) const {
+        GroupReading reading;
+        std::vector<size_t> open;  // indices into reading.groups, innermost last
+        for (size_t j = 0; j < p_.size();) {
+            const char16_t c = p_[j];
+            if (c == u'\\') {
+                j += 2;
+            } else if (c == u'[') {
+                j = ClassEnd(j);
+            } else {
+                if (c == u'(') {
+                    open.push_back(reading.groups.size());
+                    reading.groups.push_back({j});
+                    reading.deepest = std::max(reading.deepest, open.size());
+                    if (open.size() > deepestAllowed) return reading;
+                } else if (c == u')' && !open.empty()) {
+                    reading.groups[open.back()].close = j;
+                    open.pop_back();
+                }
+                ++j;
+            }
+        }
+        return reading;
     }
 
     // Whether the group that opens at `at` is a look-around.

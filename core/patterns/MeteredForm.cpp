@@ -27,7 +27,8 @@ constexpr uint32_t kUnpaidPiecesAllowed = 64;
 
 }  // namespace
 
-MeteredCallouts::MeteredCallouts(std::u16string& text, std::u16string_view pattern) : text_(text), pattern_(pattern) {
+MeteredCallouts::MeteredCallouts(std::u16string& text, Insertions& inserted, std::u16string_view pattern)
+    : text_(text), inserted_(inserted), pattern_(pattern) {
     charges_.push_back(ChargeRule{});
     // Every start position passes a callout first: the move between start positions is charged.
     text_ += kCallout;
@@ -66,11 +67,11 @@ void MeteredCallouts::Expanded(size_t start, uint32_t lookArounds) {
     unpaid_ += lookArounds * kLookAroundCost;
     item_ = std::u16string::npos;
     expanded_ = true;
-    closed_ = Group{start, start, scans_, false, 0};
+    closed_ = Group{start, {start}, scans_, false, 0};
     if (lookArounds == 1) {
         closed_.lookAround = true;  // the look-ahead stands on its own
     } else {
-        closed_.body = start + 3;  // after "(?:"
+        closed_.body = {start + 3};  // after "(?:"
     }
 }
 
@@ -89,7 +90,7 @@ void MeteredCallouts::AtomicGroupOpening() {
 
 void MeteredCallouts::GroupOpened(size_t start, bool lookAround) {
     if (lookAround) unpaid_ += kLookAroundCost - kPieceCost;
-    open_.push_back({start, text_.size(), scans_, false, 0});
+    open_.push_back({start, {text_.size()}, scans_, false, 0});
 }
 
 void MeteredCallouts::GroupClosed(bool atomic, bool lookAround) {
@@ -105,7 +106,7 @@ void MeteredCallouts::GroupClosed(bool atomic, bool lookAround) {
         // scanned is scanned again after it: where the body holds a repetition, callouts at its
         // start and after it make the charge count those scans from where they start. (Other
         // bodies test a bounded number of units.)
-        text_.insert(closed_.body, kCallout);
+        inserted_.Insert(closed_.body, kCallout);
         lookAroundDue_ = true;
     }
 }
@@ -121,14 +122,13 @@ void MeteredCallouts::BeforeQuantifier(size_t min, bool repeats, bool group) {
     if (closed_.lookAround) {
         // Repeated directly, a look-around passes the callout after it once more per start under
         // the interpreter than under the machine code; in a group of its own it does not.
-        text_.insert(closed_.start, u"(?:");
+        closed_.body = inserted_.Insert({closed_.start}, u"(?:");
         text_ += u")";
-        closed_.body = closed_.start + 3;
         closed_.lookAround = false;
     }
     // Every pass of a repeated group passes a callout: the engine goes through the group's items
     // once per pass (and writes a counted group out once per copy).
-    if (repeats) text_.insert(closed_.body, kCallout);
+    if (repeats) inserted_.Insert(closed_.body, kCallout);
 }
 
 void MeteredCallouts::AfterQuantifier() {
@@ -162,9 +162,8 @@ void MeteredCallouts::PayAhead(size_t tests, const ScanCost& cost) {
     ChargeRule rule;
     rule.prepaid = static_cast<uint32_t>(std::min<size_t>(tests, UINT32_MAX));
     rule.prepaidCost = cost.other;
-    const std::u16string callout = CalloutText(rule);
-    text_.insert(item_, callout);
-    item_ += callout.size();
+    // item_ goes on naming the item itself: the callout goes into the final text before it.
+    inserted_.Insert({item_}, CalloutText(rule));
 }
 
 void MeteredCallouts::EmitCallout(const ChargeRule& rule) {

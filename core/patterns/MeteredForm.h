@@ -2,7 +2,7 @@
 
 // The callouts of a pattern's metered form (TranslationForm::Metered in Dialect.h): where they
 // stand and what each charges. The translator writes the text piece by piece and tells this
-// class of each piece; this class inserts the callouts into the text and keeps the charge rules
+// class of each piece; this class adds the callouts to the text and keeps the charge rules
 // they refer to (Metering.h). Every rule of the metered form is here:
 // - a callout at the start of the pattern (Start), after every quantified piece (AfterQuantifier)
 //   and at every alternative but the first (Alternative), weighing the move since the previous
@@ -22,14 +22,17 @@
 #include <string_view>
 #include <vector>
 
+#include "core/patterns/Insertions.h"
 #include "core/patterns/Metering.h"
 
 namespace Orvane::Kestrin::Patterns {
 
 class MeteredCallouts {
 public:
-    // `text` is the translated text being written; `pattern` names the pattern in errors.
-    MeteredCallouts(std::u16string& text, std::u16string_view pattern);
+    // `text` is the translated text being appended to and `inserted` what goes into it before
+    // what is written (every position given to this class is one in `text`); `pattern` names
+    // the pattern in errors.
+    MeteredCallouts(std::u16string& text, Insertions& inserted, std::u16string_view pattern);
 
     // Before the translator writes the next piece: `quantifier` when it is a quantifier, or the
     // lazy or possessive mark of the one before (`mark`).
@@ -68,6 +71,7 @@ private:
     std::u16string CalloutText(const ChargeRule& rule);
 
     std::u16string& text_;
+    Insertions& inserted_;
     std::u16string_view pattern_;
     std::vector<ChargeRule> charges_;  // by callout number; number 0 is the plain step
     // The callout due after a quantified piece, written once its lazy or possessive mark, if
@@ -83,7 +87,10 @@ private:
     size_t item_ = std::u16string::npos;  // where the last piece starts, when it is one item
     ScanCost itemCost_;                   // its cost per unit, once a quantifier follows it
     struct Group {
-        size_t start = 0, body = 0;  // where its text and its body start
+        size_t start = 0;  // where its text starts
+        // Where its body starts: once a wrapper is inserted before a look-around, right after
+        // the wrapper's "(?:".
+        Insertions::Place body;
         size_t scans = 0;            // scans_ where it opened
         bool lookAround = false;
         // The most that a pass through one of its alternatives before the current one left

@@ -79,10 +79,13 @@ public:
             if (walk == Walk::Required) return true;
             if (walk == Walk::Unknown || j >= p_.size() || depth == 0) return false;
             // The alternative ends: the match goes on after the group that holds it, unless
-            // that group is a look-around or repeated (a repetition could start it again).
-            while (j < p_.size() && p_[j] == u'|') j = AlternativeEnd(j + 1);
+            // that group is a look-around or repeated (a repetition could start it again). The
+            // group's other alternatives are passed over at once: reading them for every run in
+            // the group would take the square of the group's length.
+            const OpenGroupState& group = groups_[--depth];
+            if (p_[j] == u'|') j = group.close;
             if (j >= p_.size()) return false;
-            if (IsLookAround(groups_[--depth].open)) return false;
+            if (IsLookAround(group.open)) return false;
             ++j;  // the group's )
             if (Quantifier(j).present) return false;
         }

@@ -302,11 +302,12 @@ struct RequiredTextAnalysis::State {
     ScratchVector<Frame> frames;  // after `area`, which it is made from
 };
 
-RequiredTextAnalysis::RequiredTextAnalysis() : state_(std::make_unique<State>()) {}
+RequiredTextAnalysis::RequiredTextAnalysis(bool wanted) : state_(wanted ? std::make_unique<State>() : nullptr) {}
 
 RequiredTextAnalysis::~RequiredTextAnalysis() = default;
 
 void RequiredTextAnalysis::Literal(char16_t c) {
+    if (!state_) return;
     // Consecutive literal characters are kept as one text, which spares the analysis a piece
     // per character.
     auto& cur = state_->frames.back().cur;
@@ -321,6 +322,7 @@ void RequiredTextAnalysis::Literal(char16_t c) {
 }
 
 void RequiredTextAnalysis::Class(std::u16string_view members) {
+    if (!state_) return;
     Texts keys;
     for (char16_t c : members) keys.push_back(std::u16string(1, CaseKey(c)));
     Dedupe(keys);
@@ -334,26 +336,31 @@ void RequiredTextAnalysis::Class(std::u16string_view members) {
 }
 
 void RequiredTextAnalysis::AnyText() {
+    if (!state_) return;
     state_->Atom(AnyInfo());
 }
 
 void RequiredTextAnalysis::Empty() {
+    if (!state_) return;
     state_->Atom(Info{});
 }
 
 void RequiredTextAnalysis::OpenGroup(bool zeroWidth) {
+    if (!state_) return;
     State::Frame f;
     f.zeroWidth = zeroWidth;
     state_->frames.push_back(std::move(f));
 }
 
 void RequiredTextAnalysis::Alternative() {
+    if (!state_) return;
     State::Frame& f = state_->frames.back();
     f.alts.push_back(std::move(f.cur));
     f.cur.clear();
 }
 
 void RequiredTextAnalysis::CloseGroup() {
+    if (!state_) return;
     auto& frames = state_->frames;
     if (frames.size() < 2) return;
     State::Frame f = std::move(frames.back());
@@ -367,6 +374,7 @@ void RequiredTextAnalysis::CloseGroup() {
 }
 
 void RequiredTextAnalysis::Repeat(size_t min, size_t max) {
+    if (!state_) return;
     auto& cur = state_->frames.back().cur;
     if (cur.empty()) return;
     if (cur.back().literal && cur.back().set.front().size() > 1) {
@@ -381,6 +389,7 @@ void RequiredTextAnalysis::Repeat(size_t min, size_t max) {
 }
 
 RequiredTexts RequiredTextAnalysis::Finish() {
+    if (!state_) return {};
     auto& frames = state_->frames;
     while (frames.size() > 1) CloseGroup();
     State::Frame& top = frames.back();

@@ -27,7 +27,9 @@ struct RequiredTexts {
 // one; Finish ranks the choices of the whole pattern.
 class RequiredTextAnalysis {
 public:
-    RequiredTextAnalysis();
+    // An analysis that is not `wanted` reads nothing and finds no text (for a second
+    // translation of a pattern whose first one was analysed).
+    explicit RequiredTextAnalysis(bool wanted = true);
     ~RequiredTextAnalysis();
     RequiredTextAnalysis(const RequiredTextAnalysis&) = delete;
     RequiredTextAnalysis& operator=(const RequiredTextAnalysis&) = delete;
@@ -54,7 +56,7 @@ public:
 
 private:
     struct State;
-    std::unique_ptr<State> state_;
+    std::unique_ptr<State> state_;  // null when the analysis is not wanted
 };
 
 }  // namespace Orvane::Kestrin::Patterns

@@ -6,6 +6,9 @@
 // refused where it is built.
 // CTest stops each test of this program after a minute, so a regression fails rather than
 // hangs.
+#include <pthread.h>
+
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -26,6 +29,8 @@ using Orvane::Kestrin::HostileTitles::Repeat;
 using Orvane::Kestrin::HostileTitles::ScriptTests;
 using Orvane::Kestrin::HostileTitles::Times;
 using Orvane::Kestrin::HostileTitles::WideNegatedClass;
+using Orvane::Kestrin::Patterns::kDeepestNesting;
+using Orvane::Kestrin::Patterns::kLongestPattern;
 using Orvane::Kestrin::Patterns::Regex;
 using Orvane::Kestrin::Patterns::Session;
 using Orvane::Kestrin::Patterns::Translate;
@@ -104,7 +109,7 @@ TEST(CustomPatternBound, BacktrackingWithoutEndStopsAtTheBudget) {
 
 TEST(CustomPatternBound, PatternsTooLargeToMeterAreRefusedWhereBuilt) {
     // Counted repetitions copy the callouts of their body into every copy, and a long run of
-    // look-arounds gets callouts among them; where that passes the engine's size limit, the
+    // look-arounds gets callouts among them and around the repetitions in them; where that passes the engine's size limit, the
     // pattern is refused when it is built, not on every long title. So is a pattern of more
     // capturing groups than a callout's copy of them and the interpreter's frames allow.
     const std::string tooLarge = "regular expression is too large in the form that bounds its work";
@@ -113,7 +118,7 @@ TEST(CustomPatternBound, PatternsTooLargeToMeterAreRefusedWhereBuilt) {
         {u"\\[(?<title>(?:\\w+\\s*){1,1000})\\]", tooLarge},
         {u"(?:\\[[^\\]]+\\]\\s*){1,1120}", tooLarge},
         {u"(?:\\d+x){1,3500}", tooLarge},
-        {Times(u"(?=a)", 10000) + u"b", tooLarge},
+        {Times(u"(?=a*)", 4000) + u"b", tooLarge},
         {u"(?<title>" + Times(u"(a)?+", 2000) + u")!", tooManyGroups},
         {Times(u"()", 1025) + u"b", tooManyGroups},
     };
@@ -129,6 +134,96 @@ TEST(CustomPatternBound, PatternsTooLargeToMeterAreRefusedWhereBuilt) {
     const std::u16string pattern = u"\\[(?<title>(?:\\w+\\s*){1,20})\\]";
     EXPECT_EQ(ParseWith(pattern, Join({u"[", Repeat(u"ab ", 20), u"]"})), "result");
     EXPECT_EQ(ParseWith(pattern, Join({Repeat(u"x", 1000), u"[", Repeat(u"ab ", 20), u"]"})), "result");
+}
+
+namespace {
+
+// Runs `work` on a thread of its own with a stack of `bytes`, as a host's worker thread may have.
+void OnSmallStack(size_t bytes, const std::function<void()>& work) {
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, bytes), 0);
+    pthread_t thread;
+    auto run = [](void* arg) -> void* {
+        (*static_cast<const std::function<void()>*>(arg))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+// A run of white space, then `depth` groups nested around "a": the proof that the run gives
+// nothing back enters every group.
+std::u16string DeepAfterARun(size_t depth) {
+    return u"\\s*" + Times(u"(", depth) + u"a" + Times(u")", depth);
+}
+
+// What building the pattern gives: "built" or the refusal's message.
+std::string Built(const std::u16string& text) {
+    try {
+        const Regex built(text);
+        return "built";
+    } catch (const KestrinError& e) {
+        return e.what();
+    }
+}
+
+}  // namespace
+
+TEST(CustomPatternBound, PatternsPastTheEnginesLimitsAreRefusedBeforeTheyAreRead) {
+    // Groups nested deeper than the engine takes, and texts longer than the translation reads,
+    // are refused before any pass that follows the nesting or rewrites the text: such a pass
+    // would exhaust the stack, or take seconds, before the engine could refuse them. Nesting is
+    // counted as the translation reads the text, so an escaped parenthesis or one in a class
+    // opens no group.
+    const std::string tooDeep = "': parentheses are too deeply nested";
+    const std::string tooLong = " characters long, at most " + std::to_string(kLongestPattern) + " are read";
+    // Empty groups, then a text that fills the pattern up to the longest read.
+    const std::u16string full = Times(u"(?:)", (kLongestPattern - 4) / 4) + u"bcde";
+    const std::u16string pad(kLongestPattern - full.size(), u'b');
+    ASSERT_LE(full.size() + pad.size(), kLongestPattern);
+    const std::pair<std::u16string, std::string> cases[] = {
+        {DeepAfterARun(kDeepestNesting), "built"},
+        {DeepAfterARun(kDeepestNesting + 1), tooDeep},
+        {DeepAfterARun(6000), tooDeep},
+        {DeepAfterARun(10000), tooDeep},
+        {DeepAfterARun(50000), tooLong},
+        {Times(u"(", 1000000), tooLong},
+        {Times(u"(?:a|", 100000) + u"^" + Times(u"){0}", 100000), tooLong},
+        {Times(u"(?:a|", 300) + u"^" + Times(u"){0}", 300), tooDeep},
+        {u"\\s*" + Times(u"\\(", 300) + u"a" + Times(u"\\)", 300), "built"},
+        {u"\\s*" + Times(u"[(]", 300) + u"a" + Times(u"[)]", 300), "built"},
+        {u"\\s*" + Times(u"[](]", 300) + u"a", "built"},  // a ] first in a class is a member
+        {Times(u"(?=a)", 10000) + u"b", tooLong},
+        {full + pad, "built"},
+        {full + pad + u"b", tooLong},
+    };
+    for (const auto& [text, expected] : cases) {
+        const std::string got = Built(text);
+        if (expected == "built") {
+            EXPECT_EQ(got, "built") << S(text).substr(0, 80);
+            continue;
+        }
+        EXPECT_EQ(got.rfind("Invalid pattern '" + S(text.substr(0, 40)), 0), 0u) << got.substr(0, 80);
+        EXPECT_NE(got.find(expected), std::string::npos) << S(text).substr(0, 80) << ": " << got.substr(0, 80);
+    }
+    // The pattern at the longest length serves its titles.
+    const Regex longest(full + pad);
+    EXPECT_EQ(S(longest.Find(u"x bcde" + pad + u" y").Value()), S(u"bcde" + pad));
+}
+
+TEST(CustomPatternBound, DeepPatternsAreBuiltOrRefusedOnASmallStack) {
+    // On a host's thread of 256 KiB of stack: the deepest nesting the engine takes is built,
+    // compiled to machine code on its first match and matches; deeper ones are refused.
+    OnSmallStack(256 * 1024, [] {
+        const Regex deepest(DeepAfterARun(kDeepestNesting));
+        const auto m = deepest.Find(u"x \t a");
+        EXPECT_EQ(S(m.Value()), " \t a");
+        EXPECT_EQ(S(m.GroupAt(static_cast<int>(kDeepestNesting)).Value), "a");
+        for (const size_t depth : {kDeepestNesting + 1, size_t{6000}, size_t{10000}})
+            EXPECT_THROW(Regex deeper(DeepAfterARun(depth)), KestrinError) << depth;
+    });
 }
 
 TEST(CustomPatternBound, TheChargeIsTheSameWithAndWithoutMachineCode) {

@@ -403,6 +403,10 @@ TEST(PatternDialect, RunsThatNothingAfterThemCanTakeGiveNothingBack) {
         {R"(x\s*[\t-z])", false},              // a range that holds white space
         {R"((?:x\s*)+y)", false},              // the group that holds the run repeats
         {R"((?:x\s*|z)y)", true},              // the match goes on after the group
+        {R"((?:x\s*|[)|]|(?:a|\)|b)|\|)y)", true},  // past the group's other alternatives
+        {R"((?:(?:x\s*|a)|b)\d)", true},       // out of two groups
+        {R"((?:(?:x\s*|a)|b)*\d)", false},     // the outer group repeats
+        {R"((?:x\s*|a)\s)", false},
         {R"((?=x\s*)y)", false},               // the run is inside a look-ahead
         // A LoliHouse episode number after a title field that may end in digits: the version,
         // white space and a bracketed note are optional, the [ is not.
