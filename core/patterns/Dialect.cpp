@@ -107,15 +107,16 @@ public:
     Translator(std::u16string_view text, TranslationForm form)
         : DialectReader(text), analysis_(form == TranslationForm::Plain) {
         CheckBounds();
+        // A translated text is about twice as long as its pattern (letters become classes of
+        // their case equivalents): room for that spares most of the growing.
+        out_.reserve(2 * p_.size());
         if (form == TranslationForm::Metered) meter_.emplace(out_, inserted_, p_);
     }
 
     Translation Run() {
         while (i_ < p_.size()) {
             char16_t c = p_[i_];
-            // A quantifier's lazy or possessive mark.
-            const bool mark = afterQuantifier_ && (c == u'?' || c == u'+');
-            if (meter_) meter_->BeforePiece(QuantifierAt(i_), mark);
+            if (meter_) meter_->BeforePiece(QuantifierAt(i_), afterQuantifier_ && (c == u'?' || c == u'+'));
             const size_t pieceStart = out_.size();
             bool quantifier = false;
             bool item = false;  // the piece is one item (a character, class or property)
@@ -169,7 +170,7 @@ public:
                     if (!afterQuantifier_) {
                         analysis_.Repeat(c == u'+' ? 1 : 0, c == u'?' ? 1 : SIZE_MAX);
                         if (meter_) meter_->AfterQuantifier();
-                        if (c != u'?' && GivesNothingBack(p_, i_ - 1, groups_)) out_.push_back(u'+');
+                        if (c != u'?' && GivesNothingBack(p_, i_ - 1, groups_, closes_)) out_.push_back(u'+');
                     }
                     quantifier = !afterQuantifier_;
                     break;
@@ -193,10 +194,11 @@ public:
                     break;
             }
             afterQuantifier_ = quantifier;
-            afterRepeat_ = quantifier || mark;
-            if (meter_ && !quantifier) meter_->Piece(item ? pieceStart : std::u16string::npos);
-            if (meter_ && expandedLookArounds_ != 0) meter_->Expanded(pieceStart, expandedLookArounds_);
-            expandedLookArounds_ = 0;
+            if (meter_ && !quantifier) {
+                meter_->Piece(item ? pieceStart : std::u16string::npos);
+                if (expandedLookArounds_ != 0) meter_->Expanded(pieceStart, expandedLookArounds_);
+                expandedLookArounds_ = 0;
+            }
             // Whether the piece that a quantifier after it would repeat is a group.
             if (c == u')' || c == u'|') {
                 pieceIsGroup_ = c == u')';
@@ -223,31 +225,22 @@ public:
     }
 
 private:
-    // Refuses what the engine refuses anyway, before any pass reads the text: a text longer
-    // than kLongestPattern, and groups nested deeper than kDeepestNesting. The proof of
-    // PossessiveRuns.h recurses once per group it enters, and the engine's own compilation once
-    // per group, so a deeper text would exhaust a thread's stack before the engine could refuse
-    // it; a longer one would take long to refuse. Also records where each group closes.
+    // Refuses a text longer than kLongestPattern before any pass reads it: the engine would
+    // refuse it too, after a long time.
     void CheckBounds() {
         if (p_.size() > kLongestPattern)
             throw KestrinError("Invalid pattern '" + Text::ToUtf8(p_) + "': it is " + std::to_string(p_.size()) +
                                " characters long, at most " + std::to_string(kLongestPattern) + " are read");
-        GroupReading reading = ReadGroups(kDeepestNesting);
-        if (reading.deepest > kDeepestNesting)
-            throw KestrinError("Invalid pattern '" + Text::ToUtf8(p_) + "': parentheses are too deeply nested");
-        spans_ = std::move(reading.groups);
-    }
-    // Where the group that opens at `open` closes (npos when it does not).
-    size_t CloseOf(size_t open) const {
-        const auto span = std::lower_bound(spans_.begin(), spans_.end(), open,
-                                           [](const GroupSpan& g, size_t at) { return g.open < at; });
-        return span != spans_.end() && span->open == open ? span->close : std::u16string_view::npos;
     }
 
     void OpenGroup(size_t open, bool zeroWidth, bool capture) {
+        // Refused as the engine refuses it, before the engine's own compilation recurses once per
+        // group and could exhaust a small thread's stack.
+        if (groups_.size() >= kDeepestNesting)
+            throw KestrinError("Invalid pattern '" + Text::ToUtf8(p_) + "': parentheses are too deeply nested");
         if (capture && openLookArounds_ > 0 && CapturesInLookAround())
             lookAroundCaptures_.push_back(static_cast<int>(enclosing_.size()));
-        groups_.push_back({open, groupStart_, capture, zeroWidth, CloseOf(open)});
+        groups_.push_back({open, groupStart_, capture, zeroWidth});
         openLookArounds_ += zeroWidth;
         if (meter_) meter_->GroupOpened(groupStart_, zeroWidth);
         if (capture) {
@@ -570,7 +563,7 @@ private:
             // A count right after a quantifier, or after its lazy or possessive mark, repeats the
             // repetition, which the engine refuses ((x)*{0}, (?:a|^)?{0}, (x){2}?{0}): such a
             // count gets no group, so that the engine sees the text as written and refuses it.
-            if (counted->max == 0 && pieceIsGroup_ && !afterRepeat_) {
+            if (counted->max == 0 && pieceIsGroup_ && i_ > 0 && p_[i_ - 1] == u')') {
                 inserted_.Insert({closedStart_}, u"(?:");
                 out_.push_back(u')');
             }
@@ -594,7 +587,6 @@ private:
     Insertions inserted_;
     RequiredTextAnalysis analysis_;
     bool afterQuantifier_ = false;
-    bool afterRepeat_ = false;  // the last piece is a quantifier, or its lazy or possessive mark
     std::optional<MeteredCallouts> meter_;  // for the metered form
     bool pieceIsGroup_ = false;     // the last piece is a group
     bool quantifiedGroup_ = false;  // the piece the last quantifier repeats is a group
@@ -630,7 +622,7 @@ private:
     size_t openLookArounds_ = 0;           // the look-arounds among groups_
     std::vector<int> openCaptures_;    // the capturing groups open, innermost last
     std::vector<OpenGroupState> groups_;  // innermost last
-    std::vector<GroupSpan> spans_;        // every group of the text, as ReadGroups reads them
+    GroupCloses closes_{p_};              // for the proof of PossessiveRuns.h
     size_t groupStart_ = 0;               // where the text of the group being opened starts
 };
 

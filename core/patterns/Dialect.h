@@ -56,8 +56,9 @@ enum class TranslationForm { Plain, Metered };
 // any of it is read.
 inline constexpr size_t kLongestPattern = 40'960;
 // The deepest nesting of groups translated: the engine's own limit (PCRE2's parens_nest_limit
-// as it is by default), checked before the passes that follow the nesting (the proof of
-// PossessiveRuns.h recurses once per group it enters) rather than after them.
+// as it is by default), checked as each group opens. The proof of PossessiveRuns.h, which reads
+// ahead of the translation, gives up on a run followed by deeper nesting than this rather than
+// follow it.
 inline constexpr size_t kDeepestNesting = 250;
 
 // Translates a pattern text of the library's dialect: every cased letter becomes the set of its
@@ -67,9 +68,9 @@ inline constexpr size_t kDeepestNesting = 250;
 // positions that failed), and a group repeated {0} is put inside a group of its own (the engine
 // passes over such a group by the length of its first alternative only, and takes a pattern that
 // starts with one whose second alternative starts with ^, \A or \G for anchored, whether that
-// alternative is the last or not). Throws KestrinError for constructs outside the dialect, and,
-// before reading anything else, for a text longer than kLongestPattern or nested deeper than
-// kDeepestNesting.
+// alternative is the last or not). Throws KestrinError for constructs outside the dialect, for
+// a text longer than kLongestPattern (before reading any of it) and for groups nested deeper
+// than kDeepestNesting.
 Translation Translate(std::u16string_view dialect, TranslationForm form = TranslationForm::Plain);
 
 }  // namespace Orvane::Kestrin::Patterns

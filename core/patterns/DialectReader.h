@@ -20,7 +20,6 @@ struct OpenGroupState {
     size_t start;             // where its text starts in the translated text
     bool captures;            // it is a capturing group
     bool lookAround = false;  // it is a look-ahead or look-behind
-    size_t close = std::u16string_view::npos;  // where its ) stands in the pattern; npos when none
 };
 
 class DialectReader {
@@ -111,20 +110,14 @@ public:
 
     // The groups of the text, by where their ( stands, as the other readers read it: an escape
     // is two units, a class ends where ClassEnd says, and a ) closes the innermost group open
-    // (one with none open is skipped).
+    // (one with none open is skipped). One pass, without recursion, however deep the nesting.
     struct GroupSpan {
         size_t open = 0;
         size_t close = std::u16string_view::npos;  // none: the group is left open
     };
-    struct GroupReading {
+    std::vector<GroupSpan> ReadGroups() const {
         std::vector<GroupSpan> groups;  // in the order of their (
-        size_t deepest = 0;             // the most groups open at once
-    };
-    // Reads the groups of the whole text in one pass, without recursion, and stops as soon as
-    // more than `deepestAllowed` are open at once (then `deepest` is one more than that).
-    GroupReading ReadGroups(size_t deepestAllowed) const {
-        GroupReading reading;
-        std::vector<size_t> open;  // indices into reading.groups, innermost last
+        std::vector<size_t> open;       // indices into groups, innermost last
         for (size_t j = 0; j < p_.size();) {
             const char16_t c = p_[j];
             if (c == u'\\') {
@@ -133,18 +126,16 @@ public:
                 j = ClassEnd(j);
             } else {
                 if (c == u'(') {
-                    open.push_back(reading.groups.size());
-                    reading.groups.push_back({j});
-                    reading.deepest = std::max(reading.deepest, open.size());
-                    if (open.size() > deepestAllowed) return reading;
+                    open.push_back(groups.size());
+                    groups.push_back({j});
                 } else if (c == u')' && !open.empty()) {
-                    reading.groups[open.back()].close = j;
+                    groups[open.back()].close = j;
                     open.pop_back();
                 }
                 ++j;
             }
         }
-        return reading;
+        return groups;
     }
 
     // Whether the group that opens at `at` is a look-around.

@@ -5,19 +5,22 @@
 #include <unicode/uchar.h>
 #include <unicode/uniset.h>
 
+#include <algorithm>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include "core/Text.h"
 #include "core/patterns/CaseFolding.h"
+#include "core/patterns/Dialect.h"
 
 namespace Orvane::Kestrin::Patterns {
 namespace {
 
 class RunProof : public DialectReader {
 public:
-    RunProof(std::u16string_view text, std::span<const OpenGroupState> groups) : DialectReader(text), groups_(groups) {}
+    RunProof(std::u16string_view text, std::span<const OpenGroupState> groups, GroupCloses& closes)
+        : DialectReader(text), groups_(groups), closes_(closes) {}
 
     // See PossessiveRuns.h.
     bool GivesNothingBack(size_t at) const {
@@ -83,7 +86,7 @@ public:
             // group's other alternatives are passed over at once: reading them for every run in
             // the group would take the square of the group's length.
             const OpenGroupState& group = groups_[--depth];
-            if (p_[j] == u'|') j = group.close;
+            if (p_[j] == u'|') j = closes_.CloseOf(group.open);
             if (j >= p_.size()) return false;
             if (IsLookAround(group.open)) return false;
             ++j;  // the group's )
@@ -114,7 +117,10 @@ public:
 
     // Walks the pieces of one alternative from `j` until it ends (| or ) or the end of the
     // text, where `j` is left) or a required piece excludes the item.
-    Walk Sequence(size_t& j, Repeated item) const {
+    // `nesting` counts the groups the walk has entered: the walk gives up past the nesting the
+    // translation takes, which also bounds its recursion on a text that nests deeper.
+    Walk Sequence(size_t& j, Repeated item, size_t nesting = 0) const {
+        if (nesting > kDeepestNesting) return Walk::Unknown;
         while (j < p_.size() && p_[j] != u'|' && p_[j] != u')') {
             bool nullable = false;
             const char16_t c = p_[j];
@@ -134,7 +140,7 @@ public:
                 }
                 // Every alternative must exclude the item up to its first required piece.
                 for (;;) {
-                    const Walk inner = Sequence(j, item);
+                    const Walk inner = Sequence(j, item, nesting + 1);
                     if (inner == Walk::Unknown) return Walk::Unknown;
                     if (inner == Walk::Required) {
                         j = AlternativeEnd(j);
@@ -243,12 +249,24 @@ public:
 
 private:
     std::span<const OpenGroupState> groups_;  // the groups open at the run, innermost last
+    GroupCloses& closes_;
 };
 
 }  // namespace
 
-bool GivesNothingBack(std::u16string_view pattern, size_t at, std::span<const OpenGroupState> openGroups) {
-    return RunProof(pattern, openGroups).GivesNothingBack(at);
+size_t GroupCloses::CloseOf(size_t open) {
+    if (!read_) {
+        spans_ = ReadGroups();
+        read_ = true;
+    }
+    const auto span = std::lower_bound(spans_.begin(), spans_.end(), open,
+                                       [](const GroupSpan& g, size_t at) { return g.open < at; });
+    return span != spans_.end() && span->open == open ? span->close : std::u16string_view::npos;
+}
+
+bool GivesNothingBack(std::u16string_view pattern, size_t at, std::span<const OpenGroupState> openGroups,
+                      GroupCloses& closes) {
+    return RunProof(pattern, openGroups, closes).GivesNothingBack(at);
 }
 
 }  // namespace Orvane::Kestrin::Patterns

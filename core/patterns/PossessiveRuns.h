@@ -4,10 +4,25 @@
 #include <cstddef>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "core/patterns/DialectReader.h"
 
 namespace Orvane::Kestrin::Patterns {
+
+// Where the groups of a pattern text close, read once, on the first run whose proof passes over
+// a group's other alternatives (few patterns have one), so that a group of many runs is not
+// read again for each.
+class GroupCloses : DialectReader {
+public:
+    explicit GroupCloses(std::u16string_view text) : DialectReader(text) {}
+    // Where the group whose ( stands at `open` closes; npos when it does not.
+    size_t CloseOf(size_t open);
+
+private:
+    std::vector<GroupSpan> spans_;
+    bool read_ = false;
+};
 
 // Whether the greedy repetition (* or +) whose quantifier stands at `at` in the dialect text
 // `pattern` can be written possessive: it repeats \s or \d, and every match goes on after it
@@ -21,6 +36,7 @@ namespace Orvane::Kestrin::Patterns {
 // \s*\d (a title before its episode number) backtracks through a whole run of white space, and
 // a title field that ends in digits before its episode number backtracks through the digits,
 // for every length of the field: matching grows with the square of the run.
-bool GivesNothingBack(std::u16string_view pattern, size_t at, std::span<const OpenGroupState> openGroups);
+bool GivesNothingBack(std::u16string_view pattern, size_t at, std::span<const OpenGroupState> openGroups,
+                      GroupCloses& closes);
 
 }  // namespace Orvane::Kestrin::Patterns
