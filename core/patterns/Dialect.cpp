@@ -170,7 +170,7 @@ public:
                     if (!afterQuantifier_) {
                         analysis_.Repeat(c == u'+' ? 1 : 0, c == u'?' ? 1 : SIZE_MAX);
                         if (meter_) meter_->AfterQuantifier();
-                        if (c != u'?' && GivesNothingBack(p_, i_ - 1, groups_, closes_)) out_.push_back(u'+');
+                        if (c != u'?' && GivesNothingBack(p_, i_ - 1, groups_, notes_)) out_.push_back(u'+');
                     }
                     quantifier = !afterQuantifier_;
                     break;
@@ -622,7 +622,7 @@ private:
     size_t openLookArounds_ = 0;           // the look-arounds among groups_
     std::vector<int> openCaptures_;    // the capturing groups open, innermost last
     std::vector<OpenGroupState> groups_;  // innermost last
-    GroupCloses closes_{p_};              // for the proof of PossessiveRuns.h
+    RunProofNotes notes_{p_};             // for the proofs of PossessiveRuns.h
     size_t groupStart_ = 0;               // where the text of the group being opened starts
 };
 

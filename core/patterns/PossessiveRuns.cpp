@@ -19,8 +19,8 @@ namespace {
 
 class RunProof : public DialectReader {
 public:
-    RunProof(std::u16string_view text, std::span<const OpenGroupState> groups, GroupCloses& closes)
-        : DialectReader(text), groups_(groups), closes_(closes) {}
+    RunProof(std::u16string_view text, std::span<const OpenGroupState> groups, RunProofNotes& notes)
+        : DialectReader(text), groups_(groups), notes_(notes) {}
 
     // See PossessiveRuns.h.
     bool GivesNothingBack(size_t at) const {
@@ -76,21 +76,37 @@ public:
 
     // Whether every match goes on at `at` as GivesNothingBack requires.
     bool FollowersExclude(size_t at, Repeated item) const {
+        const bool space = item == Repeated::Space;
+        // The places right after a group's ) that the walk went on from, once it has passed over
+        // other alternatives of a group: what it finds holds for every run that goes on from
+        // there, such as the runs that end the group's other alternatives.
+        std::vector<size_t> passed;
+        bool overAlternatives = false;
+        const auto ended = [&](bool excludes) {
+            for (const size_t k : passed) notes_.Learn(k, space, excludes);
+            return excludes;
+        };
         size_t j = at;
         for (size_t depth = groups_.size();;) {
             const Walk walk = Sequence(j, item);
-            if (walk == Walk::Required) return true;
-            if (walk == Walk::Unknown || j >= p_.size() || depth == 0) return false;
+            if (walk == Walk::Required) return ended(true);
+            if (walk == Walk::Unknown || j >= p_.size() || depth == 0) return ended(false);
             // The alternative ends: the match goes on after the group that holds it, unless
             // that group is a look-around or repeated (a repetition could start it again). The
             // group's other alternatives are passed over at once: reading them for every run in
             // the group would take the square of the group's length.
             const OpenGroupState& group = groups_[--depth];
-            if (p_[j] == u'|') j = closes_.CloseOf(group.open);
-            if (j >= p_.size()) return false;
-            if (IsLookAround(group.open)) return false;
+            if (p_[j] == u'|') {
+                j = notes_.CloseOf(group.open);
+                overAlternatives = true;
+            }
+            if (j >= p_.size()) return ended(false);
+            if (IsLookAround(group.open)) return ended(false);
             ++j;  // the group's )
-            if (Quantifier(j).present) return false;
+            if (Quantifier(j).present) return ended(false);
+            if (!overAlternatives) continue;
+            if (const std::optional<bool> known = notes_.After(j, space)) return ended(*known);
+            passed.push_back(j);
         }
     }
 
@@ -249,12 +265,12 @@ public:
 
 private:
     std::span<const OpenGroupState> groups_;  // the groups open at the run, innermost last
-    GroupCloses& closes_;
+    RunProofNotes& notes_;
 };
 
 }  // namespace
 
-size_t GroupCloses::CloseOf(size_t open) {
+size_t RunProofNotes::CloseOf(size_t open) {
     if (!read_) {
         spans_ = ReadGroups();
         read_ = true;
@@ -264,9 +280,20 @@ size_t GroupCloses::CloseOf(size_t open) {
     return span != spans_.end() && span->open == open ? span->close : std::u16string_view::npos;
 }
 
+std::optional<bool> RunProofNotes::After(size_t at, bool space) const {
+    const size_t k = 2 * at + space;
+    if (k >= after_.size() || after_[k] == 0) return std::nullopt;
+    return after_[k] == 1;
+}
+
+void RunProofNotes::Learn(size_t at, bool space, bool excludes) {
+    if (after_.empty()) after_.resize(2 * (p_.size() + 1));
+    after_[2 * at + space] = excludes ? 1 : 2;
+}
+
 bool GivesNothingBack(std::u16string_view pattern, size_t at, std::span<const OpenGroupState> openGroups,
-                      GroupCloses& closes) {
-    return RunProof(pattern, openGroups, closes).GivesNothingBack(at);
+                      RunProofNotes& notes) {
+    return RunProof(pattern, openGroups, notes).GivesNothingBack(at);
 }
 
 }  // namespace Orvane::Kestrin::Patterns

@@ -407,6 +407,8 @@ TEST(PatternDialect, RunsThatNothingAfterThemCanTakeGiveNothingBack) {
         {R"((?:(?:x\s*|a)|b)\d)", true},       // out of two groups
         {R"((?:(?:x\s*|a)|b)*\d)", false},     // the outer group repeats
         {R"((?:x\s*|a)\s)", false},
+        {R"((?:x\d*|y\s*)\d)", true},         // runs of each kind share what follows the group
+        {R"((?:x\s*|y\s*|z\s*)\s)", false},
         {R"((?=x\s*)y)", false},               // the run is inside a look-ahead
         // A LoliHouse episode number after a title field that may end in digits: the version,
         // white space and a bracketed note are optional, the [ is not.
