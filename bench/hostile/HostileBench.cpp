@@ -40,8 +40,9 @@
 // Regex::Find in a metered session of the usual budget, whose charge (Session::Spent) and CPU
 // time give the time per unit of charge, also as a ratio to that of the shape "reference" (`\w+!`
 // on 4,096 `a`, an ordinary pattern): a high ratio is work the charge undercounts. A pattern
-// refused where it is built is reported as refused. --shapes selects among these shapes too
-// (the reference always runs); --list prints them.
+// refused where it is built is reported as refused. Then the time to build custom patterns from
+// texts made to make building long (BuildShapes), built or refused. --shapes selects among these
+// shapes too (the reference always runs); --list prints them.
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -63,6 +64,7 @@
 #include "core/Errors.h"
 #include "core/Kestrin.h"
 #include "core/Text.h"
+#include "core/patterns/Dialect.h"
 #include "core/patterns/Regex.h"
 #include "core/patterns/Utilities.h"
 #include "support/HostileTitles.h"
@@ -581,6 +583,32 @@ void WarmMetered(const Regex& pattern) {
     }
 }
 
+// Texts that make building a custom pattern long, at the longest text read: nesting after a
+// run (whose proof reads ahead), wrappers around a long body at every level, pieces the
+// translation expands, runs in many alternatives before a long tail. Each is built, or refused,
+// with its first metered match (which makes the machine code).
+struct BuildShape {
+    const char* name;
+    std::u16string text;
+};
+
+std::vector<BuildShape> BuildShapes() {
+    const size_t longest = Orvane::Kestrin::Patterns::kLongestPattern;
+    return {
+        {"deep-after-run", u"\\s*" + Times(u"(", 250) + u"a" + Times(u")", 250)},
+        {"deeper-after-run", u"\\s*" + Times(u"(", 10000) + u"a" + Times(u")", 10000)},
+        {"open-parens", Times(u"(", longest)},
+        {"nested-zero-counts", Times(u"(?:", 250) + Times(u"\\b", 19000) + Times(u"){0}", 250)},
+        {"nested-possessive", Times(u"(?:", 250) + Times(u"\\b", 19000) + Times(u")*+", 250)},
+        {"boundaries", Times(u"\\b", longest / 2)},
+        {"optional-after-run", u"\\s*" + Times(u"a?", (longest - 3) / 2)},
+        {"optional-analysed", Times(u"a?", 4096)},
+        {"runs-in-alternatives", u"(?:" + Times(u"\\s*|", 3000) + u"\\s*)" + Times(u"a?", 14000)},
+        {"empty-groups", Times(u"(?:)", 10000) + u"b"},
+        {"too-long", Times(u"a", longest + 1)},
+    };
+}
+
 struct CustomRow {
     const CustomShape* shape;
     size_t units;
@@ -695,6 +723,24 @@ void RunCustom(const std::vector<std::string>& filter, bool isolate, double time
     }
     std::printf("(budget %llu; a timeout counts its elapsed time)\n",
                 static_cast<unsigned long long>(Orvane::Kestrin::Patterns::Utilities::WorkBudget));
+
+    std::printf("\n==== Building custom patterns: Regex and its first metered match (CPU times) ====\n");
+    std::printf("%-24s %6s  %-14s %12s\n", "text", "units", "built", "ms");
+    for (const BuildShape& shape : BuildShapes()) {
+        if (!Selected(filter, shape.name)) continue;
+        const Measurement m = measure([&] {
+            return Fastest([&](Measurement& one) {
+                Reply(one, [&] {
+                    const Regex pattern(shape.text);
+                    WarmMetered(pattern);
+                    return Outcome::Result;
+                });
+            });
+        });
+        const std::string cell = ReplyCell(m, notes, "built", "-");
+        std::printf("%-24s %6zu  %-14s %12.3f\n", shape.name, shape.text.size(), cell.c_str(), m.ms);
+        std::fflush(stdout);
+    }
     notes.Print();
 }
 
@@ -767,11 +813,16 @@ int main(int argc, char** argv) {
         for (const CustomShape& shape : CustomShapes())
             std::printf("  %-24s %s | %s\n", shape.name, Shortened(shape.pattern, 60).c_str(),
                         Shortened(shape.title(), 24).c_str());
+        for (const BuildShape& shape : BuildShapes())
+            std::printf("  %-24s %s (built)\n", shape.name, Shortened(shape.text, 60).c_str());
         return 0;
     }
     // The custom section runs unless left out, or unless --shapes names none of its shapes.
-    const bool anyCustom = std::any_of(CustomShapes().begin(), CustomShapes().end(),
-                                       [&](const CustomShape& shape) { return Selected(shapeFilter, shape.name); });
+    const auto builds = BuildShapes();
+    const bool anyCustom =
+        std::any_of(CustomShapes().begin(), CustomShapes().end(),
+                    [&](const CustomShape& shape) { return Selected(shapeFilter, shape.name); }) ||
+        std::any_of(builds.begin(), builds.end(), [&](const BuildShape& shape) { return Selected(shapeFilter, shape.name); });
     const bool runCustom = custom == CustomSection::Only || (custom == CustomSection::Also && anyCustom);
     if (custom == CustomSection::Only) {
         RunCustom(shapeFilter, isolate, timeout);

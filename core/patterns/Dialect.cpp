@@ -100,12 +100,20 @@ void AppendRangeMembers(std::u16string& out, char32_t lo, char32_t hi) {
         AppendCodePoint(out, m);
 }
 
+// The longest pattern text whose required texts are worked out. On a long run of optional
+// letters (a?a?a?...) the texts the analysis keeps grow with every piece, and each piece costs it
+// tens of thousands of steps, most of the time of building a long pattern; a longer text finds
+// no required text, and is searched without the prefilter's help. The library's own patterns
+// have at most a few hundred units.
+constexpr size_t kLongestAnalysed = 8192;
+
 class Translator : DialectReader {
 public:
     // The metered form is a second translation of a pattern whose plain form was analysed, so
-    // it leaves out the required-text analysis, a good part of the cost of translating.
+    // it leaves out the required-text analysis, a good part of the cost of translating; so does
+    // a text longer than kLongestAnalysed.
     Translator(std::u16string_view text, TranslationForm form)
-        : DialectReader(text), analysis_(form == TranslationForm::Plain) {
+        : DialectReader(text), analysis_(form == TranslationForm::Plain && text.size() <= kLongestAnalysed) {
         CheckBounds();
         // A translated text is about twice as long as its pattern (letters become classes of
         // their case equivalents): room for that spares most of the growing.
