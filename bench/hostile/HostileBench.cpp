@@ -558,6 +558,10 @@ const std::vector<CustomShape>& CustomShapes() {
         {"boundaries-40",           u"(?:" + Times(u"\\b", 40) + u".)+!", [] { return Repeat(u"a ", 2048); }},
         {"non-boundary-count",      u"(?<title>(?:\\B{100}\\w)+)!",    [] { return Repeat(u"a", 1000); }},
         {"first-alternatives",      Times(u"(?:(?=a)|b)", 3000) + u"!", [] { return Repeat(u"a", 4096); }},
+        // The pieces a scan gives back to from every position pass before failing: as many as
+        // one callout leaves unpaid.
+        {"given-back-groups",       u"a*" + Times(u"(?:)", 21) + u"(?=b)!", [] { return Repeat(u"a", 4096) + u" "; }},
+        {"given-back-boundary",     u"a*" + Times(u"(?:)", 31) + u"\\b!", [] { return Repeat(u"a", 4096) + u" "; }},
     };
     // clang-format on
     return shapes;

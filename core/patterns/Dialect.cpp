@@ -124,7 +124,7 @@ public:
     Translation Run() {
         while (i_ < p_.size()) {
             char16_t c = p_[i_];
-            if (meter_) meter_->BeforePiece(QuantifierAt(i_), afterQuantifier_ && (c == u'?' || c == u'+'));
+            if (meter_) meter_->BeforePiece(QuantifierAt(i_), afterQuantifier_ && (c == u'?' || c == u'+'), KindAt(i_));
             const size_t pieceStart = out_.size();
             bool quantifier = false;
             bool item = false;  // the piece is one item (a character, class or property)
@@ -204,8 +204,8 @@ public:
             afterQuantifier_ = quantifier;
             if (meter_ && !quantifier) {
                 meter_->Piece(item ? pieceStart : std::u16string::npos);
-                if (expandedLookArounds_ != 0) meter_->Expanded(pieceStart, expandedLookArounds_);
-                expandedLookArounds_ = 0;
+                if (expanded_) meter_->Expanded(pieceStart, p_[i_ - 1] == u'Z');
+                expanded_ = false;
             }
             // Whether the piece that a quantifier after it would repeat is a group.
             if (c == u')' || c == u'|') {
@@ -250,7 +250,7 @@ private:
             lookAroundCaptures_.push_back(static_cast<int>(enclosing_.size()));
         groups_.push_back({open, groupStart_, capture, zeroWidth});
         openLookArounds_ += zeroWidth;
-        if (meter_) meter_->GroupOpened(groupStart_, zeroWidth);
+        if (meter_) meter_->GroupOpened(groupStart_);
         if (capture) {
             enclosing_.push_back(openCaptures_.empty() ? 0 : openCaptures_.back());
             openCaptures_.push_back(static_cast<int>(enclosing_.size()) - 1);
@@ -357,7 +357,7 @@ private:
                 out_ += kBoundaryWordClass;
                 out_ += u"))";
                 piece = Piece::Empty;
-                expandedLookArounds_ = 4;
+                expanded_ = true;
                 break;
             case u'B':
                 out_ += u"(?:(?<=";
@@ -370,7 +370,7 @@ private:
                 out_ += kBoundaryWordClass;
                 out_ += u"))";
                 piece = Piece::Empty;
-                expandedLookArounds_ = 4;
+                expanded_ = true;
                 break;
             case u'p':
             case u'P':
@@ -386,7 +386,7 @@ private:
             case u'Z':
                 out_ += u"(?=\\n?\\z)";
                 piece = Piece::Empty;
-                expandedLookArounds_ = 1;
+                expanded_ = true;
                 break;
             default: {
                 // Back-references are outside the dialect: the two engines number groups
@@ -600,8 +600,16 @@ private:
     bool quantifiedGroup_ = false;  // the piece the last quantifier repeats is a group
     bool atomicGroup_ = false;      // Translation::AtomicGroup
     size_t closedStart_ = 0;        // where the text of the group closed last starts in out_
-    // The look-arounds of the assertion just written as a group of them (\b, \B, \Z), or 0.
-    uint32_t expandedLookArounds_ = 0;
+    bool expanded_ = false;  // the piece just written is an assertion written as a group (\b, \B, \Z)
+
+    // What the piece at `at` makes the engine do, for the metered form's weight of it.
+    MeteredCallouts::PieceKind KindAt(size_t at) const {
+        using Kind = MeteredCallouts::PieceKind;
+        if (p_[at] == u'(') return IsLookAround(at) ? Kind::LookAround : Kind::Plain;
+        if (p_[at] != u'\\' || at + 1 >= p_.size()) return Kind::Plain;
+        if (p_[at + 1] == u'b' || p_[at + 1] == u'B') return Kind::WordBoundary;
+        return p_[at + 1] == u'Z' ? Kind::EndAssertion : Kind::Plain;
+    }
 
     // Whether a quantifier starts at `at`.
     bool QuantifierAt(size_t at) const {

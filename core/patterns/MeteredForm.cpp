@@ -14,16 +14,33 @@ constexpr std::u16string_view kCallout = u"(?C)";
 // What a pass through the pieces written since the last callout may cost the engine, in units
 // of charge: each piece 1, a look-around 8, as it saves and restores the state of the match (up
 // to about 18 ns with machine code, in a pattern of thousands of them), and an assertion that
-// the translation writes as a group of look-arounds as those look-arounds. A pass can go through
-// a group by any of its alternatives, each but the first starting at a callout of its own, so
-// the run after a group costs the most that one of its alternatives left. A run that costs
-// kUnpaidPiecesAllowed or more (the library's own patterns have runs of at most 58, the
-// VCB-Studio pattern's \b after "movie"; the others at most 36) is split by a callout that pays
-// ahead for the next part, so that the engine's work per callout does not grow with the length
-// of the pattern (kItemsPerCharge).
+// the translation writes as look-arounds as the look-arounds a pass tests (PieceWeight). A pass
+// can go through a group by any of its alternatives, each but the first starting at a callout
+// of its own, so the run after a group costs the most that one of its alternatives left. A piece
+// that would bring a run to kUnpaidPiecesAllowed or more (the library's own patterns have runs
+// of at most 51, the VCB-Studio pattern's after "movie", its \b included; the others at most
+// 37) starts a new part of it after a callout that pays ahead for that part, so that the
+// engine's work per callout does not grow with the length of the pattern (kItemsPerCharge), and
+// a run after any other callout, which charges only for passing it, stays short.
 constexpr uint32_t kPieceCost = 1;
 constexpr uint32_t kLookAroundCost = 8;
-constexpr uint32_t kUnpaidPiecesAllowed = 64;
+constexpr uint32_t kUnpaidPiecesAllowed = 52;
+
+uint32_t PieceWeight(MeteredCallouts::PieceKind kind) {
+    switch (kind) {
+        case MeteredCallouts::PieceKind::LookAround:
+            return kLookAroundCost;
+        case MeteredCallouts::PieceKind::EndAssertion:
+            return kPieceCost + kLookAroundCost;
+        case MeteredCallouts::PieceKind::WordBoundary:
+            // Of its four look-arounds a pass tests at most three: the first alternative's two,
+            // or the first that fails and the second alternative's two.
+            return kPieceCost + 3 * kLookAroundCost;
+        case MeteredCallouts::PieceKind::Plain:
+            break;
+    }
+    return kPieceCost;
+}
 
 }  // namespace
 
@@ -34,7 +51,7 @@ MeteredCallouts::MeteredCallouts(std::u16string& text, Insertions& inserted, std
     text_ += kCallout;
 }
 
-void MeteredCallouts::BeforePiece(bool quantifier, bool mark) {
+void MeteredCallouts::BeforePiece(bool quantifier, bool mark, PieceKind kind) {
     // The callout after a repetition of variable length follows its lazy or possessive mark.
     if (dueRule_ && !mark) FlushDue();
     if (quantifier) return;
@@ -48,13 +65,14 @@ void MeteredCallouts::BeforePiece(bool quantifier, bool mark) {
     lookAroundDue_ = false;
     // A long run of pieces that no callout splits (look-arounds, empty groups, anchors, single
     // items) is split: a callout pays ahead for the next part of it, which costs less than
-    // kUnpaidPiecesAllowed before its last piece.
-    if (unpaid_ >= kUnpaidPiecesAllowed) {
+    // kUnpaidPiecesAllowed.
+    const uint32_t weight = PieceWeight(kind);
+    if (unpaid_ + weight >= kUnpaidPiecesAllowed) {
         ChargeRule rule;
-        rule.fixed = kUnpaidPiecesAllowed + kLookAroundCost;
+        rule.fixed = kUnpaidPiecesAllowed;
         EmitCallout(rule);
     }
-    unpaid_ += kPieceCost;
+    unpaid_ += weight;
 }
 
 void MeteredCallouts::Piece(size_t item) {
@@ -62,17 +80,11 @@ void MeteredCallouts::Piece(size_t item) {
     expanded_ = false;
 }
 
-void MeteredCallouts::Expanded(size_t start, uint32_t lookArounds) {
-    // A pass through the group tests its look-arounds, one alternative after the other.
-    unpaid_ += lookArounds * kLookAroundCost;
+void MeteredCallouts::Expanded(size_t start, bool lookAround) {
     item_ = std::u16string::npos;
     expanded_ = true;
-    closed_ = Group{start, {start}, scans_, false, 0};
-    if (lookArounds == 1) {
-        closed_.lookAround = true;  // the look-ahead stands on its own
-    } else {
-        closed_.body = {start + 3};  // after "(?:"
-    }
+    closed_ = Group{start, {start}, scans_, lookAround, 0};
+    if (!lookAround) closed_.body = {start + 3};  // after "(?:"
 }
 
 void MeteredCallouts::Alternative() {
@@ -88,8 +100,7 @@ void MeteredCallouts::AtomicGroupOpening() {
     text_ += u"?:(";
 }
 
-void MeteredCallouts::GroupOpened(size_t start, bool lookAround) {
-    if (lookAround) unpaid_ += kLookAroundCost - kPieceCost;
+void MeteredCallouts::GroupOpened(size_t start) {
     open_.push_back({start, {text_.size()}, scans_, false, 0});
 }
 
@@ -149,7 +160,7 @@ void MeteredCallouts::FlushDue() {
 
 std::vector<ChargeRule> MeteredCallouts::Finish(uint64_t calloutCost) {
     FlushDue();
-    BeforePiece(false, false);
+    BeforePiece(false, false, PieceKind::Plain);
     for (ChargeRule& rule : charges_) rule.fixed += calloutCost;
     return std::move(charges_);
 }

@@ -34,22 +34,28 @@ public:
     // the pattern in errors.
     MeteredCallouts(std::u16string& text, Insertions& inserted, std::u16string_view pattern);
 
-    // Before the translator writes the next piece: `quantifier` when it is a quantifier, or the
-    // lazy or possessive mark of the one before (`mark`).
-    void BeforePiece(bool quantifier, bool mark);
+    // What a piece makes the engine do, which its weight in a run of pieces follows.
+    enum class PieceKind {
+        Plain,         // an item, an anchor, a group's bracket, a |
+        LookAround,    // the opening of a look-ahead or look-behind (its body's pieces follow)
+        EndAssertion,  // \Z, which the translation writes as a look-ahead
+        WordBoundary,  // \b or \B, which the translation writes as a group of four look-arounds
+    };
+    // Before the translator writes the next piece, of `kind`: `quantifier` when it is a
+    // quantifier, or the lazy or possessive mark of the one before (`mark`).
+    void BeforePiece(bool quantifier, bool mark, PieceKind kind);
     // The piece just written: one item (a character, class or property) that starts at `item`,
     // or npos for anything else.
     void Piece(size_t item);
-    // The piece just written is an assertion that the translation writes as a group of
-    // `lookArounds` look-arounds, starting at `start` (\b and \B as a group of two alternatives
-    // of two look-arounds each, \Z as one look-ahead): it weighs what the engine does there, and
-    // a quantifier after it repeats a group.
-    void Expanded(size_t start, uint32_t lookArounds);
+    // The piece just written is an assertion that the translation writes as a group, starting
+    // at `start`: \b and \B as a group of two alternatives of two look-arounds each, \Z as a
+    // look-ahead (`lookAround`). A quantifier after it repeats that group.
+    void Expanded(size_t start, bool lookAround);
     void Alternative();
     // An atomic group is being opened: the text so far ends with its "(".
     void AtomicGroupOpening();
     // A group's header was written: its text starts at `start`, its body at the end of the text.
-    void GroupOpened(size_t start, bool lookAround);
+    void GroupOpened(size_t start);
     // A group's ")" was written.
     void GroupClosed(bool atomic, bool lookAround);
     // A quantifier with minimum `min`, which may repeat its piece more than once when `repeats`,

@@ -60,8 +60,9 @@ struct Utilities {
     //   members or properties), those tests ahead: the piece's minimum count (1 for an item on
     //   its own) at most the units left, at the item's cost outside ASCII;
     // - for a callout that splits a long run of pieces with no other callout among them on some
-    //   way through them (each piece weighing 1, a look-around 8 and a word boundary, four
-    //   look-arounds, 33; a run of 64 or more), 72 ahead for the next part of the run.
+    //   way through them (each piece weighing 1, a look-around 8 and a word boundary, of whose
+    //   four look-arounds a pass tests three at most, 25), before a piece that would bring it to
+    //   52 or more, 52 ahead for the next part of the run.
     // So the engine visits at most kItemsPerCharge items of the pattern per unit charged, however
     // long the pattern.
     // Every pattern a parse runs (exclusions, alias rules, the reading of a resolution and a
@@ -77,7 +78,11 @@ struct Utilities {
     // holds every capture, so the more capturing groups, the sooner. Measured with machine code, a
     // callout of a pattern with few capturing groups costs 10 to 20 ns, and about 0.7 ns more for each
     // group; the costly shapes of custom patterns that the hostile benchmark times spend 0.15 to 1.4
-    // ns per unit of charge, against about 1 ns for an ordinary scan (\w+! on 4,096 units). Where the
+    // ns per unit of charge, against about 1 ns for an ordinary scan (\w+! on 4,096 units), save
+    // one: pieces that a callout charging only for being passed leaves unpaid (a run weighing up to
+    // 51) and that a scan which gives back from every position passes again each time, about 3.3
+    // ns (a*, 21 empty groups and a failing look-ahead on 4,096 units: the limit error after about
+    // 55 ms; such runs cost as much in the library's earlier forms, which left up to 55 unpaid). Where the
     // engine makes no machine code, its interpreter spends longer per unit of charge: about 4 times
     // for that scan, and up to about 9 times on the searches measured that spend the whole budget,
     // whose captures it copies at every step it may come back to (() 1,024 times, then b: the limit
