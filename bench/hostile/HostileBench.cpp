@@ -596,6 +596,18 @@ struct BuildShape {
     std::u16string text;
 };
 
+// `count` different Han characters in a row, each between `before` and `after` (a repetition):
+// the engine's check of what may follow each repetition reads on through the optional ones.
+std::u16string DistinctRepeats(std::u16string_view before, std::u16string_view after, size_t count) {
+    std::u16string text;
+    for (size_t k = 0; k < count; ++k) {
+        text += before;
+        text.push_back(static_cast<char16_t>(0x4E00 + k));
+        text += after;
+    }
+    return text;
+}
+
 std::vector<BuildShape> BuildShapes() {
     const size_t longest = Orvane::Kestrin::Patterns::kLongestPattern;
     return {
@@ -609,6 +621,9 @@ std::vector<BuildShape> BuildShapes() {
         {"optional-analysed", Times(u"a?", 4096)},
         {"runs-in-alternatives", u"(?:" + Times(u"\\s*|", 3000) + u"\\s*)" + Times(u"a?", 14000)},
         {"empty-groups", Times(u"(?:)", 10000) + u"b"},
+        {"distinct-stars", DistinctRepeats(u"", u"*", 10000)},
+        {"distinct-class-stars", DistinctRepeats(u"[", u"]*", longest / 4)},
+        {"distinct-optional", DistinctRepeats(u"", u"?", longest / 2)},
         {"too-long", Times(u"a", longest + 1)},
     };
 }

@@ -177,6 +177,7 @@ public:
                     // what the repeated piece must contain.
                     if (!afterQuantifier_) {
                         analysis_.Repeat(c == u'+' ? 1 : 0, c == u'?' ? 1 : SIZE_MAX);
+                        ++repetitions_;
                         if (meter_) meter_->AfterQuantifier();
                         if (c != u'?' && GivesNothingBack(p_, i_ - 1, groups_, notes_)) out_.push_back(u'+');
                     }
@@ -227,6 +228,7 @@ public:
         t.Hint = std::move(texts.Hint);
         t.EnclosingGroup = std::move(enclosing_);
         t.AtomicGroup = atomicGroup_;
+        t.Repetitions = repetitions_;
         t.Charges = std::move(charges);
         t.LookAroundCaptures = std::move(lookAroundCaptures_);
         return t;
@@ -578,6 +580,7 @@ private:
             out_.append(p_.substr(i_, counted->end - i_));
             i_ = counted->end;
             analysis_.Repeat(counted->min, counted->max);
+            ++repetitions_;
             if (meter_) meter_->AfterQuantifier();
             return true;
         }
@@ -599,6 +602,7 @@ private:
     bool pieceIsGroup_ = false;     // the last piece is a group
     bool quantifiedGroup_ = false;  // the piece the last quantifier repeats is a group
     bool atomicGroup_ = false;      // Translation::AtomicGroup
+    size_t repetitions_ = 0;        // Translation::Repetitions
     size_t closedStart_ = 0;        // where the text of the group closed last starts in out_
     bool expanded_ = false;  // the piece just written is an assertion written as a group (\b, \B, \Z)
 
@@ -643,6 +647,10 @@ private:
 };
 
 }  // namespace
+
+bool Translation::WithoutAutoPossess() const {
+    return AtomicGroup || Repetitions > kMostAutoPossessed;
+}
 
 Translation Translate(std::u16string_view dialect, TranslationForm form) {
     return Translator(dialect, form).Run();

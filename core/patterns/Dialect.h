@@ -28,9 +28,14 @@ struct Translation {
     // encloses it (0 when none); entry 0 stands for the whole match.
     std::vector<int> EnclosingGroup;
     // Whether the text holds an atomic group: (?>...), or a group repeated possessively, which
-    // the engine compiles as one. Such texts are compiled without the engine's
-    // auto-possessification (see Regex.cpp, kCompileOptions).
+    // the engine compiles as one.
     bool AtomicGroup = false;
+    // The quantifiers of the pattern (*, +, ?, counts).
+    size_t Repetitions = 0;
+    // Whether the text is compiled without the engine's auto-possessification (see Regex.cpp,
+    // kCompileOptions): where it holds an atomic group, or more than kMostAutoPossessed
+    // repetitions.
+    bool WithoutAutoPossess() const;
     // The engine numbers of the capturing groups whose capture can outlive a look-around they
     // stand in (a look-ahead or look-behind, none of them negative): the match moved back to
     // make it, so the capture that ends furthest right need not be the one made last.
@@ -55,6 +60,12 @@ enum class TranslationForm { Plain, Metered };
 // this length, or refuses them, in a few tens of milliseconds; a longer text is refused before
 // any of it is read.
 inline constexpr size_t kLongestPattern = 40'960;
+// The most quantifiers of a pattern whose repetitions the engine makes possessive where it can
+// (auto-possessification). For each repetition the engine looks at what may follow it, through
+// up to a thousand of the optional pieces after it: a pattern of many optional pieces in a row
+// (a*b*c*... of ten thousand letters) takes it a tenth of a second to compile. A pattern of more
+// repetitions matches the same titles without it (its metered form charges what that costs).
+inline constexpr size_t kMostAutoPossessed = 1000;
 // The deepest nesting of groups translated: the engine's own limit (PCRE2's parens_nest_limit
 // as it is by default), checked as each group opens. The proof of PossessiveRuns.h, which reads
 // ahead of the translation, gives up on a run followed by deeper nesting than this rather than

@@ -57,13 +57,14 @@ std::string EngineMessage(int code) {
 // With the option the engine tries every start position; the texts a pattern requires are
 // searched for by the prefilter before it runs, so little of that work is lost.
 //
-// PCRE2_NO_AUTO_POSSESS is added for the texts that hold an atomic group, and for them only
-// (Translation::AtomicGroup; see CompileTranslated): the engine's auto-possessification (a
-// repeat made possessive where what follows can never match what it would give back) misreads
-// an atomic group that starts with an optional group, in PCRE2 10.42, in the interpreter and
-// the machine code alike: /a*(?:b)?+(?=a)/ and /a*(?>(?:b)?)(?=a)/ find nothing in "aab" (the
-// match is "a"), as if the group could not match nothing and a* were a*+. The library's own
-// patterns hold no atomic group and keep the optimisation.
+// PCRE2_NO_AUTO_POSSESS is added for the texts that hold an atomic group, and for those of more
+// than kMostAutoPossessed repetitions (Translation::WithoutAutoPossess; see CompileTranslated):
+// the engine's auto-possessification (a repeat made possessive where what follows can never
+// match what it would give back) misreads an atomic group that starts with an optional group,
+// in PCRE2 10.42, in the interpreter and the machine code alike: /a*(?:b)?+(?=a)/ and
+// /a*(?>(?:b)?)(?=a)/ find nothing in "aab" (the match is "a"), as if the group could not match
+// nothing and a* were a*+; and for many repetitions in a row it takes long to compile. The
+// library's own patterns hold no atomic group and few repetitions, and keep the optimisation.
 constexpr uint32_t kCompileOptions =
     PCRE2_UCP | PCRE2_DUPNAMES | PCRE2_NEVER_UTF | PCRE2_NEVER_BACKSLASH_C | PCRE2_NO_START_OPTIMIZE;
 
@@ -164,7 +165,7 @@ Regex::Regex(std::u16string_view source, Origin origin) : source_(source), custo
     hint_ = std::move(translation.Hint);
     enclosing_ = std::move(translation.EnclosingGroup);
     lookAroundCaptures_ = std::move(translation.LookAroundCaptures);
-    atomicGroup_ = translation.AtomicGroup;
+    withoutAutoPossess_ = translation.WithoutAutoPossess();
     if (custom_) {
         CompileCode();
         // The metered form holds a callout after every quantified piece, in every copy the
@@ -180,14 +181,14 @@ Regex::Regex(std::u16string_view source, Origin origin) : source_(source), custo
     }
 }
 
-pcre2_code* Regex::CompileTranslated(std::u16string_view translated, int& error, bool atomicGroup,
+pcre2_code* Regex::CompileTranslated(std::u16string_view translated, int& error, bool withoutAutoPossess,
                                      uint32_t extraOptions) {
     pcre2_compile_context* cc = pcre2_compile_context_create(nullptr);
     if (cc == nullptr) throw std::bad_alloc();
     pcre2_set_newline(cc, PCRE2_NEWLINE_LF);
     PCRE2_SIZE offset = 0;
     pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated.data()), translated.size(),
-                                     kCompileOptions | (atomicGroup ? PCRE2_NO_AUTO_POSSESS : 0u) | extraOptions,
+                                     kCompileOptions | (withoutAutoPossess ? PCRE2_NO_AUTO_POSSESS : 0u) | extraOptions,
                                      &error, &offset, cc);
     pcre2_compile_context_free(cc);
     return code;
@@ -195,7 +196,7 @@ pcre2_code* Regex::CompileTranslated(std::u16string_view translated, int& error,
 
 pcre2_code* Regex::CompileOrThrow(std::u16string_view translated, std::string_view form) const {
     int error = 0;
-    pcre2_code* code = CompileTranslated(translated, error, atomicGroup_);
+    pcre2_code* code = CompileTranslated(translated, error, withoutAutoPossess_);
     if (code == nullptr) {
         if (error == PCRE2_ERROR_NOMEMORY) throw std::bad_alloc();
         throw KestrinError("Invalid pattern '" + Text::ToUtf8(source_) + "': " + EngineMessage(error) + std::string(form));

@@ -120,12 +120,12 @@ public:
     const std::vector<int>* GroupNumbers(std::u16string_view name) const;
 
     // Compiles a translated text (Translation::Pcre) as every pattern is compiled, without machine
-    // code: the engine's interpreter runs it, against which matching is checked. `atomicGroup` is
-    // the text's Translation::AtomicGroup; `extraOptions` adds compile options (a check may ask
-    // for automatic callouts). Returns null with the engine's error code when the engine refuses
-    // the text; the caller frees the code.
+    // code: the engine's interpreter runs it, against which matching is checked.
+    // `withoutAutoPossess` is the text's Translation::WithoutAutoPossess(); `extraOptions` adds
+    // compile options (a check may ask for automatic callouts). Returns null with the engine's
+    // error code when the engine refuses the text; the caller frees the code.
     static pcre2_real_code_16* CompileTranslated(std::u16string_view translated, int& error,
-                                                 bool atomicGroup = false, uint32_t extraOptions = 0);
+                                                 bool withoutAutoPossess = false, uint32_t extraOptions = 0);
 
 private:
     struct NameEntry {
@@ -174,7 +174,7 @@ private:
     std::vector<std::u16string> hint_;
     std::vector<int> enclosing_;
     std::vector<int> lookAroundCaptures_;  // Translation::LookAroundCaptures
-    bool atomicGroup_ = false;  // Translation::AtomicGroup: the same for both forms
+    bool withoutAutoPossess_ = false;  // Translation::WithoutAutoPossess(): the same for both forms
     const bool custom_;         // Origin::Custom: every match runs metered
 };
 

@@ -237,9 +237,9 @@ TEST(CustomPatternBound, TheChargeIsTheSameWithAndWithoutMachineCode) {
         const auto metered = Translate(text, Orvane::Kestrin::Patterns::TranslationForm::Metered);
         int error = 0;
         std::unique_ptr<pcre2_code, void (*)(pcre2_code*)> interpreted(
-            Regex::CompileTranslated(metered.Pcre, error, metered.AtomicGroup), pcre2_code_free);
+            Regex::CompileTranslated(metered.Pcre, error, metered.WithoutAutoPossess()), pcre2_code_free);
         std::unique_ptr<pcre2_code, void (*)(pcre2_code*)> machine(
-            Regex::CompileTranslated(metered.Pcre, error, metered.AtomicGroup), pcre2_code_free);
+            Regex::CompileTranslated(metered.Pcre, error, metered.WithoutAutoPossess()), pcre2_code_free);
         ASSERT_TRUE(interpreted && machine) << S(text);
         ASSERT_EQ(pcre2_jit_compile(machine.get(), PCRE2_JIT_COMPLETE), 0);
         std::unique_ptr<pcre2_match_context, void (*)(pcre2_match_context*)> context(
@@ -324,6 +324,9 @@ std::vector<CostlyShape> CostlyShapes() {
         {"40 word boundaries, repeated", u"(?:" + Times(u"\\b", 40) + u".)+!",
          Repeat(u"a ", Utilities::MaxTitleLength / 2)},
         {"a count of 100 non-boundaries, repeated", u"(?<title>(?:\\B{100}\\w)+)!", Repeat(u"a", 1000)},
+        // More repetitions than the engine makes possessive for itself, then a scan that then
+        // gives back at every position.
+        {"1,001 optional letters, then a scan", Times(u"b?", 1001) + u"\\w+!", Repeat(u"a", Utilities::MaxTitleLength)},
     };
 }
 
@@ -359,7 +362,7 @@ TEST(CustomPatternBound, TheAnswerIsTheSameWithAndWithoutMachineCode) {
         const auto metered = Translate(c.pattern, Orvane::Kestrin::Patterns::TranslationForm::Metered);
         int error = 0;
         std::unique_ptr<pcre2_code, void (*)(pcre2_code*)> interpreted(
-            Regex::CompileTranslated(metered.Pcre, error, metered.AtomicGroup), pcre2_code_free);
+            Regex::CompileTranslated(metered.Pcre, error, metered.WithoutAutoPossess()), pcre2_code_free);
         ASSERT_NE(interpreted, nullptr);
         std::unique_ptr<pcre2_match_context, void (*)(pcre2_match_context*)> context(
             pcre2_match_context_create(nullptr), pcre2_match_context_free);

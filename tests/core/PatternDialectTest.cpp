@@ -287,7 +287,7 @@ TEST(PatternDialect, ConstructsOutsideTheDialectAreRejected) {
             bool compiles = false;
             try {
                 const auto translation = Translate(text, form);
-                pcre2_code* code = Regex::CompileTranslated(translation.Pcre, error, translation.AtomicGroup);
+                pcre2_code* code = Regex::CompileTranslated(translation.Pcre, error, translation.WithoutAutoPossess());
                 compiles = code != nullptr;
                 pcre2_code_free(code);
             } catch (const KestrinError&) {

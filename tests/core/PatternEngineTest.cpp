@@ -58,7 +58,7 @@ struct Interpreted {
 Interpreted Interpret(const Orvane::Kestrin::Patterns::Translation& translation, std::u16string_view subject) {
     int error = 0;
     std::unique_ptr<pcre2_code, void (*)(pcre2_code*)> code(
-        Regex::CompileTranslated(translation.Pcre, error, translation.AtomicGroup), pcre2_code_free);
+        Regex::CompileTranslated(translation.Pcre, error, translation.WithoutAutoPossess()), pcre2_code_free);
     if (code == nullptr) return {PCRE2_ERROR_INTERNAL, {}};
     std::unique_ptr<pcre2_match_data, void (*)(pcre2_match_data*)> data(
         pcre2_match_data_create_from_pattern(code.get(), nullptr), pcre2_match_data_free);
@@ -1325,10 +1325,10 @@ TEST(PatternEngine, TheChargeBoundsTheStepsAndIsTheSameUnderBothEngines) {
         const auto translation = Translate(pattern.text);
         const auto metered = Translate(pattern.text, Orvane::Kestrin::Patterns::TranslationForm::Metered);
         int error = 0;
-        Code counted(Regex::CompileTranslated(translation.Pcre, error, translation.AtomicGroup, PCRE2_AUTO_CALLOUT),
+        Code counted(Regex::CompileTranslated(translation.Pcre, error, translation.WithoutAutoPossess(), PCRE2_AUTO_CALLOUT),
                      pcre2_code_free);
-        Code interpreted(Regex::CompileTranslated(metered.Pcre, error, metered.AtomicGroup), pcre2_code_free);
-        Code machine(Regex::CompileTranslated(metered.Pcre, error, metered.AtomicGroup), pcre2_code_free);
+        Code interpreted(Regex::CompileTranslated(metered.Pcre, error, metered.WithoutAutoPossess()), pcre2_code_free);
+        Code machine(Regex::CompileTranslated(metered.Pcre, error, metered.WithoutAutoPossess()), pcre2_code_free);
         ASSERT_TRUE(counted && interpreted && machine) << Printable(pattern.text);
         const bool jit = pcre2_jit_compile(machine.get(), PCRE2_JIT_COMPLETE) == 0;
         uint64_t items = 0;

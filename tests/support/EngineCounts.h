@@ -44,7 +44,7 @@ inline StepCount CountSteps(std::u16string_view pattern, std::u16string_view sub
     const auto translation = Orvane::Kestrin::Patterns::Translate(pattern);
     int error = 0;
     std::unique_ptr<pcre2_code, void (*)(pcre2_code*)> counted(
-        Regex::CompileTranslated(translation.Pcre, error, translation.AtomicGroup, PCRE2_AUTO_CALLOUT),
+        Regex::CompileTranslated(translation.Pcre, error, translation.WithoutAutoPossess(), PCRE2_AUTO_CALLOUT),
         pcre2_code_free);
     StepCount count;
     if (counted == nullptr) {
