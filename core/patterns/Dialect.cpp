@@ -32,6 +32,8 @@
 namespace Orvane::Kestrin::Patterns {
 namespace {
 
+using namespace std::string_view_literals;
+
 // The White_Space set, as class members (non-ASCII members stand for themselves; the pattern
 // texts are compiled in code-unit mode). Kept short: \s is in most patterns, and compiling
 // the translated text is a good part of start-up.
@@ -137,7 +139,7 @@ public:
                     item = true;
                     break;
                 case u']':
-                    out_ += u"\\]";
+                    out_ += u"\\]"sv;
                     ++i_;
                     analysis_.Literal(u']');
                     item = true;
@@ -301,9 +303,9 @@ private:
         size_t close = p_.find(u'}', i_);
         if (i_ + 2 >= p_.size() || p_[i_ + 2] != u'{' || close == std::u16string_view::npos) Unsupported(p_, i_);
         const bool negated = p_[i_ + 1] == u'P';
-        if (negated) out_ += u"[";
+        if (negated) out_ += u"["sv;
         out_.append(p_.substr(i_, close + 1 - i_));
-        if (negated) out_ += u"]";
+        if (negated) out_ += u"]"sv;
         i_ = close + 1;
     }
 
@@ -323,54 +325,54 @@ private:
         char16_t literal = 0;
         switch (e) {
             case u's':
-                out_ += u"[";
+                out_ += u"["sv;
                 out_ += kWhiteSpaceMembers;
-                out_ += u"]";
+                out_ += u"]"sv;
                 break;
             case u'S':
-                out_ += u"[^";
+                out_ += u"[^"sv;
                 out_ += kWhiteSpaceMembers;
-                out_ += u"]";
+                out_ += u"]"sv;
                 break;
             case u'd':
-                out_ += u"\\p{Nd}";
+                out_ += u"\\p{Nd}"sv;
                 break;
             case u'D':
-                out_ += u"[\\P{Nd}]";  // in a class: see CopyProperty
+                out_ += u"[\\P{Nd}]"sv;  // in a class: see CopyProperty
                 break;
             case u'w':
-                out_ += u"[";
+                out_ += u"["sv;
                 out_ += kWordMembers;
-                out_ += u"]";
+                out_ += u"]"sv;
                 break;
             case u'W':
-                out_ += u"[^";
+                out_ += u"[^"sv;
                 out_ += kWordMembers;
-                out_ += u"]";
+                out_ += u"]"sv;
                 break;
             case u'b':
-                out_ += u"(?:(?<=";
+                out_ += u"(?:(?<="sv;
                 out_ += kBoundaryWordClass;
-                out_ += u")(?!";
+                out_ += u")(?!"sv;
                 out_ += kBoundaryWordClass;
-                out_ += u")|(?<!";
+                out_ += u")|(?<!"sv;
                 out_ += kBoundaryWordClass;
-                out_ += u")(?=";
+                out_ += u")(?="sv;
                 out_ += kBoundaryWordClass;
-                out_ += u"))";
+                out_ += u"))"sv;
                 piece = Piece::Empty;
                 expanded_ = true;
                 break;
             case u'B':
-                out_ += u"(?:(?<=";
+                out_ += u"(?:(?<="sv;
                 out_ += kBoundaryWordClass;
-                out_ += u")(?=";
+                out_ += u")(?="sv;
                 out_ += kBoundaryWordClass;
-                out_ += u")|(?<!";
+                out_ += u")|(?<!"sv;
                 out_ += kBoundaryWordClass;
-                out_ += u")(?!";
+                out_ += u")(?!"sv;
                 out_ += kBoundaryWordClass;
-                out_ += u"))";
+                out_ += u"))"sv;
                 piece = Piece::Empty;
                 expanded_ = true;
                 break;
@@ -386,7 +388,7 @@ private:
                 piece = Piece::Empty;
                 break;
             case u'Z':
-                out_ += u"(?=\\n?\\z)";
+                out_ += u"(?=\\n?\\z)"sv;
                 piece = Piece::Empty;
                 expanded_ = true;
                 break;
@@ -465,10 +467,10 @@ private:
 
     void Class() {
         ++i_;  // [
-        out_ += u"[";
+        out_ += u"["sv;
         bool negated = false;
         if (i_ < p_.size() && p_[i_] == u'^') {
-            out_ += u"^";
+            out_ += u"^"sv;
             ++i_;
             negated = true;
         }
@@ -507,7 +509,7 @@ private:
                 members.push_back(static_cast<char16_t>(lo));
             }
         }
-        out_ += u"]";
+        out_ += u"]"sv;
         if (listed)
             analysis_.Class(members);
         else
@@ -517,7 +519,7 @@ private:
     void Group() {
         const size_t open = i_;
         groupStart_ = out_.size();
-        out_ += u"(";
+        out_ += u"("sv;
         ++i_;
         if (i_ >= p_.size() || p_[i_] != u'?') {
             OpenGroup(open, false, true);
@@ -549,9 +551,9 @@ private:
             if (end == std::u16string_view::npos) Unsupported(p_, i_);
             std::u16string_view name = p_.substr(i_ + 2, end - i_ - 2);
             if (name.empty() || name.find(u'-') != std::u16string_view::npos) Unsupported(p_, i_);
-            out_ += u"?<";
+            out_ += u"?<"sv;
             out_ += name;
-            out_ += u">";
+            out_ += u">"sv;
             i_ = end + 1;
             OpenGroup(open, false, true);
             return;

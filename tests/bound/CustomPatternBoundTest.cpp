@@ -138,6 +138,22 @@ TEST(CustomPatternBound, PatternsTooLargeToMeterAreRefusedWhereBuilt) {
 
 namespace {
 
+// A small stack of a host's worker thread: the engine's compilation of a pattern nested as deep
+// as it takes needs about 200 KiB of it. Under ThreadSanitizer, whose runtime keeps several
+// hundred KiB of thread-local state in every thread's stack block, the thread gets 2 MiB.
+#if defined(__SANITIZE_THREAD__)
+#define KESTRIN_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KESTRIN_THREAD_SANITIZER 1
+#endif
+#endif
+#ifdef KESTRIN_THREAD_SANITIZER
+constexpr size_t kSmallStack = 2 * 1024 * 1024;
+#else
+constexpr size_t kSmallStack = 256 * 1024;
+#endif
+
 // Runs `work` on a thread of its own with a stack of `bytes`, as a host's worker thread may have.
 void OnSmallStack(size_t bytes, const std::function<void()>& work) {
     pthread_attr_t attributes;
@@ -216,7 +232,7 @@ TEST(CustomPatternBound, PatternsPastTheEnginesLimitsAreRefusedBeforeTheyAreRead
 TEST(CustomPatternBound, DeepPatternsAreBuiltOrRefusedOnASmallStack) {
     // On a host's thread of 256 KiB of stack: the deepest nesting the engine takes is built,
     // compiled to machine code on its first match and matches; deeper ones are refused.
-    OnSmallStack(256 * 1024, [] {
+    OnSmallStack(kSmallStack, [] {
         const Regex deepest(DeepAfterARun(kDeepestNesting));
         const auto m = deepest.Find(u"x \t a");
         EXPECT_EQ(S(m.Value()), " \t a");
