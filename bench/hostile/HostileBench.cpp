@@ -562,6 +562,8 @@ const std::vector<CustomShape>& CustomShapes() {
         // one callout leaves unpaid.
         {"given-back-groups",       u"a*" + Times(u"(?:)", 21) + u"(?=b)!", [] { return Repeat(u"a", 4096) + u" "; }},
         {"given-back-boundary",     u"a*" + Times(u"(?:)", 31) + u"\\b!", [] { return Repeat(u"a", 4096) + u" "; }},
+        {"given-back-classes",      u"a*" + Times(u"[\\p{Latin}" + ScriptTests(15) + u"]", 40) + u"(?!)",
+                                                                       [] { return Repeat(u"a", 4096); }},
     };
     // clang-format on
     return shapes;

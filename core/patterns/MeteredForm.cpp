@@ -78,6 +78,21 @@ void MeteredCallouts::BeforePiece(bool quantifier, bool mark, PieceKind kind) {
 void MeteredCallouts::Piece(size_t item) {
     item_ = item;
     expanded_ = false;
+    if (item == std::u16string::npos) return;
+    // An item is tested at least once on a pass: a class of many members or property tests
+    // weighs what a test of a unit outside ASCII costs it (one that costs more than
+    // kUnpaidTestsAllowed is paid for ahead). Where that brings the run to kUnpaidPiecesAllowed,
+    // the item starts the next part of it, after a callout that pays ahead for that part.
+    const uint32_t cost = ItemCost(std::u16string_view(text_).substr(item)).other;
+    if (cost <= kPieceCost || cost > kUnpaidTestsAllowed) return;
+    if (unpaid_ > kPieceCost && unpaid_ - kPieceCost + cost >= kUnpaidPiecesAllowed) {
+        ChargeRule rule;
+        rule.fixed = kUnpaidPiecesAllowed;
+        inserted_.Insert({item}, CalloutText(rule));
+        unpaid_ = cost;
+        return;
+    }
+    unpaid_ += cost - kPieceCost;
 }
 
 void MeteredCallouts::Expanded(size_t start, bool lookAround) {
