@@ -1329,7 +1329,13 @@ TEST(PatternEngine, TheChargeBoundsTheStepsAndIsTheSameUnderBothEngines) {
                      pcre2_code_free);
         Code interpreted(Regex::CompileTranslated(metered.Pcre, error, metered.WithoutAutoPossess()), pcre2_code_free);
         Code machine(Regex::CompileTranslated(metered.Pcre, error, metered.WithoutAutoPossess()), pcre2_code_free);
-        ASSERT_TRUE(counted && interpreted && machine) << Printable(pattern.text);
+        ASSERT_TRUE(interpreted && machine) << Printable(pattern.text);
+        if (!counted) {
+            // An automatic callout before every item, in every copy of a nest of counts, can make
+            // the counting form larger than the engine takes.
+            ++tooLarge;
+            continue;
+        }
         const bool jit = pcre2_jit_compile(machine.get(), PCRE2_JIT_COMPLETE) == 0;
         uint64_t items = 0;
         pcre2_callout_enumerate(counted.get(), CountCallout, &items);
