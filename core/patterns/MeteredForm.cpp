@@ -80,11 +80,13 @@ void MeteredCallouts::Piece(size_t item) {
     expanded_ = false;
     if (item == std::u16string::npos) return;
     // An item is tested at least once on a pass: a class of many members or property tests
-    // weighs what a test of a unit outside ASCII costs it (one that costs more than
+    // weighs what a test costs it (TestWeight; one whose cost per unit is more than
     // kUnpaidTestsAllowed is paid for ahead). Where that brings the run to kUnpaidPiecesAllowed,
     // the item starts the next part of it, after a callout that pays ahead for that part.
-    const uint32_t cost = ItemCost(std::u16string_view(text_).substr(item)).other;
-    if (cost <= kPieceCost || cost > kUnpaidTestsAllowed) return;
+    const std::u16string_view written = std::u16string_view(text_).substr(item);
+    if (ItemCost(written).other > kUnpaidTestsAllowed) return;
+    const uint32_t cost = TestWeight(written);
+    if (cost <= kPieceCost) return;
     if (unpaid_ > kPieceCost && unpaid_ - kPieceCost + cost >= kUnpaidPiecesAllowed) {
         ChargeRule rule;
         rule.fixed = kUnpaidPiecesAllowed;

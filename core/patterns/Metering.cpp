@@ -101,6 +101,21 @@ ScanCost ItemCost(std::u16string_view t) {
     return cost;
 }
 
+uint32_t TestWeight(std::u16string_view t) {
+    uint32_t weight = ItemCost(t).other;
+    for (size_t k = 0; k + 3 < t.size(); ++k) {
+        if (t[k] != u'\\') continue;
+        if ((t[k + 1] == u'p' || t[k + 1] == u'P') && t[k + 2] == u'{') {
+            const size_t close = std::min(t.find(u'}', k), t.size());
+            weight += PropertyTests(t.substr(k + 3, close - k - 3));
+            k = close;
+        } else {
+            ++k;  // an escaped character
+        }
+    }
+    return weight;
+}
+
 uint64_t CalloutCharge(size_t captureGroups) {
     const uint64_t charged = captureGroups > kCapturesUncharged ? captureGroups - kCapturesUncharged : 0;
     return Utilities::CalloutCost + charged / kCapturesPerCharge;

@@ -60,8 +60,8 @@ struct Utilities {
     //   members or properties), those tests ahead: the piece's minimum count (1 for an item on
     //   its own) at most the units left, at the item's cost outside ASCII;
     // - for a callout that splits a long run of pieces with no other callout among them on some
-    //   way through them (each piece weighing 1, a class what a test of a unit outside ASCII
-    //   costs it, a look-around 8 and a word boundary, of whose four look-arounds a pass tests
+    //   way through them (each piece weighing 1, a class or property what a test costs it
+    //   (TestWeight), a look-around 8 and a word boundary, of whose four look-arounds a pass tests
     //   three at most, 25), before a piece that would bring it to 52 or more, 52 ahead for the
     //   next part of the run.
     // So the engine visits at most kItemsPerCharge items of the pattern per unit charged, however
