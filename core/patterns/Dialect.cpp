@@ -126,7 +126,9 @@ public:
     Translation Run() {
         while (i_ < p_.size()) {
             char16_t c = p_[i_];
-            if (meter_) meter_->BeforePiece(QuantifierAt(i_), afterQuantifier_ && (c == u'?' || c == u'+'), KindAt(i_));
+            using Kind = MeteredCallouts::PieceKind;
+            const Kind kind = meter_ ? KindAt(i_) : Kind::Plain;
+            if (meter_) meter_->BeforePiece(QuantifierAt(i_), afterQuantifier_ && (c == u'?' || c == u'+'), kind);
             const size_t pieceStart = out_.size();
             bool quantifier = false;
             bool item = false;  // the piece is one item (a character, class or property)
@@ -207,8 +209,8 @@ public:
             afterQuantifier_ = quantifier;
             if (meter_ && !quantifier) {
                 meter_->Piece(item ? pieceStart : std::u16string::npos);
-                if (expanded_) meter_->Expanded(pieceStart, p_[i_ - 1] == u'Z');
-                expanded_ = false;
+                if (kind == Kind::WordBoundary || kind == Kind::EndAssertion)
+                    meter_->Expanded(pieceStart, kind == Kind::EndAssertion);
             }
             // Whether the piece that a quantifier after it would repeat is a group.
             if (c == u')' || c == u'|') {
@@ -361,7 +363,6 @@ private:
                 out_ += kBoundaryWordClass;
                 out_ += u"))"sv;
                 piece = Piece::Empty;
-                expanded_ = true;
                 break;
             case u'B':
                 out_ += u"(?:(?<="sv;
@@ -374,7 +375,6 @@ private:
                 out_ += kBoundaryWordClass;
                 out_ += u"))"sv;
                 piece = Piece::Empty;
-                expanded_ = true;
                 break;
             case u'p':
             case u'P':
@@ -390,7 +390,6 @@ private:
             case u'Z':
                 out_ += u"(?=\\n?\\z)"sv;
                 piece = Piece::Empty;
-                expanded_ = true;
                 break;
             default: {
                 // Back-references are outside the dialect: the two engines number groups
@@ -606,9 +605,9 @@ private:
     bool atomicGroup_ = false;      // Translation::AtomicGroup
     size_t repetitions_ = 0;        // Translation::Repetitions
     size_t closedStart_ = 0;        // where the text of the group closed last starts in out_
-    bool expanded_ = false;  // the piece just written is an assertion written as a group (\b, \B, \Z)
 
-    // What the piece at `at` makes the engine do, for the metered form's weight of it.
+    // What the piece at `at` makes the engine do, for the metered form's weight of it; \b, \B
+    // and \Z are written as groups of look-arounds (MeteredCallouts::Expanded).
     MeteredCallouts::PieceKind KindAt(size_t at) const {
         using Kind = MeteredCallouts::PieceKind;
         if (p_[at] == u'(') return IsLookAround(at) ? Kind::LookAround : Kind::Plain;

@@ -77,43 +77,56 @@ bool ClassMember(std::u16string_view t, size_t& k, char16_t& value, uint32_t& te
     return true;
 }
 
-}  // namespace
+// What one item of a translated text tests a unit against: its property tests and, for a
+// class, its members above U+00FF (units or ranges).
+struct ItemTests {
+    bool inClass = false;
+    uint32_t tests = 0, listed = 0;
+};
 
-ScanCost ItemCost(std::u16string_view t) {
-    if (t.empty() || t.front() != u'[') return {};  // a character, any character or a property
+ItemTests ReadItem(std::u16string_view t) {
+    ItemTests read;
+    if (t.empty()) return read;
+    char16_t lo = 0;
+    if (t.front() != u'[') {
+        // A property on its own, a character or any character.
+        size_t k = 0;
+        ClassMember(t, k, lo, read.tests);
+        return read;
+    }
+    read.inClass = true;
     size_t k = 1;
     if (k < t.size() && t[k] == u'^') ++k;
-    uint32_t tests = 0, listed = 0;  // property tests; members above U+00FF (units or ranges)
     while (k < t.size() && t[k] != u']') {
-        char16_t lo = 0;
-        if (!ClassMember(t, k, lo, tests)) continue;
+        if (!ClassMember(t, k, lo, read.tests)) continue;
         char16_t hi = lo;
         if (k + 1 < t.size() && t[k] == u'-' && t[k + 1] != u']') {
             ++k;
-            ClassMember(t, k, hi, tests);
+            ClassMember(t, k, hi, read.tests);
         }
-        if (hi > 0xFF) ++listed;
+        if (hi > 0xFF) ++read.listed;
     }
+    return read;
+}
+
+ScanCost CostOf(const ItemTests& read) {
+    if (!read.inClass) return {};  // a character, any character or a property
     ScanCost cost;
-    cost.ascii =
-        (tests > 0 && listed > 0 ? kMixedClassCost : 1) + (tests > kTestsUncharged ? tests / kTestsPerCharge : 0);
-    cost.other = cost.ascii + (listed > kMembersUncharged ? listed / kMembersPerCharge : 0);
+    cost.ascii = (read.tests > 0 && read.listed > 0 ? kMixedClassCost : 1) +
+                 (read.tests > kTestsUncharged ? read.tests / kTestsPerCharge : 0);
+    cost.other = cost.ascii + (read.listed > kMembersUncharged ? read.listed / kMembersPerCharge : 0);
     return cost;
 }
 
+}  // namespace
+
+ScanCost ItemCost(std::u16string_view t) {
+    return CostOf(ReadItem(t));
+}
+
 uint32_t TestWeight(std::u16string_view t) {
-    uint32_t weight = ItemCost(t).other;
-    for (size_t k = 0; k + 3 < t.size(); ++k) {
-        if (t[k] != u'\\') continue;
-        if ((t[k + 1] == u'p' || t[k + 1] == u'P') && t[k + 2] == u'{') {
-            const size_t close = std::min(t.find(u'}', k), t.size());
-            weight += PropertyTests(t.substr(k + 3, close - k - 3));
-            k = close;
-        } else {
-            ++k;  // an escaped character
-        }
-    }
-    return weight;
+    const ItemTests read = ReadItem(t);
+    return CostOf(read).other + read.tests;
 }
 
 uint64_t CalloutCharge(size_t captureGroups) {
