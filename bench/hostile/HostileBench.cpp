@@ -562,6 +562,10 @@ const std::vector<CustomShape>& CustomShapes() {
         // one callout leaves unpaid.
         {"given-back-groups",       u"a*" + Times(u"(?:)", 21) + u"(?=b)!", [] { return Repeat(u"a", 4096) + u" "; }},
         {"given-back-boundary",     u"a*" + Times(u"(?:)", 31) + u"\\b!", [] { return Repeat(u"a", 4096) + u" "; }},
+        {"given-back-spaces",       u"\\s*" + Times(u"\\s", 40) + u"(?!)", [] { return Repeat(u"\u3000", 4096); }},
+        // A class that tests a property and lists many members walks them for an ASCII unit.
+        {"negated-mixed-class",     u"[^\\p{Greek}" + WideNegatedClass(300).substr(2) + u"++!",
+                                                                       [] { return Repeat(u"a", 4096); }},
         {"given-back-classes",      u"a*" + Times(u"[\\p{Latin}" + ScriptTests(15) + u"]", 40) + u"(?!)",
                                                                        [] { return Repeat(u"a", 4096); }},
     };

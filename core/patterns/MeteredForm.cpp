@@ -18,13 +18,13 @@ constexpr std::u16string_view kCallout = u"(?C)";
 // can go through a group by any of its alternatives, each but the first starting at a callout
 // of its own, so the run after a group costs the most that one of its alternatives left. A piece
 // that would bring a run to kUnpaidPiecesAllowed or more (the library's own patterns have runs
-// of at most 51, the VCB-Studio pattern's after "movie", its \b included; the others at most
-// 37) starts a new part of it after a callout that pays ahead for that part, so that the
+// of at most 53, the VCB-Studio pattern's after "movie", its \b included; the others at most
+// 39) starts a new part of it after a callout that pays ahead for that part, so that the
 // engine's work per callout does not grow with the length of the pattern (kItemsPerCharge), and
 // a run after any other callout, which charges only for passing it, stays short.
 constexpr uint32_t kPieceCost = 1;
 constexpr uint32_t kLookAroundCost = 8;
-constexpr uint32_t kUnpaidPiecesAllowed = 52;
+constexpr uint32_t kUnpaidPiecesAllowed = 54;
 
 uint32_t PieceWeight(MeteredCallouts::PieceKind kind) {
     switch (kind) {

@@ -112,9 +112,12 @@ ItemTests ReadItem(std::u16string_view t) {
 ScanCost CostOf(const ItemTests& read) {
     if (!read.inClass) return {};  // a character, any character or a property
     ScanCost cost;
+    const uint32_t members = read.listed > kMembersUncharged ? read.listed / kMembersPerCharge : 0;
     cost.ascii = (read.tests > 0 && read.listed > 0 ? kMixedClassCost : 1) +
                  (read.tests > kTestsUncharged ? read.tests / kTestsPerCharge : 0);
-    cost.other = cost.ascii + (read.listed > kMembersUncharged ? read.listed / kMembersPerCharge : 0);
+    cost.other = cost.ascii + members;
+    // A class that also tests properties walks its members for an ASCII unit that they miss.
+    if (read.tests > 0) cost.ascii += members;
     return cost;
 }
 
@@ -126,7 +129,7 @@ ScanCost ItemCost(std::u16string_view t) {
 
 uint32_t TestWeight(std::u16string_view t) {
     const ItemTests read = ReadItem(t);
-    return CostOf(read).other + read.tests;
+    return CostOf(read).other + read.tests + read.listed / kMembersPerCharge;
 }
 
 uint64_t CalloutCharge(size_t captureGroups) {

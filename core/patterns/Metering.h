@@ -31,7 +31,8 @@ ScanCost ItemCost(std::u16string_view translated);
 
 // What testing one unit against one item of a translated text costs the engine, as a weight in
 // a run of pieces that no callout splits (MeteredForm.cpp): its cost outside ASCII (ItemCost),
-// and its property tests (a general category 1, a script or any other property 2), which the
+// a third of its members above U+00FF (\s has seven), which the engine walks for a unit that
+// is none of them, and its property tests (a general category 1, a script or any other property 2), which the
 // engine makes one by one for a unit its bitmap does not settle, however few: a scan charges a
 // class of up to four tests as any other, but a run of dozens of them passed from every position
 // a scan gives back costs several nanoseconds a piece.

@@ -49,8 +49,8 @@ struct Utilities {
     // - each unit the match moved forward since the previous callout, weighed by what a unit
     //   costs the item whose repetition the callout follows (ScanCost): 1, but for a class with
     //   members above U+00FF, which the engine tests one by one, 4 where the class also tests
-    //   properties, and for a unit outside ASCII a third of those members more where they are
-    //   more than 12; and for a class whose property tests are more than 4 (a general category
+    //   properties, and for a unit outside ASCII (for every unit, where the class also tests
+    //   properties) a third of those members more where they are more than 12; and for a class whose property tests are more than 4 (a general category
     //   counts one, a script or any other property two, as the engine tests a script against
     //   the script extensions too), a third of those tests more for every unit. This covers the
     //   scans inside repetitions of one item and the moves between start positions; going back
@@ -62,7 +62,7 @@ struct Utilities {
     // - for a callout that splits a long run of pieces with no other callout among them on some
     //   way through them (each piece weighing 1, a class or property what a test costs it
     //   (TestWeight), a look-around 8 and a word boundary, of whose four look-arounds a pass tests
-    //   three at most, 25), before a piece that would bring it to 52 or more, 52 ahead for the
+    //   three at most, 25), before a piece that would bring it to 54 or more, 54 ahead for the
     //   next part of the run.
     // So the engine visits at most kItemsPerCharge items of the pattern per unit charged, however
     // long the pattern.
@@ -81,7 +81,7 @@ struct Utilities {
     // group; the costly shapes of custom patterns that the hostile benchmark times spend 0.15 to 1.4
     // ns per unit of charge, against about 1 ns for an ordinary scan (\w+! on 4,096 units), save
     // one: pieces that a callout charging only for being passed leaves unpaid (a run weighing up to
-    // 51) and that a scan which gives back from every position passes again each time, about 3.3
+    // 53) and that a scan which gives back from every position passes again each time, about 3.3
     // ns (a*, 21 empty groups and a failing look-ahead on 4,096 units: the limit error after about
     // 55 ms; such runs cost as much in the library's earlier forms, which left up to 55 unpaid). Where the
     // engine makes no machine code, its interpreter spends longer per unit of charge: about 4 times

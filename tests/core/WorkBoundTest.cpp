@@ -245,8 +245,9 @@ TEST(WorkBound, ScansAreChargedWhatTheirItemCostsPerUnit) {
         // above U+00FF.
         {u"x[a-z\\p{P}\\s]*+y", u'a', 4, 4},
         {u"x[a-z\\p{P}\\s]*+y", u'\u3000', 4, 4},
-        {mixed, u'a', 4, 4},
-        {mixed, u'\u4E2D', 9, 4},
+        // Fifteen ranges and a property: a unit its bitmap misses, ASCII or not, walks them.
+        {mixed, u'a', 9, 9},
+        {mixed, u'\u4E2D', 9, 9},
     };
     for (const auto& c : cases) {
         const std::u16string subject = u"x" + std::u16string(2000, c.unit) + u"=";
