@@ -114,13 +114,15 @@ public:
     // The metered form is a second translation of a pattern whose plain form was analysed, so
     // it leaves out the required-text analysis, a good part of the cost of translating; so does
     // a text longer than kLongestAnalysed.
-    Translator(std::u16string_view text, TranslationForm form)
+    // `runs`: for the metered form, the run weights (MeteredCallouts::RunWeights) that an earlier
+    // translation of the same text found, which its callouts charge ahead.
+    Translator(std::u16string_view text, TranslationForm form, const std::vector<uint32_t>* runs = nullptr)
         : DialectReader(text), analysis_(form == TranslationForm::Plain && text.size() <= kLongestAnalysed) {
         CheckBounds();
         // A translated text is about twice as long as its pattern (letters become classes of
         // their case equivalents): room for that spares most of the growing.
         out_.reserve(2 * p_.size());
-        if (form == TranslationForm::Metered) meter_.emplace(out_, inserted_, p_);
+        if (form == TranslationForm::Metered) meter_.emplace(out_, inserted_, p_, runs);
     }
 
     Translation Run() {
@@ -237,6 +239,10 @@ public:
         t.LookAroundCaptures = std::move(lookAroundCaptures_);
         return t;
     }
+
+    // After Run, in the metered form: the weights of the runs after every place a callout may
+    // stand (MeteredCallouts::RunWeights).
+    std::vector<uint32_t> RunWeights() const { return meter_ ? meter_->RunWeights() : std::vector<uint32_t>{}; }
 
 private:
     // Refuses a text longer than kLongestPattern before any pass reads it: the engine would
@@ -654,7 +660,13 @@ bool Translation::WithoutAutoPossess() const {
 }
 
 Translation Translate(std::u16string_view dialect, TranslationForm form) {
-    return Translator(dialect, form).Run();
+    if (form == TranslationForm::Plain) return Translator(dialect, form).Run();
+    // A callout charges ahead for the run of pieces after it, which is known only once the text
+    // after it is read: the metered form is written twice, the first time to weigh the runs.
+    Translator weighing(dialect, form);
+    (void)weighing.Run();
+    const std::vector<uint32_t> runs = weighing.RunWeights();
+    return Translator(dialect, form, &runs).Run();
 }
 
 }  // namespace Orvane::Kestrin::Patterns

@@ -25,6 +25,13 @@ constexpr std::u16string_view kCallout = u"(?C)";
 constexpr uint32_t kPieceCost = 1;
 constexpr uint32_t kLookAroundCost = 8;
 constexpr uint32_t kUnpaidPiecesAllowed = 54;
+// What a callout's own charge covers of the run after it: passing a callout costs the engine
+// about as much as a run of this weight. Beyond it, a callout charges ahead what the run weighs,
+// in steps of kRunChargeStep (so that runs of many weights share few charge rules): a pass that
+// goes through a heavy run from every position a scan gives back, or through every alternative
+// of a group, pays for what it goes through.
+constexpr uint32_t kRunUncharged = 16;
+constexpr uint32_t kRunChargeStep = 8;
 
 uint32_t PieceWeight(MeteredCallouts::PieceKind kind) {
     switch (kind) {
@@ -44,11 +51,12 @@ uint32_t PieceWeight(MeteredCallouts::PieceKind kind) {
 
 }  // namespace
 
-MeteredCallouts::MeteredCallouts(std::u16string& text, Insertions& inserted, std::u16string_view pattern)
-    : text_(text), inserted_(inserted), pattern_(pattern) {
+MeteredCallouts::MeteredCallouts(std::u16string& text, Insertions& inserted, std::u16string_view pattern,
+                                 const std::vector<uint32_t>* runs)
+    : text_(text), inserted_(inserted), pattern_(pattern), runs_(runs) {
     charges_.push_back(ChargeRule{});
     // Every start position passes a callout first: the move between start positions is charged.
-    text_ += kCallout;
+    text_ += CalloutText(PayingRun(ChargeRule{}, NewPlace(0)));
 }
 
 void MeteredCallouts::BeforePiece(bool quantifier, bool mark, PieceKind kind) {
@@ -70,9 +78,11 @@ void MeteredCallouts::BeforePiece(bool quantifier, bool mark, PieceKind kind) {
     if (unpaid_ + weight >= kUnpaidPiecesAllowed) {
         ChargeRule rule;
         rule.fixed = kUnpaidPiecesAllowed;
-        EmitCallout(rule);
+        EmitCallout(rule, false);
     }
     unpaid_ += weight;
+    Weigh(weight);
+    lastWeight_ = weight;
 }
 
 void MeteredCallouts::Piece(size_t item) {
@@ -90,23 +100,32 @@ void MeteredCallouts::Piece(size_t item) {
     if (unpaid_ > kPieceCost && unpaid_ - kPieceCost + cost >= kUnpaidPiecesAllowed) {
         ChargeRule rule;
         rule.fixed = kUnpaidPiecesAllowed;
+        EndRuns();
+        NewPlace(cost);
         inserted_.Insert({item}, CalloutText(rule));
         unpaid_ = cost;
         return;
     }
     unpaid_ += cost - kPieceCost;
+    Weigh(cost - kPieceCost);
 }
 
 void MeteredCallouts::Expanded(size_t start, bool lookAround) {
     item_ = std::u16string::npos;
     expanded_ = true;
-    closed_ = Group{start, {start}, scans_, lookAround, 0};
+    // A callout put at its start or in its body later goes before the look-arounds it is
+    // written as: the run after it holds them all.
+    closed_ = Group{start, {start}, scans_, lookAround, 0, NewPlace(lastWeight_), NewPlace(lastWeight_), {}};
     if (!lookAround) closed_.body = {start + 3};  // after "(?:"
 }
 
 void MeteredCallouts::Alternative() {
     // The engine comes back here when the alternatives before fail.
-    if (!open_.empty()) open_.back().unpaidAfter = std::max(open_.back().unpaidAfter, unpaid_);
+    if (!open_.empty()) {
+        Group& group = open_.back();
+        group.unpaidAfter = std::max(group.unpaidAfter, unpaid_);
+        for (const OpenRun& run : openRuns_) group.runsAfter.push_back({run.key, static_cast<uint32_t>(weighed_ - run.from)});
+    }
     EmitCallout(ChargeRule{});
 }
 
@@ -118,23 +137,27 @@ void MeteredCallouts::AtomicGroupOpening() {
 }
 
 void MeteredCallouts::GroupOpened(size_t start) {
-    open_.push_back({start, {text_.size()}, scans_, false, 0});
+    // Its text starts before its opening, which is weighed already.
+    const PlaceKey startKey = NewPlace(lastWeight_);
+    open_.push_back({start, {text_.size()}, scans_, false, 0, startKey, NewPlace(0), {}});
 }
 
 void MeteredCallouts::GroupClosed(bool atomic, bool lookAround) {
     if (open_.empty()) return;
     if (atomic) text_.push_back(u')');
-    closed_ = open_.back();
+    closed_ = std::move(open_.back());
     closed_.lookAround = lookAround;
     open_.pop_back();
     // The pass goes on after the group from the end of any of its alternatives.
     unpaid_ = std::max(unpaid_, closed_.unpaidAfter);
+    for (const Run& run : closed_.runsAfter) openRuns_.push_back({run.key, weighed_ - run.weight});
+    closed_.runsAfter.clear();
     if (lookAround && scans_ != closed_.scans) {
         // A look-behind steps back before its body scans forward again, and what a look-ahead
         // scanned is scanned again after it: where the body holds a repetition, callouts at its
         // start and after it make the charge count those scans from where they start. (Other
         // bodies test a bounded number of units.)
-        inserted_.Insert(closed_.body, kCallout);
+        inserted_.Insert(closed_.body, CalloutText(PayingRun(ChargeRule{}, closed_.bodyKey)));
         lookAroundDue_ = true;
     }
 }
@@ -151,12 +174,13 @@ void MeteredCallouts::BeforeQuantifier(size_t min, bool repeats, bool group) {
         // Repeated directly, a look-around passes the callout after it once more per start under
         // the interpreter than under the machine code; in a group of its own it does not.
         closed_.body = inserted_.Insert({closed_.start}, u"(?:");
+        closed_.bodyKey = closed_.startKey;
         text_ += u")";
         closed_.lookAround = false;
     }
     // Every pass of a repeated group passes a callout: the engine goes through the group's items
     // once per pass (and writes a counted group out once per copy).
-    if (repeats) inserted_.Insert(closed_.body, kCallout);
+    if (repeats) inserted_.Insert(closed_.body, CalloutText(PayingRun(ChargeRule{}, closed_.bodyKey)));
 }
 
 void MeteredCallouts::AfterQuantifier() {
@@ -178,6 +202,7 @@ void MeteredCallouts::FlushDue() {
 std::vector<ChargeRule> MeteredCallouts::Finish(uint64_t calloutCost) {
     FlushDue();
     BeforePiece(false, false, PieceKind::Plain);
+    EndRuns();
     for (ChargeRule& rule : charges_) rule.fixed += calloutCost;
     return std::move(charges_);
 }
@@ -190,13 +215,41 @@ void MeteredCallouts::PayAhead(size_t tests, const ScanCost& cost) {
     ChargeRule rule;
     rule.prepaid = static_cast<uint32_t>(std::min<size_t>(tests, UINT32_MAX));
     rule.prepaidCost = cost.other;
+    // Every pass to the item goes through the callout; the item's own tests are paid for by it.
+    EndRuns();
+    const PlaceKey key = NewPlace(0);
     // item_ goes on naming the item itself: the callout goes into the final text before it.
-    inserted_.Insert({item_}, CalloutText(rule));
+    inserted_.Insert({item_}, CalloutText(PayingRun(rule, key)));
 }
 
-void MeteredCallouts::EmitCallout(const ChargeRule& rule) {
+void MeteredCallouts::EmitCallout(const ChargeRule& rule, bool paysRun) {
     unpaid_ = 0;
-    text_ += CalloutText(rule);
+    EndRuns();
+    const PlaceKey key = NewPlace(0);
+    text_ += CalloutText(paysRun ? PayingRun(rule, key) : rule);
+}
+
+MeteredCallouts::PlaceKey MeteredCallouts::NewPlace(uint32_t weight) {
+    const auto key = static_cast<PlaceKey>(runWeights_.size());
+    runWeights_.push_back(weight);
+    openRuns_.push_back({key, weighed_ - weight});
+    return key;
+}
+
+void MeteredCallouts::EndRuns() {
+    for (const OpenRun& run : openRuns_) {
+        uint32_t& most = runWeights_[run.key];
+        most = std::max(most, static_cast<uint32_t>(weighed_ - run.from));
+    }
+    openRuns_.clear();
+}
+
+ChargeRule MeteredCallouts::PayingRun(ChargeRule rule, PlaceKey key) const {
+    if (runs_ == nullptr || key >= runs_->size()) return rule;
+    const uint32_t weight = (*runs_)[key];
+    if (weight > kRunUncharged)
+        rule.fixed += (weight - kRunUncharged + kRunChargeStep - 1) / kRunChargeStep * kRunChargeStep;
+    return rule;
 }
 
 std::u16string MeteredCallouts::CalloutText(const ChargeRule& rule) {

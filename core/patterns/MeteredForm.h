@@ -15,8 +15,12 @@
 // - a callout that pays ahead for the next part of a long run of pieces that no other callout
 //   splits (look-arounds, empty groups, anchors, items on their own), which a pass goes through
 //   before any callout sees it (BeforePiece);
-// - an atomic group inside a group of its own (AtomicGroupOpening, GroupClosed).
+// - an atomic group inside a group of its own (AtomicGroupOpening, GroupClosed);
+// - every callout but one that splits a run pays ahead for the run of pieces after it, what it
+//   weighs beyond what passing a callout is charged (RunWeights; the form is written twice, the
+//   first time to weigh the runs).
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,8 +35,12 @@ class MeteredCallouts {
 public:
     // `text` is the translated text being appended to and `inserted` what goes into it before
     // what is written (every position given to this class is one in `text`); `pattern` names
-    // the pattern in errors.
-    MeteredCallouts(std::u16string& text, Insertions& inserted, std::u16string_view pattern);
+    // the pattern in errors. `runs`: what a pass can go through after each place where a run of
+    // pieces starts, by place, as RunWeights of an earlier translation of the same pattern
+    // found them; each callout charges ahead for its own (RunCharge). Without them, the
+    // callouts charge nothing ahead: such a translation only finds the runs.
+    MeteredCallouts(std::u16string& text, Insertions& inserted, std::u16string_view pattern,
+                    const std::vector<uint32_t>* runs = nullptr);
 
     // What a piece makes the engine do, which its weight in a run of pieces follows.
     enum class PieceKind {
@@ -69,12 +77,38 @@ public:
     // The text is written: the last callouts, and the charge rules by callout number, each
     // charging `calloutCost` for passing its callout.
     std::vector<ChargeRule> Finish(uint64_t calloutCost);
+    // After Finish: for each place where a run of pieces starts (a callout, or the start of a
+    // group's text or body, or of an item, where one may be put later), in the order the places
+    // were met, the most that the pieces a pass can go through from there before it passes
+    // another callout weigh.
+    const std::vector<uint32_t>& RunWeights() const { return runWeights_; }
 
 private:
+    using PlaceKey = uint32_t;
+    // A run of pieces that started at the place `key` and weighs `weight` on the costliest way.
+    struct Run {
+        PlaceKey key;
+        uint32_t weight;
+    };
+    // A run that a pass may still be going through: it weighs weighed_ - `from` now.
+    struct OpenRun {
+        PlaceKey key;
+        int64_t from;
+    };
     // `cost`: what the item costs per unit (ItemCost).
     void PayAhead(size_t tests, const ScanCost& cost);
-    void EmitCallout(const ChargeRule& rule);
+    // Appends a callout of `rule`; `paysRun` when it also pays ahead for the run after it.
+    void EmitCallout(const ChargeRule& rule, bool paysRun = true);
     std::u16string CalloutText(const ChargeRule& rule);
+    // A place where a run starts: from now on the pieces written weigh on it too, from `weight`.
+    PlaceKey NewPlace(uint32_t weight);
+    // The piece just written weighs `weight` on every run a pass may be going through.
+    void Weigh(uint32_t weight) { weighed_ += weight; }
+    // `rule` with what the run after the place `key` weighs beyond what a callout's own charge
+    // covers (RunCharge), as the earlier translation found it.
+    ChargeRule PayingRun(ChargeRule rule, PlaceKey key) const;
+    // Every pass goes through a callout here: the runs open end.
+    void EndRuns();
 
     std::u16string& text_;
     Insertions& inserted_;
@@ -103,8 +137,19 @@ private:
         // unpaid when it ended: a pass through the first alternative goes on after the group
         // without passing the callout at the start of the others.
         uint32_t unpaidAfter = 0;
+        // The places where its text and its body start, where a wrapper's or a pass's callout
+        // may be put once the group is written.
+        PlaceKey startKey = 0, bodyKey = 0;
+        // The runs that a pass through one of its alternatives before the current one may still
+        // be going through when it leaves the group.
+        std::vector<Run> runsAfter;
     };
     std::vector<Group> open_;  // innermost last
+    const std::vector<uint32_t>* runs_;  // from the earlier translation, or null
+    std::vector<uint32_t> runWeights_;   // by place, in the order met
+    std::vector<OpenRun> openRuns_;      // the runs a pass may be going through here
+    uint32_t lastWeight_ = 0;            // the weight of the last piece (PieceWeight)
+    int64_t weighed_ = 0;                // what every piece written so far weighs
     Group closed_;             // the group closed last
     // The last piece is an assertion written as a group (Expanded), which closed_ describes.
     bool expanded_ = false;

@@ -337,19 +337,14 @@ bool Regex::Run(std::u16string_view subject, size_t start, Match* out, Session& 
         // The first callout pays for the move from the start offset, not from where the
         // session's previous match ended.
         session.position = start;
-        const uint64_t spent = session.spent;
         session.UseRules(charges_);
         pcre2_set_callout(scratch.metered, ChargeCallout, &session);
+        // A search that runs out of the machine code's stack gets the limit error, as one that
+        // spends the budget does. It is not run again by the interpreter: that would cost the
+        // budget a second time, several times slower per unit, and grow the interpreter's frames
+        // on the thread for good.
         rc = meteredJit_ ? pcre2_jit_match(meteredCode_, s, subject.size(), start, 0, data, scratch.metered)
                          : pcre2_match(meteredCode_, s, subject.size(), start, 0, data, scratch.metered);
-        if (rc == PCRE2_ERROR_JIT_STACKLIMIT) {
-            // The machine code ran out of stack where the interpreter, with limits of its own,
-            // may not: the search is run again by the interpreter and charged afresh, so that
-            // the answer is the one that a build without machine code gives.
-            session.spent = spent;
-            session.position = start;
-            rc = pcre2_match(meteredCode_, s, subject.size(), start, PCRE2_NO_JIT, data, scratch.metered);
-        }
     }
     if (rc == PCRE2_ERROR_NOMATCH || rc == PCRE2_ERROR_PARTIAL) {
         pcre2_match_data_free(own);

@@ -63,7 +63,11 @@ struct Utilities {
     //   way through them (each piece weighing 1, a class or property what a test costs it
     //   (TestWeight), a look-around 8 and a word boundary, of whose four look-arounds a pass tests
     //   three at most, 25), before a piece that would bring it to 54 or more, 54 ahead for the
-    //   next part of the run.
+    //   next part of the run;
+    // - for any other callout, what the run of pieces after it, up to the next callouts, weighs
+    //   (as above, on its costliest way) beyond 16, rounded up to a multiple of 8: a pass that
+    //   goes through the run from every position a scan gives back, or through each of many
+    //   alternatives, pays for what it tests.
     // So the engine visits at most kItemsPerCharge items of the pattern per unit charged, however
     // long the pattern.
     // Every pattern a parse runs (exclusions, alias rules, the reading of a resolution and a
@@ -73,10 +77,12 @@ struct Utilities {
     // The charge depends only on the pattern and the title: the same on any machine, under any load,
     // and with or without machine code (the metered form keeps each atomic group and each quantified
     // look-around inside a group of its own, where repeated directly the two would pass its callouts a
-    // different number of times, and a search that runs out of machine-code stack is run again by the
-    // interpreter, charged afresh). The answer differs only where the interpreter's backtracking needs
-    // more than HeapLimitKiB and the machine code's fits its stack; each frame of that backtracking
-    // holds every capture, so the more capturing groups, the sooner. Measured with machine code, a
+    // different number of times). The answer differs only where the backtracking of a search needs
+    // more than one of them has: the machine code's JitStackMax of stack, past which the search ends
+    // with the limit error that names the stack (it is not run again by the interpreter, which would
+    // spend the budget again, several times slower, and keep its frames on the thread), or the
+    // interpreter's HeapLimitKiB of heap; each frame of that backtracking holds every capture, so the
+    // more capturing groups, the sooner. Measured with machine code, a
     // callout of a pattern with few capturing groups costs 10 to 20 ns, and about 0.7 ns more for each
     // group; the costly shapes of custom patterns that the hostile benchmark times spend 0.15 to 1.4
     // ns per unit of charge, against about 1 ns for an ordinary scan (\w+! on 4,096 units), save

@@ -357,15 +357,25 @@ TEST(CustomPatternBound, CostlyShapesEndAtTheBudgetAtEveryLength) {
 TEST(CustomPatternBound, TheAnswerIsTheSameWithAndWithoutMachineCode) {
     // A custom pattern always runs its metered form, with machine code where the engine makes
     // it. The interpreter, charged by the same callout with the same budget, must give the same
-    // answer: the same match and captures, the same charge, or the limit error both. This holds
-    // for the costly shapes, for a group repeated possessively (whose captures the machine code
-    // reported from start positions that failed) and for ordinary patterns.
+    // answer: the same match and captures, the same charge, or the limit error both, save where
+    // the machine code runs out of its stack, which ends the search with the limit error that
+    // names the stack. This holds for the costly shapes, for a group repeated possessively (whose
+    // captures the machine code reported from start positions that failed) and for ordinary
+    // patterns. Under ThreadSanitizer, whose interpreter runs are many times slower, every third
+    // costly shape is compared: the rest are the same code run on other data.
     struct Case {
         std::u16string pattern;
         std::u16string title;
     };
     std::vector<Case> cases;
-    for (auto& shape : CostlyShapes()) cases.push_back({std::move(shape.pattern), std::move(shape.title)});
+#ifdef KESTRIN_THREAD_SANITIZER
+    constexpr size_t kShapeStep = 3;
+#else
+    constexpr size_t kShapeStep = 1;
+#endif
+    std::vector<CostlyShape> shapes = CostlyShapes();
+    for (size_t k = 0; k < shapes.size(); k += kShapeStep)
+        cases.push_back({std::move(shapes[k].pattern), std::move(shapes[k].title)});
     for (const size_t front : {size_t{0}, size_t{300}}) {
         const std::u16string pad = Repeat(u"x", front);
         cases.push_back({u"(?<title>b)*+(?<episode>\\d+)", Join({pad, u"b 00"})});
@@ -408,8 +418,12 @@ TEST(CustomPatternBound, TheAnswerIsTheSameWithAndWithoutMachineCode) {
                     EXPECT_EQ(capture.Value.size(), ov[2 * g + 1] - ov[2 * g]) << "group " << g;
                 }
             }
-        } catch (const Orvane::Kestrin::PatternMatchError&) {
-            EXPECT_EQ(rc, PCRE2_ERROR_MATCHLIMIT) << "only the machine code got the limit error";
+        } catch (const Orvane::Kestrin::PatternMatchError& e) {
+            // Out of stack, the machine code stops where the interpreter, whose frames are on
+            // the heap, may go on.
+            if (std::string_view(e.what()).find("JIT stack limit") == std::string_view::npos) {
+                EXPECT_EQ(rc, PCRE2_ERROR_MATCHLIMIT) << "only the machine code got the limit error";
+            }
         }
     }
 }

@@ -1374,7 +1374,7 @@ TEST(PatternEngine, TheChargeBoundsTheStepsAndIsTheSameUnderBothEngines) {
             pcre2_set_callout(context.get(), ChargeCallout, &byMachine.session);
             const int rcMachine =
                 pcre2_match(machine.get(), text, subject.size(), 0, 0, machineData.get(), context.get());
-            // Where the machine code runs out of stack, Find runs the interpreter instead.
+            // Where the machine code runs out of stack, Find gives the limit error (not compared above).
             const bool machineRan = jit && rcMachine != PCRE2_ERROR_JIT_STACKLIMIT;
             if (!IsLimit(rcInterpreted) && !IsLimit(rcMachine) && difference.empty()) {
                 if (session.Spent() != (machineRan ? byMachine.Spent() : byInterpreter.Spent()) ||
