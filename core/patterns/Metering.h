@@ -74,8 +74,8 @@ inline constexpr uint64_t kUnpaidTestsAllowed = 16;
 // group brackets, look-arounds, each alternative) that the engine visits per unit that its
 // metered form charges, whatever the pattern and the title: every place the engine can come back
 // to passes a callout, and between two callouts a pass goes through pieces that weigh at most
-// what the earlier callout charges ahead.
-inline constexpr uint64_t kItemsPerCharge = 16;
+// what the earlier callout charges, for being passed and ahead for the run after it.
+inline constexpr uint64_t kItemsPerCharge = 4;
 
 // The callout of the metered forms, for pcre2_set_callout with the Session of the match as its
 // data, whose rules are those of the form that runs (Session::UseRules): charges the session

@@ -316,14 +316,8 @@ bool Regex::Run(std::u16string_view subject, size_t start, Match* out, Session& 
     const bool metered = session.metered || custom_;
     if (metered) ReadyMetered();
     Utilities::Scratch& scratch = session.scratch;
-    pcre2_match_data* data = scratch.data;
-    pcre2_match_data* own = nullptr;
-    uint32_t pairs = static_cast<uint32_t>(captureCount_) + 1;
-    if (pairs > Utilities::ScratchPairs) {
-        own = pcre2_match_data_create(pairs, nullptr);
-        if (own == nullptr) throw std::bad_alloc();
-        data = own;
-    }
+    const uint32_t pairs = static_cast<uint32_t>(captureCount_) + 1;
+    pcre2_match_data* data = Utilities::MatchData(scratch, pairs);
     // An empty subject still needs a valid pointer.
     static const char16_t empty = 0;
     PCRE2_SPTR s =
@@ -346,14 +340,8 @@ bool Regex::Run(std::u16string_view subject, size_t start, Match* out, Session& 
         rc = meteredJit_ ? pcre2_jit_match(meteredCode_, s, subject.size(), start, 0, data, scratch.metered)
                          : pcre2_match(meteredCode_, s, subject.size(), start, 0, data, scratch.metered);
     }
-    if (rc == PCRE2_ERROR_NOMATCH || rc == PCRE2_ERROR_PARTIAL) {
-        pcre2_match_data_free(own);
-        return false;
-    }
-    if (rc < 0) {
-        pcre2_match_data_free(own);
-        ThrowMatchFailure(rc);
-    }
+    if (rc == PCRE2_ERROR_NOMATCH || rc == PCRE2_ERROR_PARTIAL) return false;
+    if (rc < 0) ThrowMatchFailure(rc);
     if (out != nullptr) {
         const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data);
         out->pairs_ = static_cast<int>(pairs);
@@ -365,7 +353,6 @@ bool Regex::Run(std::u16string_view subject, size_t start, Match* out, Session& 
             out->offsets_ = out->inline_.data();
         }
     }
-    pcre2_match_data_free(own);
     return true;
 }
 

@@ -12,7 +12,7 @@ namespace Orvane::Kestrin::Patterns {
 namespace {
 
 struct ThreadState {
-    Utilities::Scratch scratch{nullptr, nullptr, nullptr};
+    Utilities::Scratch scratch{nullptr, nullptr, nullptr, nullptr, 0};
     pcre2_jit_stack* stack = nullptr;
 
     ThreadState() {
@@ -41,7 +41,8 @@ struct ThreadState {
         pcre2_jit_stack_free(stack);
         pcre2_match_context_free(scratch.context);
         pcre2_match_context_free(scratch.metered);
-        scratch = {nullptr, nullptr, nullptr};
+        pcre2_match_data_free(scratch.wide);
+        scratch = {nullptr, nullptr, nullptr, nullptr, 0};
         stack = nullptr;
     }
 };
@@ -55,6 +56,18 @@ std::optional<std::u16string_view> Utilities::TitleToRead(std::optional<std::u16
         throw TitleTooLongError("The title is too long: " + std::to_string(trimmed.size()) + " characters, at most " +
                                 std::to_string(MaxTitleLength) + " are read.");
     return trimmed;
+}
+
+pcre2_match_data* Utilities::MatchData(Scratch& scratch, uint32_t pairs) {
+    if (pairs <= ScratchPairs) return scratch.data;
+    if (pairs > scratch.widePairs) {
+        pcre2_match_data* wide = pcre2_match_data_create(pairs, nullptr);
+        if (wide == nullptr) throw std::bad_alloc();
+        pcre2_match_data_free(scratch.wide);
+        scratch.wide = wide;
+        scratch.widePairs = pairs;
+    }
+    return scratch.wide;
 }
 
 Utilities::Scratch& Utilities::ThreadScratch() {

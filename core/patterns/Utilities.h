@@ -126,9 +126,17 @@ struct Utilities {
         // The match context of the metered forms: the same stack and limits, save the match
         // limit (MeteredMatchLimit), and the callout that charges the parse's budget.
         pcre2_real_match_context_16* metered;
+        // The match data of patterns with more than ScratchPairs capture pairs: made on the first
+        // such match and made again, larger, for a pattern with more (`widePairs` pairs now), so
+        // that the interpreter's frames, which it holds, are not grown afresh on every search.
+        pcre2_real_match_data_16* wide;
+        uint32_t widePairs;
     };
     // The calling thread's working state; throws std::bad_alloc when it cannot be created.
     static Scratch& ThreadScratch();
+    // Match data of `scratch` for a pattern of `pairs` capture pairs; throws std::bad_alloc when
+    // it cannot be made.
+    static pcre2_real_match_data_16* MatchData(Scratch& scratch, uint32_t pairs);
     // The text a parse reads of a title: the title trimmed of white space at both ends, or none
     // for a null or blank title (which nothing matches). Throws TitleTooLongError when the
     // trimmed title is longer than MaxTitleLength. Every parse path starts here, so that all

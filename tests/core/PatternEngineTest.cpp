@@ -277,7 +277,7 @@ TEST(PatternEngine, EveryRepetitionAndEveryLongPassIsCharged) {
     // across a long title is charged a fraction of its work. The same holds for a word boundary,
     // which the engine tests as a group of four look-arounds, counted or chained, and for a pass
     // through the first alternatives of many groups, which passes none of the callouts that
-    // start the others.
+    // start the others, and for runs of pieces passed again from every position a scan gives back.
     const std::u16string as(100, u'a');
     std::u16string spaced;
     for (int k = 0; k < 50; ++k) spaced += u"a ";
@@ -285,6 +285,12 @@ TEST(PatternEngine, EveryRepetitionAndEveryLongPassIsCharged) {
     for (int k = 0; k < 40; ++k) boundaries += u"\\b";
     boundaries += u".)+!";
     for (int k = 0; k < 200; ++k) firstAlternatives += u"(?:(?=a)|b)";
+    // Runs of pieces after a callout that charges for being passed, which a scan that gives back
+    // from every position passes again each time: one after the scan, one in every alternative.
+    const std::u16string longRun = u"a*" + std::u16string(50, u'a') + u"!";
+    std::u16string runAlternatives = u"a*(?:";
+    for (int k = 0; k < 10; ++k) runAlternatives += (k ? u"|" : u"") + std::u16string(40, u'a') + u"!";
+    runAlternatives += u")";
     struct Case {
         std::u16string pattern;
         std::u16string subject;
@@ -295,6 +301,8 @@ TEST(PatternEngine, EveryRepetitionAndEveryLongPassIsCharged) {
         {u"(?<title>(?:\\B{100}\\w)+)!", as},
         {u"(?:\\Z{3}a)+!", as},
         {firstAlternatives, u"a"},
+        {longRun, as},
+        {runAlternatives, as},
         {u"(?:a)*", as},
         {u"(a)++", as},
         {u"(?:a)*+b", as},
