@@ -14,6 +14,7 @@
 
 #include "core/Text.h"
 #include "core/patterns/CaseFolding.h"
+#include "core/patterns/Dialect.h"
 
 namespace KestrinTest {
 
@@ -95,6 +96,78 @@ public:
             if (s.size() > longest) s.resize(longest);
             out.push_back(std::move(s));
         }
+        return out;
+    }
+
+    // The units of the long titles that GivingBack aims at: ASCII letters, a Han character, the
+    // Kelvin sign (which k matches caselessly), the ideographic space and the space.
+    static constexpr std::u16string_view kTitleUnits = u"ak\u212A\u4E2D\u3000 ";
+
+    // A pattern of the shape whose work the metered form finds hardest to charge: a scan that
+    // gives back from every position (`\S*`, `k*?`, `.+`, ...), then a run of weighted pieces
+    // (items, classes with many members above U+00FF or many property tests, empty groups,
+    // look-arounds, word boundaries) or a group of many alternatives of such runs, nested now and
+    // then, the scan and the group sometimes repeated together, and a tail that fails (`!`,
+    // `(?!)`, an item the title lacks). At every position the scan gives back, the engine goes
+    // through the runs again. Its pieces mostly match a unit of `units` (the units of the title
+    // the pattern is made for, among kTitleUnits), and a run often ends with one that matches
+    // none, so that the engine passes the whole run before it fails. The text stays within the
+    // longest pattern read.
+    Piece GivingBack(std::u16string_view units) {
+        groups_ = 0;
+        Piece top;
+        top.kind = Piece::Kind::Sequence;
+        // Half the longest pattern read: most texts much longer make patterns too large for the
+        // engine.
+        const size_t room = Orvane::Kestrin::Patterns::kLongestPattern / 2;
+        const size_t shape = Below(20);
+        if (shape < 6) {
+            top.parts = {Scan(units), WeightedRun(units)};
+        } else if (shape < 16) {
+            top.parts = {Scan(units), RunAlternatives(units, shape >= 13, room)};
+        } else {
+            // (?:k*(?:run|run|...))+: the scan and the alternatives repeated together.
+            Piece inner;
+            inner.kind = Piece::Kind::Sequence;
+            inner.parts = {Scan(units), RunAlternatives(units, Chance(30), room)};
+            Join(inner, u"");
+            Piece group;
+            group.kind = Piece::Kind::Wrapper;
+            group.text = u"(?:" + inner.text + u")";
+            group.parts = {std::move(inner)};
+            Piece r;
+            r.kind = Piece::Kind::Repeat;
+            r.min = 1;
+            r.max = SIZE_MAX;
+            r.text = group.text + (Chance(75) ? u"+" : u"+?");
+            r.parts = {std::move(group)};
+            top.parts = {std::move(r)};
+        }
+        const size_t tail = Below(20);
+        if (tail < 7) {
+            top.parts.push_back(ItemOf(u"!", u"!"));
+        } else if (tail < 13) {
+            top.parts.push_back(ZeroWidthOf(u"(?!)"));
+        } else if (tail < 17) {
+            top.parts.push_back(Missing(units));
+        }  // else no tail: the runs alone fail, or the pattern matches
+        Join(top, u"");
+        return top;
+    }
+
+    // A text of `length` units made of texts the pattern matches, one after another (for a pattern
+    // of Pattern).
+    std::u16string Filling(const Piece& pattern, size_t length) {
+        std::u16string out;
+        for (size_t empty = 0; out.size() < length;) {
+            const size_t before = out.size();
+            Sample(pattern, out);
+            if (out.size() == before && ++empty >= 3) {
+                out += Noise(1);
+                empty = 0;
+            }
+        }
+        out.resize(length);
         return out;
     }
 
@@ -776,6 +849,229 @@ private:
                 s.resize(at);
                 break;
         }
+    }
+
+    // ---- GivingBack's pieces ----
+
+    // An item whose examples are the units of kTitleUnits it matches (`matches`): an item that
+    // matches none has none, as GivingBack's patterns are made for titles, not sampled.
+    static Piece ItemOf(std::u16string_view text, std::u16string_view matches) {
+        Piece p;
+        p.text = text;
+        for (char16_t c : matches) p.examples.emplace_back(1, c);
+        return p;
+    }
+    static Piece ZeroWidthOf(std::u16string_view text) {
+        Piece z;
+        z.kind = Piece::Kind::ZeroWidth;
+        z.text = text;
+        return z;
+    }
+    // Whether the piece may match a unit of `units`: a zero-width one always may.
+    static bool Fits(const Piece& p, std::u16string_view units) {
+        if (p.kind == Piece::Kind::ZeroWidth) return true;
+        for (const auto& e : p.examples)
+            if (e.size() == 1 && units.find(e[0]) != std::u16string_view::npos) return true;
+        return false;
+    }
+    // The units of kTitleUnits that `matches` leaves out: what a negated class of them matches.
+    static std::u16string Others(std::u16string_view matches) {
+        std::u16string out;
+        for (char16_t c : kTitleUnits)
+            if (matches.find(c) == std::u16string_view::npos) out.push_back(c);
+        return out;
+    }
+
+    // One item of a scan or a run: an escape, a property, a class, a letter; now and then a class
+    // of many members above U+00FF or of many property tests.
+    Piece WeightedItem() {
+        static const std::vector<std::pair<std::u16string_view, std::u16string_view>> items = {
+            {u"\\S", u"ak\u212A\u4E2D"},
+            {u"\\w", u"ak\u212A\u4E2D"},
+            {u"\\W", u"\u3000 "},
+            {u"\\s", u"\u3000 "},
+            {u"k", u"k\u212A"},
+            {u"a", u"a"},
+            {u".", kTitleUnits},
+            {u"[a-z]", u"ak\u212A"},
+            {u"\\p{L}", u"ak\u212A\u4E2D"},
+            {u"\\P{L}", u"\u3000 "},
+            {u"\\p{Han}", u"\u4E2D"},
+            {u"\\p{Latin}", u"ak\u212A"},
+            {u"[\\u4e00-\\u9fff]", u"\u4E2D"},
+            {u"\\p{Zs}", u"\u3000 "},
+            {u"[\\p{L}\\p{N}]", u"ak\u212A\u4E2D"},
+            {u"[^\\p{Greek}\\p{Cyrillic}]", kTitleUnits},
+            {u"\\d", u""},
+            {u"[\\s\\u3010\\u3011]", u"\u3000 "},
+            {u"[\\w\\u3000]", u"ak\u212A\u4E2D\u3000"}};
+        switch (Below(8)) {
+            case 0:
+                return WideClass();
+            case 1:
+                return PropertyClass();
+            default: {
+                const auto& item = Pick(items);
+                return ItemOf(item.first, item.second);
+            }
+        }
+    }
+
+    // A class of 6 to 60 members above U+00FF (Greek, Cyrillic, kana and Hangul letters, none of
+    // kTitleUnits): plain, with one or two members or escapes that match title units, or negated,
+    // sometimes after a script test (`[^\p{Greek}...]`). The engine tests a unit outside ASCII
+    // against the members one by one.
+    Piece WideClass() {
+        static const std::vector<std::pair<char16_t, char16_t>> blocks = {
+            {u'\u0391', u'\u03C9'}, {u'\u0410', u'\u044F'}, {u'\u3041', u'\u3096'}, {u'\uAC00', u'\uAC7F'}};
+        static const std::vector<std::pair<std::u16string_view, std::u16string_view>> matching = {
+            {u"\u4E2D", u"\u4E2D"}, {u"\\u212a", u"k\u212A"}, {u"\u3000", u"\u3000"},
+            {u"\\s", u"\u3000 "},   {u"a-z", u"ak\u212A"},    {u"\\w", u"ak\u212A\u4E2D"}};
+        const bool negated = Chance(50);
+        std::u16string text = negated ? u"[^" : u"[", matches;
+        if (negated && Chance(50)) text += u"\\p{Greek}";
+        for (size_t n = 6 + Below(55); n > 0; --n) {
+            const auto& [lo, hi] = Pick(blocks);
+            const char16_t c = static_cast<char16_t>(lo + Below(static_cast<size_t>(hi - lo) + 1));
+            text += Chance(30) ? Hex4(c) : std::u16string(1, c);
+        }
+        if (!negated)
+            for (size_t n = 1 + Below(2); n > 0; --n) {
+                const auto& m = Pick(matching);
+                text.insert(Chance(50) ? 1 : text.size(), m.first);
+                matches += m.second;
+            }
+        return ItemOf(text + u"]", negated ? std::u16string_view(kTitleUnits) : std::u16string_view(matches));
+    }
+
+    // A class of 2 to 15 property tests, scripts and general categories, sometimes negated.
+    Piece PropertyClass() {
+        static const std::vector<std::pair<std::u16string_view, std::u16string_view>> properties = {
+            {u"\\p{Latin}", u"ak\u212A"},   {u"\\p{Han}", u"\u4E2D"}, {u"\\p{Zs}", u"\u3000 "},
+            {u"\\p{L}", u"ak\u212A\u4E2D"}, {u"\\p{Lu}", u"\u212A"},  {u"\\P{Latin}", u"\u4E2D\u3000 "},
+            {u"\\P{L}", u"\u3000 "},        {u"\\p{Greek}", u""},     {u"\\p{Cyrillic}", u""},
+            {u"\\p{Arabic}", u""},          {u"\\p{Hangul}", u""},    {u"\\p{Hiragana}", u""},
+            {u"\\p{Katakana}", u""},        {u"\\p{Hebrew}", u""},    {u"\\p{Armenian}", u""},
+            {u"\\p{Georgian}", u""},        {u"\\p{Nd}", u""},        {u"\\p{So}", u""}};
+        const bool negated = Chance(40);
+        std::u16string text = negated ? u"[^" : u"[", matches;
+        for (size_t n = 2 + Below(14); n > 0; --n) {
+            const auto& property = Pick(properties);
+            text += property.first;
+            matches += property.second;
+        }
+        if (negated) matches = Others(matches);
+        return ItemOf(text + u"]", matches);
+    }
+
+    // A piece that takes no unit: an empty group, a look-ahead of an item or two, a word boundary.
+    Piece WeightedZeroWidth() {
+        switch (Below(6)) {
+            case 0:
+                return ZeroWidthOf(Chance(50) ? u"(?:)" : u"()");
+            case 1:
+                return ZeroWidthOf(u"(?=" + WeightedItem().text + u")");
+            case 2:
+                return ZeroWidthOf(u"(?!" + WeightedItem().text + u")");
+            case 3:
+                return ZeroWidthOf(u"\\b");
+            case 4:
+                return ZeroWidthOf(u"\\B");
+            default:
+                return ZeroWidthOf((Chance(50) ? u"(?=" : u"(?!") + WeightedItem().text + WeightedItem().text + u")");
+        }
+    }
+
+    // A piece of a run: mostly an item that matches a unit of `units`, or a zero-width piece.
+    Piece RunPiece(std::u16string_view units) {
+        const bool zeroWidth = Chance(20);
+        for (int tries = 0; tries < 30; ++tries) {
+            Piece p = zeroWidth ? WeightedZeroWidth() : WeightedItem();
+            if (Fits(p, units) || Chance(5)) return p;
+        }
+        return ZeroWidthOf(u"(?:)");
+    }
+
+    // An item that matches no unit of `units`.
+    Piece Missing(std::u16string_view units) {
+        for (int tries = 0; tries < 30; ++tries) {
+            Piece p = WeightedItem();
+            if (!Fits(p, units)) return p;
+        }
+        return ItemOf(u"!", u"!");
+    }
+
+    // A scan that gives back from every position: an item that mostly matches a unit of `units`,
+    // repeated greedily or lazily.
+    Piece Scan(std::u16string_view units) {
+        static const std::vector<std::pair<std::u16string_view, std::u16string_view>> items = {
+            {u"\\S", u"ak\u212A\u4E2D"},    {u"k", u"k\u212A"},     {u"[a-z]", u"ak\u212A"},
+            {u"\\w", u"ak\u212A\u4E2D"},    {u".", kTitleUnits},    {u"\\s", u"\u3000 "},
+            {u"\\p{L}", u"ak\u212A\u4E2D"}, {u"[^!]", kTitleUnits}, {u"\\W", u"\u3000 "},
+            {u"[^\\]]", kTitleUnits}};
+        Piece item;
+        for (int tries = 0; tries < 30; ++tries) {
+            if (Chance(15)) {
+                item = Chance(50) ? WideClass() : PropertyClass();
+            } else {
+                const auto& i = Pick(items);
+                item = ItemOf(i.first, i.second);
+            }
+            if (Fits(item, units) || Chance(5)) break;
+        }
+        static const std::vector<std::u16string_view> quantifiers = {u"*", u"*", u"*", u"*?", u"*?", u"+", u"+?"};
+        const std::u16string_view q = Pick(quantifiers);
+        Piece r;
+        r.kind = Piece::Kind::Repeat;
+        r.min = q[0] == u'+' ? 1 : 0;
+        r.max = SIZE_MAX;
+        r.text = item.text + std::u16string(q);
+        r.parts = {std::move(item)};
+        return r;
+    }
+
+    // A run of 1 to 60 pieces: one piece repeated, or a few mixed, now and then ended by an item
+    // that matches no unit of `units`.
+    Piece WeightedRun(std::u16string_view units) {
+        std::vector<Piece> kinds;
+        for (size_t k = Chance(50) ? 1 : 2 + Below(2); k > 0; --k) kinds.push_back(RunPiece(units));
+        Piece run;
+        run.kind = Piece::Kind::Sequence;
+        for (size_t n = 1 + Below(60); n > 0; --n) run.parts.push_back(Pick(kinds));
+        if (Chance(50)) run.parts.push_back(Missing(units));
+        Join(run, u"");
+        return run;
+    }
+
+    // `(?:run|run|...)`: 2 to 60 alternatives, all one run or each its own, within `room` units of
+    // text; with `nested`, an alternative is now and then a run followed by a group of
+    // alternatives of its own.
+    Piece RunAlternatives(std::u16string_view units, bool nested, size_t room) {
+        const size_t count = 2 + Below(59);
+        const bool copies = Chance(50);
+        const Piece one = WeightedRun(units);
+        Piece alternation;
+        alternation.kind = Piece::Kind::Alternation;
+        size_t length = 4;
+        for (size_t k = 0; k < count; ++k) {
+            Piece run = copies ? one : WeightedRun(units);
+            if (nested && Chance(30)) {
+                Piece both;
+                both.kind = Piece::Kind::Sequence;
+                both.parts = {run, RunAlternatives(units, false, room / 4)};
+                Join(both, u"");
+                if (length + both.text.size() + 1 <= room) run = std::move(both);
+            }
+            if (!alternation.parts.empty() && length + run.text.size() + 1 > room) break;
+            length += run.text.size() + 1;
+            alternation.parts.push_back(std::move(run));
+        }
+        Join(alternation, u"|");
+        Piece group;
+        group.kind = Piece::Kind::Wrapper;
+        group.text = u"(?:" + alternation.text + u")";
+        group.parts = {std::move(alternation)};
+        return group;
     }
 
     std::mt19937 rng_;
