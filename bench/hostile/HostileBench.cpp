@@ -3,6 +3,7 @@
 //   kestrin_bench_hostile [--lengths=256,257,512,768,1024,1025,2048,4096] [--shapes=NAME,...] [--groups=STEM,...]
 //                         [--offset=N] [--timeout=SECONDS] [--huge=UNITS] [--no-huge] [--no-fork]
 //                         [--search-length=UNITS] [--list] [--custom] [--no-custom]
+//                         [--sweep[=COUNT]] [--seed=N] [--case-limit=SECONDS] [--worst=N] [--no-sweep]
 //
 // For each group (the first title of bench/data/<group>.txt) and each shape, text of that shape
 // is inserted a few characters after the group tag (after the first closing bracket) until the
@@ -40,9 +41,27 @@
 // Regex::Find in a metered session of the usual budget, whose charge (Session::Spent) and CPU
 // time give the time per unit of charge, also as a ratio to that of the shape "reference" (`\w+!`
 // on 4,096 `a`, an ordinary pattern): a high ratio is work the charge undercounts. A pattern
-// refused where it is built is reported as refused. Then the time to build custom patterns from
-// texts made to make building long (BuildShapes), built or refused. --shapes selects among these
-// shapes too (the reference always runs); --list prints them.
+// refused where it is built is reported as refused. Then the sweep (below), and the time to build
+// custom patterns from texts made to make building long (BuildShapes), built or refused. --shapes
+// selects among these shapes too (the reference always runs; "sweep" names the sweep); --list
+// prints them.
+//
+// The sweep (--sweep[=COUNT] runs only it; in the custom section unless --no-sweep, where
+// --sweep=COUNT sets its count) runs the same way, with Regex::Find alone, a few fixed patterns
+// and COUNT random ones (300 by default, about half a minute) from --seed: one in five from the
+// pattern engine tests' generator (tests/support/PatternMaker.h), the others of the shape the
+// charge finds hardest to count, a scan that gives back from every position (`\S*`, `k*?`, `.+`)
+// then runs of weighted pieces (items, classes of many members above U+00FF or many property
+// tests, empty groups, look-arounds, `\b`), alone or as the alternatives of a group, nested or
+// repeated, and a failing tail (PatternMaker::GivingBack). Each runs on a title of 4,096 units
+// made of units its pieces match or almost match (a, U+4E2D, the Kelvin sign U+212A, U+3000,
+// spaces and mixes of them; a pattern of the tests' generator also on texts it matches). Each
+// case is reported as it completes (reply, charge, CPU time, time per unit of charge and its ratio
+// to the reference's); a pattern refused where it is built is counted and skipped, and a case
+// longer than --case-limit (2 s) is reported as over the limit (its child is stopped at three
+// times that). The ratios are taken to the reference's fastest run (it is timed again every 25
+// cases), searches shorter than 1 ms are not ranked, and the cases of the worst ratios are timed
+// once more; then come the --worst (15) worst cases and the worst ratio.
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -56,7 +75,9 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,11 +90,14 @@
 #include "core/patterns/Utilities.h"
 #include "support/HostileTitles.h"
 #include "support/OnePatternParser.h"
+#include "support/PatternMaker.h"
 #include "support/TitleFiles.h"
 
 namespace {
 
 using KestrinTest::OnePatternParser;
+using KestrinTest::PatternMaker;
+using KestrinTest::Piece;
 using Orvane::Kestrin::HostileTitles::Alternatives;
 using Orvane::Kestrin::HostileTitles::ComicatTags;
 using Orvane::Kestrin::HostileTitles::kWideClassFirst;
@@ -649,6 +673,17 @@ double NsPerCharge(const Measurement& m) {
     return m.ms * 1e6 / static_cast<double>(m.charge);
 }
 
+// The bytes of a UTF-8 text from `at`, `count` of them, both ends moved to whole characters.
+std::string Utf8Cut(const std::string& text, size_t at, size_t count) {
+    const auto inside = [&](size_t k) {
+        return k < text.size() && (static_cast<unsigned char>(text[k]) & 0xC0) == 0x80;
+    };
+    size_t begin = at, end = std::min(at + count, text.size());
+    while (inside(begin)) ++begin;
+    while (inside(end)) ++end;
+    return text.substr(begin, end - begin);
+}
+
 // Error messages, each numbered once, so that the table can refer to them.
 class Notes {
 public:
@@ -657,10 +692,17 @@ public:
         if (at == messages_.end()) at = messages_.insert(messages_.end(), message);
         return "[" + std::to_string(at - messages_.begin() + 1) + "]";
     }
-    // Each message, cut after 300 bytes (a refused pattern's message quotes the whole pattern).
+    // Each message, its first 200 and last 100 bytes where it is longer (a refused pattern's
+    // message quotes the whole pattern before the reason).
     void Print() const {
-        for (size_t k = 0; k < messages_.size(); ++k)
-            std::printf("[%zu] %.300s%s\n", k + 1, messages_[k].c_str(), messages_[k].size() > 300 ? "..." : "");
+        for (size_t k = 0; k < messages_.size(); ++k) {
+            const std::string& m = messages_[k];
+            if (m.size() <= 300)
+                std::printf("[%zu] %s\n", k + 1, m.c_str());
+            else
+                std::printf("[%zu] %s ... %s\n", k + 1, Utf8Cut(m, 0, 200).c_str(),
+                            Utf8Cut(m, m.size() - 100, 100).c_str());
+        }
     }
 
 private:
@@ -684,7 +726,299 @@ std::string ReplyCell(const Measurement& m, Notes& notes, const char* match, con
     return "?";
 }
 
-void RunCustom(const std::vector<std::string>& filter, bool isolate, double timeout) {
+// ---- The sweep ----
+
+// The length of the sweep's titles.
+constexpr size_t kSweepLength = 4096;
+
+// A kind of title of the sweep: `unit` repeated to kSweepLength units. Their units are those the
+// pieces of PatternMaker::GivingBack match or almost match.
+struct SweepTitle {
+    const char* name;
+    std::u16string_view unit;
+};
+
+const std::vector<SweepTitle>& SweepTitles() {
+    static const std::vector<SweepTitle> titles = {
+        {"a", u"a"},
+        {"han", u"\u4E2D"},
+        {"kelvin", u"\u212A"},
+        {"ideographic-space", u"\u3000"},
+        {"spaces", u" "},
+        {"words", u"aaak "},
+        {"han-ideographic", u"\u4E2D\u4E2D\u4E2D\u3000"},
+        {"k-kelvin", u"k\u212A"},
+        {"mixed", u"a\u4E2Dk\u3000\u212A "},
+    };
+    return titles;
+}
+
+// One case of the sweep: a pattern and the title it runs on.
+struct SweepCase {
+    std::string source;     // "fixed", "engine" (the engine tests' generator) or "giving-back"
+    std::string titleKind;  // a SweepTitles name, or "own" (texts the pattern matches)
+    std::u16string pattern;
+    std::u16string title;
+};
+
+// Shapes found to spend far more than the reference per unit of charge, where the charge leaves
+// out much of the runs passed after a callout at the start of an alternative or after a
+// quantifier.
+std::vector<SweepCase> FixedSweepCases() {
+    return {
+        {"fixed", "han", u"\\S*(?:" + Alternatives(Times(u"\\S", 16) + u"\\s", 20) + u")",
+         Repeat(u"\u4E2D", kSweepLength)},
+        {"fixed", "kelvin", u"(?:k*(?:" + Alternatives(Times(u"k", 44) + u"\\W", 50) + u"))+",
+         Repeat(u"\u212A", kSweepLength)},
+        {"fixed", "han", u"\\S*" + Times(u"\\S", 17) + u"!", Repeat(u"\u4E2D", kSweepLength)},
+    };
+}
+
+// A random case: one in five a pattern of the engine tests' generator, on a title of its own
+// texts or of one kind; the others a scan that gives back before runs of weighted pieces
+// (PatternMaker::GivingBack), made for a title of one kind.
+SweepCase RandomSweepCase(PatternMaker& maker, std::mt19937& pick) {
+    const auto& titles = SweepTitles();
+    if (pick() % 5 == 0) {
+        const Piece pattern = maker.Pattern();
+        if (pick() % 2 == 0) return {"engine", "own", pattern.text, maker.Filling(pattern, kSweepLength)};
+        const SweepTitle& title = titles[pick() % titles.size()];
+        return {"engine", title.name, pattern.text, Repeat(title.unit, kSweepLength)};
+    }
+    const SweepTitle& title = titles[pick() % titles.size()];
+    return {"giving-back", title.name, maker.GivingBack(title.unit).text, Repeat(title.unit, kSweepLength)};
+}
+
+// Where the token of a pattern text that starts at `i` ends: an escape (`\S`, `\p{Han}`, `\u4E2D`),
+// a class, a group's opening (`(?:`, `(?<=`, `(?<name>`), a count (`{2,}`), or one unit.
+size_t TokenEnd(std::u16string_view text, size_t i) {
+    const auto at = [&](size_t k) { return k < text.size() ? text[k] : u'\0'; };
+    const auto past = [&](char16_t c, size_t from) { return std::min(text.find(c, from), text.size() - 1) + 1; };
+    switch (text[i]) {
+        case u'\\':
+            if ((at(i + 1) == u'p' || at(i + 1) == u'P') && at(i + 2) == u'{') return past(u'}', i + 2);
+            return std::min(i + (at(i + 1) == u'u' ? 6 : 2), text.size());
+        case u'[': {
+            size_t k = i + 1 + (at(i + 1) == u'^');
+            for (bool first = true; k < text.size() && (first || text[k] != u']'); first = false)
+                k += text[k] == u'\\' ? 2 : 1;
+            return std::min(k + 1, text.size());
+        }
+        case u'(':
+            if (at(i + 1) != u'?') return i + 1;
+            if (at(i + 2) != u'<') return std::min(i + 3, text.size());
+            if (at(i + 3) == u'=' || at(i + 3) == u'!') return i + 4;
+            return past(u'>', i + 3);
+        case u'{':
+            return past(u'}', i);
+        default:
+            return i + 1;
+    }
+}
+
+// The text with every run of three or more copies of a sequence of tokens whose groups are
+// closed (or of two copies of eight units or more) written once with its count, a single token
+// as `\S×16`, a longer sequence as `«...»×20`, abbreviated alike inside:
+// `\S*(?:«\S×16\s|»×19\S×16\s)`. A copy that a quantifier follows is left out of the run.
+std::u16string Compressed(std::u16string_view text) {
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < text.size(); i = TokenEnd(text, i)) starts.push_back(i);
+    starts.push_back(text.size());
+    const size_t tokens = starts.size() - 1;
+    const auto span = [&](size_t first, size_t count) {
+        return text.substr(starts[first], starts[first + count] - starts[first]);
+    };
+    const auto closed = [&](size_t first, size_t count) {
+        int depth = 0;
+        for (size_t t = first; t < first + count && depth >= 0; ++t) {
+            if (text[starts[t]] == u'(') ++depth;
+            if (text[starts[t]] == u')') --depth;
+        }
+        return depth == 0;
+    };
+    const auto quantifier = [&](size_t t) {
+        return t < tokens && std::u16string_view(u"*+?{").find(text[starts[t]]) != std::u16string_view::npos;
+    };
+    std::u16string out;
+    for (size_t t = 0; t < tokens;) {
+        size_t bestLength = 0, bestCount = 0;
+        for (size_t length = 1; length <= 512 && t + 2 * length <= tokens; ++length) {
+            const std::u16string_view unit = span(t, length);
+            size_t count = 1;
+            while (t + (count + 1) * length <= tokens && span(t + count * length, length) == unit) ++count;
+            if (count > 1 && quantifier(t + count * length)) --count;
+            const bool enough = count >= 3 || (count == 2 && unit.size() >= 8);
+            if (enough && count * unit.size() > bestCount * span(t, bestLength).size() && closed(t, length)) {
+                bestLength = length;
+                bestCount = count;
+            }
+        }
+        if (bestCount == 0) {
+            out += span(t++, 1);
+            continue;
+        }
+        const std::u16string unit = Compressed(span(t, bestLength));
+        out += (bestLength == 1 ? unit : u"\u00AB" + unit + u"\u00BB") + u"\u00D7" +
+               Text::FromUtf8(std::to_string(bestCount));
+        t += bestLength * bestCount;
+    }
+    return out;
+}
+
+// The pattern for a table: compressed, cut after `most` code units, with its length when either
+// changed it.
+std::string Abbreviated(std::u16string_view pattern, size_t most) {
+    std::u16string shown = Compressed(pattern);
+    const bool changed = shown != pattern;
+    if (shown.size() > most) shown = shown.substr(0, most) + u"...";
+    return Text::ToUtf8(shown) + (changed ? " (" + std::to_string(pattern.size()) + " units)" : "");
+}
+
+// A case's search shorter than this is not ranked: the fixed cost of a search weighs on it.
+constexpr double kShortestRankedMs = 1.0;
+
+struct SweepOptions {
+    size_t count = 300;  // random cases besides the fixed ones
+    uint32_t seed = 20240611;
+    double limit = 2;   // seconds: a longer case is reported as over the limit
+    size_t worst = 15;  // cases listed at the end
+};
+
+// The sweep: the fixed cases, then `count` random ones from the seed, each run alone with
+// Regex::Find in a metered session of the usual budget on its title (ChargeTimed, in a child
+// stopped after three times the limit of a case), reported as it completes; then the cases of
+// the worst ratios. Other work on the machine only ever adds to a time, so the ratios are taken
+// to the fastest time per unit of charge of the reference (`reference`, that of the custom
+// section, where it is not negative, and one more run of it before the sweep and every 25
+// cases), and the cases of the worst ratios are timed once more, each right after the reference,
+// keeping the faster of their two runs.
+void RunSweep(const SweepOptions& options, bool isolate, double reference, Notes& notes) {
+    const auto started = std::chrono::steady_clock::now();
+    const auto measure = [&](const Regex& pattern, const std::u16string& title) {
+        return isolate ? InChild([&] { return ChargeTimed(pattern, title); }, options.limit * 3)
+                       : ChargeTimed(pattern, title);
+    };
+    const Regex referencePattern(CustomShapes().front().pattern);
+    const std::u16string referenceTitle = CustomShapes().front().title();
+    WarmMetered(referencePattern);
+    const auto timeReference = [&] {
+        const double ns = NsPerCharge(measure(referencePattern, referenceTitle));
+        if (ns > 0 && (reference < 0 || ns < reference)) reference = ns;
+    };
+    timeReference();
+    std::printf(
+        "\n==== Sweep: %zu fixed and %zu random patterns (seed %u), each run alone with Regex::Find in a metered "
+        "session on a %zu-unit title (CPU times) ====\n",
+        FixedSweepCases().size(), options.count, options.seed, kSweepLength);
+    std::printf("reference (\\w+! on %zu a): %.3f ns per unit of charge so far\n", kSweepLength, reference);
+    std::printf("%5s  %-11s %-17s %-14s %12s %10s %9s %7s  %s\n", "case", "source", "title", "find", "charge", "ms",
+                "ns/unit", "ratio", "pattern");
+
+    std::vector<SweepCase> cases = FixedSweepCases();
+    PatternMaker maker(options.seed);
+    std::mt19937 pick(options.seed);
+    for (size_t k = 0; k < options.count; ++k) cases.push_back(RandomSweepCase(maker, pick));
+
+    struct SweepRow {
+        size_t index;
+        Measurement find;
+        double ns = -1;     // per unit of charge; negative where it is not known
+        bool slow = false;  // longer than the limit of a case
+    };
+    // The reply of a case's search: the budget spent is "limit", the interpreter's memory limit
+    // (where the machine code ran out of stack) "heap limit".
+    const auto replyOf = [](const SweepRow& row, Notes& notes) {
+        std::string reply = std::strstr(row.find.message, "match limit") != nullptr ? std::string("limit")
+                            : std::strstr(row.find.message, "heap limit") != nullptr
+                                ? std::string("heap limit")
+                                : ReplyCell(row.find, notes, "match", "none");
+        return row.slow ? reply + " (slow)" : reply;
+    };
+    const auto ratio = [&](const SweepRow& row) { return row.ns >= 0 && reference > 0 ? row.ns / reference : -1; };
+    const auto ranked = [&](const SweepRow& row) { return ratio(row) >= 0 && row.find.ms >= kShortestRankedMs; };
+    std::vector<SweepRow> rows;
+    size_t refused = 0;
+    for (size_t k = 0; k < cases.size(); ++k) {
+        const SweepCase& c = cases[k];
+        if (k > 0 && k % 25 == 0) timeReference();
+        std::unique_ptr<Regex> pattern;
+        try {
+            pattern = std::make_unique<Regex>(c.pattern);
+            WarmMetered(*pattern);
+        } catch (const KestrinError& error) {
+            ++refused;
+            std::printf("%5zu  %-11s %-17s refused %s  %s\n", k, c.source.c_str(), c.titleKind.c_str(),
+                        notes.Refer(error.what()).c_str(), Abbreviated(c.pattern, 60).c_str());
+            std::fflush(stdout);
+            continue;
+        }
+        SweepRow row{k, measure(*pattern, c.title)};
+        row.ns = NsPerCharge(row.find);
+        row.slow = row.find.outcome == Outcome::Timeout || row.find.ms > options.limit * 1000;
+        const std::string reply = replyOf(row, notes);
+        char nsCell[32] = "-", ratioCell[32] = "-";
+        if (row.ns >= 0) std::snprintf(nsCell, sizeof nsCell, "%.3f", row.ns);
+        if (ratio(row) >= 0) std::snprintf(ratioCell, sizeof ratioCell, "%.2f", ratio(row));
+        std::printf("%5zu  %-11s %-17s %-14s %12llu %10.3f %9s %7s  %s\n", k, c.source.c_str(), c.titleKind.c_str(),
+                    reply.c_str(), static_cast<unsigned long long>(row.find.charge), row.find.ms, nsCell, ratioCell,
+                    Abbreviated(c.pattern, 60).c_str());
+        std::fflush(stdout);
+        rows.push_back(std::move(row));
+    }
+
+    // The cases of the worst ratios, twice as many as are listed, are timed again, each right
+    // after the reference.
+    std::vector<SweepRow*> order;
+    for (SweepRow& row : rows)
+        if (ranked(row)) order.push_back(&row);
+    const auto byRatio = [&](const SweepRow* a, const SweepRow* b) { return a->ns > b->ns; };
+    std::sort(order.begin(), order.end(), byRatio);
+    const size_t again = std::min(order.size(), 2 * options.worst);
+    for (size_t k = 0; k < again; ++k) {
+        SweepRow& row = *order[k];
+        timeReference();
+        const Regex pattern(cases[row.index].pattern);
+        WarmMetered(pattern);
+        const Measurement second = measure(pattern, cases[row.index].title);
+        const double ns = NsPerCharge(second);
+        if (ns >= 0 && ns < row.ns) {
+            row.find = second;
+            row.ns = ns;
+        }
+    }
+    std::sort(order.begin(), order.end(), byRatio);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+    std::printf(
+        "\n==== Sweep: the %zu worst ratios to the reference's time per unit of charge (%.3f ns, its fastest run; "
+        "the %zu worst cases timed twice, the faster run kept) ====\n",
+        std::min(options.worst, order.size()), reference, again);
+    std::printf("%5s  %-17s %-14s %10s %12s %9s %7s  %s\n", "case", "title", "find", "ms", "charge", "ns/unit", "ratio",
+                "pattern");
+    for (size_t k = 0; k < order.size() && k < options.worst; ++k) {
+        const SweepRow& row = *order[k];
+        std::printf("%5zu  %-17s %-14s %10.3f %12llu %9.3f %7.2f  %s\n", row.index, cases[row.index].titleKind.c_str(),
+                    replyOf(row, notes).c_str(), row.find.ms, static_cast<unsigned long long>(row.find.charge), row.ns,
+                    ratio(row), Abbreviated(cases[row.index].pattern, 90).c_str());
+    }
+    if (!order.empty())
+        std::printf("worst ratio: %.2f (case %zu, %s, on %s)\n", ratio(*order.front()), order.front()->index,
+                    cases[order.front()->index].source.c_str(), cases[order.front()->index].titleKind.c_str());
+    size_t slow = 0;
+    for (const SweepRow& row : rows) {
+        if (!row.slow) continue;
+        std::printf("over the limit: case %zu, %s, %.3f ms\n", row.index, replyOf(row, notes).c_str(), row.find.ms);
+        ++slow;
+    }
+    std::printf(
+        "%zu cases: %zu refused where built, %zu over the limit of %.1f s, %zu not ranked (shorter than %.1f ms or "
+        "not charged); the sweep took %.1f s\n",
+        cases.size(), refused, slow, options.limit, rows.size() - order.size(), kShortestRankedMs, seconds);
+}
+
+// The custom section; the sweep runs between the custom patterns and the building of patterns
+// where `sweep` is given.
+void RunCustom(const std::vector<std::string>& filter, bool isolate, double timeout, const SweepOptions* sweep) {
     const auto measure = [&](const std::function<Measurement()>& timed) {
         return isolate ? InChild(timed, timeout) : timed();
     };
@@ -748,6 +1082,7 @@ void RunCustom(const std::vector<std::string>& filter, bool isolate, double time
     }
     std::printf("(budget %llu; a timeout counts its elapsed time)\n",
                 static_cast<unsigned long long>(Orvane::Kestrin::Patterns::Utilities::WorkBudget));
+    if (sweep != nullptr) RunSweep(*sweep, isolate, reference, notes);
 
     std::printf("\n==== Building custom patterns: Regex and its first metered match (CPU times) ====\n");
     std::printf("%-24s %6s  %-14s %12s\n", "text", "units", "built", "ms");
@@ -781,6 +1116,8 @@ int main(int argc, char** argv) {
     bool isolate = true;
     bool list = false;
     enum class CustomSection { Also, Only, Skip } custom = CustomSection::Also;
+    SweepOptions sweep;
+    bool sweepAlone = false, sweepInCustom = true;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const auto value = [&](std::string_view name) -> std::optional<std::string> {
@@ -813,6 +1150,19 @@ int main(int argc, char** argv) {
             custom = CustomSection::Only;
         } else if (arg == "--no-custom") {
             custom = CustomSection::Skip;
+        } else if (arg == "--sweep") {
+            sweepAlone = true;
+        } else if (auto n = value("--sweep")) {
+            sweepAlone = true;
+            sweep.count = std::strtoul(n->c_str(), nullptr, 10);
+        } else if (auto seed = value("--seed")) {
+            sweep.seed = static_cast<uint32_t>(std::strtoul(seed->c_str(), nullptr, 10));
+        } else if (auto limit = value("--case-limit")) {
+            sweep.limit = std::strtod(limit->c_str(), nullptr);
+        } else if (auto worst = value("--worst")) {
+            sweep.worst = std::strtoul(worst->c_str(), nullptr, 10);
+        } else if (arg == "--no-sweep") {
+            sweepInCustom = false;
         } else {
             std::fprintf(stderr, "unknown argument: %s (see the head of %s for the flags)\n", arg.c_str(), __FILE__);
             return 2;
@@ -840,17 +1190,30 @@ int main(int argc, char** argv) {
                         Shortened(shape.title(), 24).c_str());
         for (const BuildShape& shape : BuildShapes())
             std::printf("  %-24s %s (built)\n", shape.name, Shortened(shape.text, 60).c_str());
+        std::printf("  %-24s %zu fixed and %zu random patterns (seed %u) on %zu-unit titles:\n", "sweep",
+                    FixedSweepCases().size(), sweep.count, sweep.seed, kSweepLength);
+        for (const SweepTitle& title : SweepTitles())
+            std::printf("    %-22s \"%s\" repeated\n", title.name, Text::ToUtf8(title.unit).c_str());
+        std::printf("    %-22s texts that the pattern matches (patterns of the engine tests' generator)\n", "own");
         return 0;
     }
     // The custom section runs unless left out, or unless --shapes names none of its shapes.
     const auto builds = BuildShapes();
-    const bool anyCustom =
-        std::any_of(CustomShapes().begin(), CustomShapes().end(),
-                    [&](const CustomShape& shape) { return Selected(shapeFilter, shape.name); }) ||
-        std::any_of(builds.begin(), builds.end(), [&](const BuildShape& shape) { return Selected(shapeFilter, shape.name); });
+    const bool anyCustom = std::any_of(CustomShapes().begin(), CustomShapes().end(),
+                                       [&](const CustomShape& shape) { return Selected(shapeFilter, shape.name); }) ||
+                           std::any_of(builds.begin(), builds.end(),
+                                       [&](const BuildShape& shape) { return Selected(shapeFilter, shape.name); }) ||
+                           (sweepInCustom && Selected(shapeFilter, "sweep"));
     const bool runCustom = custom == CustomSection::Only || (custom == CustomSection::Also && anyCustom);
+    const SweepOptions* sweepInSection = sweepInCustom && Selected(shapeFilter, "sweep") ? &sweep : nullptr;
     if (custom == CustomSection::Only) {
-        RunCustom(shapeFilter, isolate, timeout);
+        RunCustom(shapeFilter, isolate, timeout, sweepInSection);
+        return 0;
+    }
+    if (sweepAlone) {
+        Notes notes;
+        RunSweep(sweep, isolate, -1, notes);
+        notes.Print();
         return 0;
     }
 
@@ -917,6 +1280,6 @@ int main(int argc, char** argv) {
         lengths.push_back(huge);
     }
     PrintSummary(rows, lengths);
-    if (runCustom) RunCustom(shapeFilter, isolate, timeout);
+    if (runCustom) RunCustom(shapeFilter, isolate, timeout, sweepInSection);
     return 0;
 }
