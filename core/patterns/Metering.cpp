@@ -17,6 +17,15 @@ namespace {
 // tests the properties (measured, about 1 to 4.6 ns per unit, where a plain class costs 0.4 to
 // 1 ns).
 constexpr uint32_t kMixedClassCost = 4;
+// What a unit scanned by a class that takes units both below U+0100 and above U+00FF (white
+// space among others) costs more where it is on the other side of U+0100 than the unit before
+// it. The engine tests a unit below U+0100 in a table and any other against the class's list:
+// where a run mixes the two kinds at random, the processor cannot learn which way each unit goes
+// and the machine code spends up to about 5 ns a unit (a run of U+00A0 and U+3000 under \s),
+// against about 1 ns for a scan of one kind (measured: a run of U+3000 alone costs 3.4 ns a
+// unit, and where the machine code happens to lie the processor may learn a mix that is scanned
+// again and again, 1 ns a unit).
+constexpr uint32_t kSwitchCost = 4;
 // Members above U+00FF walked per unit of charge, for a unit outside ASCII, in a class of more
 // than kMembersUncharged of them (measured with machine code, each such member costs about
 // 0.36 ns per unit tested, the interpreter about twice that; a unit of charge of a scan stands
@@ -81,6 +90,8 @@ bool ClassMember(std::u16string_view t, size_t& k, char16_t& value, uint32_t& te
 // class, its members above U+00FF (units or ranges).
 struct ItemTests {
     bool inClass = false;
+    bool negated = false;
+    bool below100 = false;  // a member below U+0100
     uint32_t tests = 0, listed = 0;
 };
 
@@ -96,7 +107,10 @@ ItemTests ReadItem(std::u16string_view t) {
     }
     read.inClass = true;
     size_t k = 1;
-    if (k < t.size() && t[k] == u'^') ++k;
+    if (k < t.size() && t[k] == u'^') {
+        read.negated = true;
+        ++k;
+    }
     while (k < t.size() && t[k] != u']') {
         if (!ClassMember(t, k, lo, read.tests)) continue;
         char16_t hi = lo;
@@ -105,6 +119,7 @@ ItemTests ReadItem(std::u16string_view t) {
             ClassMember(t, k, hi, read.tests);
         }
         if (hi > 0xFF) ++read.listed;
+        if (lo <= 0xFF) read.below100 = true;
     }
     return read;
 }
@@ -124,7 +139,10 @@ ScanCost CostOf(const ItemTests& read) {
 }  // namespace
 
 ScanCost ItemCost(std::u16string_view t) {
-    return CostOf(ReadItem(t));
+    const ItemTests read = ReadItem(t);
+    ScanCost cost = CostOf(read);
+    if (read.inClass && !read.negated && read.below100 && read.listed > 0) cost.switched = kSwitchCost;
+    return cost;
 }
 
 uint32_t TestWeight(std::u16string_view t) {
@@ -156,6 +174,14 @@ int ChargeCallout(pcre2_callout_block* block, void* data) {
                 uint64_t outside = 0;
                 for (size_t k = from; k < at; ++k) outside += block->subject[k] >= 0x80;
                 charge += outside * (rule.moved.other - rule.moved.ascii);
+            }
+            if (rule.moved.switched != 0) {
+                // The units after the first of the move that lie on the other side of U+0100 than
+                // the unit before them.
+                uint64_t switches = 0;
+                for (size_t k = from + 1; k < at; ++k)
+                    switches += (block->subject[k] > 0xFF) != (block->subject[k - 1] > 0xFF);
+                charge += switches * rule.moved.switched;
             }
         }
         if (rule.prepaid != 0)

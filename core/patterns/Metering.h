@@ -22,6 +22,10 @@ struct Session;
 struct ScanCost {
     uint32_t ascii = 1;
     uint32_t other = 1;
+    // More for a unit on the other side of U+0100 than the unit before it, for a class whose
+    // members lie on both sides: the engine tests the two kinds apart, and on a run that mixes
+    // them at random the processor cannot learn which way each unit goes.
+    uint32_t switched = 0;
     bool operator==(const ScanCost&) const = default;
 };
 

@@ -219,8 +219,10 @@ TEST(WorkBound, ScansAreChargedWhatTheirItemCostsPerUnit) {
     // members above U+00FF one by one: for every unit outside ASCII, and for ASCII units too in a
     // class that mixes property tests with such members. The move of such a scan is charged so
     // much more, once the members are many; properties alone, bracketed or not, cost what a
-    // plain class does. The same shape of pattern over the same run of 2,000 units, against a
-    // plain scan of the run.
+    // plain class does. A class with members on both sides of U+0100 tests the two kinds apart,
+    // and costs up to about 5 ns a unit on a run that mixes them at random: each unit of the move
+    // on the other side of U+0100 than the unit before it (the x included) is charged 4 more. The
+    // same shape of pattern over the same run of 2,000 units, against a plain scan of the run.
     std::u16string ranges;  // fifteen ranges of two ideographs each
     for (char16_t c = 0x4E00; c < 0x4E00 + 15 * 4; c += 4) ranges += std::u16string{c, u'-', static_cast<char16_t>(c + 1)};
     const std::u16string many = u"x[^=" + ranges + u"]*+y", mixed = u"x[" + ranges + u"a-z\\p{P}]*+y";
@@ -229,6 +231,8 @@ TEST(WorkBound, ScansAreChargedWhatTheirItemCostsPerUnit) {
         char16_t unit;    // the run is made of it
         uint64_t weight;  // of a unit of the run; the x before it is ASCII
         uint64_t asciiWeight;
+        uint64_t switches = 0;  // what the units on the other side of U+0100 than the one before weigh
+        char16_t every2nd = 0;  // where set, every second unit of the run
     };
     const Case cases[] = {
         {u"x[a-z]*+y", u'a', 1, 1},
@@ -236,21 +240,30 @@ TEST(WorkBound, ScansAreChargedWhatTheirItemCostsPerUnit) {
         {u"x\\p{L}*+y", u'a', 1, 1},
         {u"x[\\p{L}]*+y", u'\u4E2D', 1, 1},
         {u"x\\w*+y", u'\u4E2D', 1, 1},
-        // White space: seven members above U+00FF, a walk short enough to go uncharged.
-        {u"x\\s*+y", u'\u3000', 1, 1},
-        // Fifteen ranges: each unit outside ASCII walks them.
+        // White space: seven members above U+00FF, a walk short enough to go uncharged, and
+        // members below U+0100: the move from the x to the run switches once.
+        {u"x\\s*+y", u'\u3000', 1, 1, 4},
+        {u"x\\s*+y", u' ', 1, 1},
+        // A run that mixes the two kinds switches at every unit.
+        {u"x\\s*+y", u' ', 1, 1, 1999 * 4, u'\u3000'},
+        {u"x\\s*+y", u'\u00A0', 1, 1, 1999 * 4, u'\u3000'},
+        // Fifteen ranges: each unit outside ASCII walks them. Negated, the class takes units
+        // above U+00FF by what its list lacks.
         {many, u'\u3000', 6, 1},
         {many, u'a', 1, 1},
+        {many, u'\u3000', 6, 1, 0, u'a'},
         // A name class: a property, white space and the Kelvin sign (for k), eight members
         // above U+00FF.
         {u"x[a-z\\p{P}\\s]*+y", u'a', 4, 4},
-        {u"x[a-z\\p{P}\\s]*+y", u'\u3000', 4, 4},
+        {u"x[a-z\\p{P}\\s]*+y", u'\u3000', 4, 4, 4},
         // Fifteen ranges and a property: a unit its bitmap misses, ASCII or not, walks them.
         {mixed, u'a', 9, 9},
-        {mixed, u'\u4E2D', 9, 9},
+        {mixed, u'\u4E2D', 9, 9, 4},
     };
     for (const auto& c : cases) {
-        const std::u16string subject = u"x" + std::u16string(2000, c.unit) + u"=";
+        std::u16string run(2000, c.unit);
+        for (size_t k = 1; c.every2nd != 0 && k < run.size(); k += 2) run[k] = c.every2nd;
+        const std::u16string subject = u"x" + run + u"=";
         auto spent = [&](std::u16string_view pattern) {
             Session session(Session::Tier::Metered, kUnlimited);
             EXPECT_FALSE(Regex(pattern).Find(subject, session)) << S(pattern);
@@ -259,7 +272,9 @@ TEST(WorkBound, ScansAreChargedWhatTheirItemCostsPerUnit) {
         const uint64_t plain = spent(u"x[^=]*+y");
         EXPECT_GT(plain, 2000u);
         // The move since the callout at the start: the x, then the run.
-        EXPECT_EQ(spent(c.pattern), plain + (c.asciiWeight - 1) + 2000 * (c.weight - 1))
+        // Alternating, half the units are the second one, charged as the first.
+        const uint64_t units = c.every2nd != 0 && c.every2nd < 0x80 ? 1000 : 2000;
+        EXPECT_EQ(spent(c.pattern), plain + (c.asciiWeight - 1) + units * (c.weight - 1) + c.switches)
             << S(c.pattern) << " on U+" << std::hex << static_cast<unsigned>(c.unit);
     }
 }
