@@ -58,8 +58,7 @@ std::optional<std::u16string_view> Utilities::TitleToRead(std::optional<std::u16
     return trimmed;
 }
 
-pcre2_match_data* Utilities::MatchData(Scratch& scratch, uint32_t pairs) {
-    if (pairs <= ScratchPairs) return scratch.data;
+pcre2_match_data* Utilities::WideMatchData(Scratch& scratch, uint32_t pairs) {
     if (pairs > scratch.widePairs) {
         pcre2_match_data* wide = pcre2_match_data_create(pairs, nullptr);
         if (wide == nullptr) throw std::bad_alloc();

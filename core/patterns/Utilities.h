@@ -136,12 +136,18 @@ struct Utilities {
     static Scratch& ThreadScratch();
     // Match data of `scratch` for a pattern of `pairs` capture pairs; throws std::bad_alloc when
     // it cannot be made.
-    static pcre2_real_match_data_16* MatchData(Scratch& scratch, uint32_t pairs);
+    static pcre2_real_match_data_16* MatchData(Scratch& scratch, uint32_t pairs) {
+        return pairs <= ScratchPairs ? scratch.data : WideMatchData(scratch, pairs);
+    }
     // The text a parse reads of a title: the title trimmed of white space at both ends, or none
     // for a null or blank title (which nothing matches). Throws TitleTooLongError when the
     // trimmed title is longer than MaxTitleLength. Every parse path starts here, so that all
     // of them refuse the same titles.
     static std::optional<std::u16string_view> TitleToRead(std::optional<std::u16string_view> title);
+
+private:
+    // MatchData beyond ScratchPairs.
+    static pcre2_real_match_data_16* WideMatchData(Scratch& scratch, uint32_t pairs);
 };
 
 // The engine state of one parse on one thread: fetched once per parse and handed to every
