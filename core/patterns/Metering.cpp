@@ -178,10 +178,17 @@ int ChargeCallout(pcre2_callout_block* block, void* data) {
             if (rule.moved.switched != 0) {
                 // The units after the first of the move that lie on the other side of U+0100 than
                 // the unit before them.
-                uint64_t switches = 0;
-                for (size_t k = from + 1; k < at; ++k)
-                    switches += (block->subject[k] > 0xFF) != (block->subject[k - 1] > 0xFF);
-                charge += switches * rule.moved.switched;
+                // The scans of such a class (white space) are the most frequent moves of the
+                // library's own patterns, and mostly over units below U+0100 alone: a look at
+                // all the units at once, which the compiler makes a vector loop, settles those.
+                const PCRE2_SPTR s = block->subject;
+                PCRE2_UCHAR any = 0;
+                for (size_t k = from; k < at; ++k) any |= s[k];
+                if (any > 0xFF) {
+                    uint64_t switches = 0;
+                    for (size_t k = from + 1; k < at; ++k) switches += (s[k] > 0xFF) != (s[k - 1] > 0xFF);
+                    charge += switches * rule.moved.switched;
+                }
             }
         }
         if (rule.prepaid != 0)
