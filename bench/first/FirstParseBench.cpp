@@ -12,14 +12,17 @@
 // faults it took and the start of its reply. Run it pinned to one core (taskset -c N).
 //
 // What it shows, on an AMD EPYC (Zen 5) with PCRE2 10.42: lolihouse-whitespace-mix-4096.title
-// spends the whole budget in about 20 ms in some processes and about 80 ms in others, through the
-// same work (the same instructions, no page faults after the first parse). Its title field is a
+// took about 20 ms to spend the whole budget in some processes and about 80 ms in others, through
+// the same work (the same instructions, no page faults after the first parse). Its title field is a
 // random mix of U+00A0 and U+3000, and the scans of `\s` that go over it again and again branch on
 // each unit (a unit below U+0100 is looked up in a bitmap, one above it walks the class's members).
 // Where the processor learns the title's sequence from one scan to the next, that branch costs
 // nothing; whether it does depends on the address of the scan's machine code, and so on what the
 // engine compiled before: any earlier pattern, or --pad, moves it. A mix that no scan repeats
-// costs the slow time wherever the code lies.
+// costs the slow time wherever the code lies. So that the budget bounds the time wherever the code
+// lies, a scan of such a class is charged for every switch between the two kinds of unit: the
+// title then spends the whole budget in about 25 to 30 ms where the processor does not learn the
+// mix, and in about 8 to 10 ms where it does.
 #include <sys/resource.h>
 
 #include <chrono>

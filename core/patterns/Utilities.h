@@ -52,7 +52,9 @@ struct Utilities {
     //   properties, and for a unit outside ASCII (for every unit, where the class also tests
     //   properties) a third of those members more where they are more than 12; and for a class whose property tests are more than 4 (a general category
     //   counts one, a script or any other property two, as the engine tests a script against
-    //   the script extensions too), a third of those tests more for every unit. This covers the
+    //   the script extensions too), a third of those tests more for every unit; and for a class
+    //   with members on both sides of U+0100 (white space), 4 more for each unit on the other
+    //   side of U+0100 than the unit before it. This covers the
     //   scans inside repetitions of one item and the moves between start positions; going back
     //   costs the engine nothing per unit and is not charged;
     // - for a callout before a piece whose tests could cost more than kUnpaidTestsAllowed
@@ -82,30 +84,24 @@ struct Utilities {
     // with the limit error that names the stack (it is not run again by the interpreter, which would
     // spend the budget again, several times slower, and keep its frames on the thread), or the
     // interpreter's HeapLimitKiB of heap; each frame of that backtracking holds every capture, so the
-    // more capturing groups, the sooner. Measured with machine code, a
-    // callout of a pattern with few capturing groups costs 10 to 20 ns, and about 0.7 ns more for each
-    // group; the costly shapes of custom patterns that the hostile benchmark times spend 0.15 to 1.4
-    // ns per unit of charge, against about 1 ns for an ordinary scan (\w+! on 4,096 units), save
-    // one: pieces that a callout charging only for being passed leaves unpaid (a run weighing up to
-    // 53) and that a scan which gives back from every position passes again each time, about 3.3
-    // ns (a*, 21 empty groups and a failing look-ahead on 4,096 units: the limit error after about
-    // 55 ms; such runs cost as much in the library's earlier forms, which left up to 55 unpaid). Where the
-    // engine makes no machine code, its interpreter spends longer per unit of charge: about 4 times
-    // for that scan, and up to about 9 times on the searches measured that spend the whole budget,
-    // whose captures it copies at every step it may come back to (() 1,024 times, then b: the limit
-    // error after about 400 ms). A search of a pattern of more than 63 capturing groups (more than
-    // ScratchPairs pairs) that answers can cost it several tens of times what it costs the machine
-    // code per unit: such a search gets match data of its own, so the interpreter sets up its frames
-    // afresh, and each frame holds every capture ((a)? 100 times, then (?<title>(?:b|c)*)!, on 4,000
-    // b and a !: about 25 ms, against 0.5 ms with machine code). A unit of charge costs up to about
-    // 2.7 ns in the library's titles that spend the whole budget: the costliest parse found is a LoliHouse title
-    // whose title field is a run of U+205F, U+202F or U+3000 white space, which spends the whole
-    // budget in 43 to 44 ms on a quiet machine (each unit of the white-space scans is charged 1). Real
-    // titles padded inside their fields stay within the budget up to MaxTitleLength, except LoliHouse
+    // more capturing groups, the sooner. Measured with machine code, a callout of a pattern with few
+    // capturing groups costs 10 to 20 ns, and about 0.7 ns more for each group; the costly shapes of
+    // custom patterns that the hostile benchmark times, and its random sweep of scans that give back
+    // before runs and alternations of weighted pieces, spend at most about 2.3 times what an ordinary
+    // scan spends per unit of charge (about 1 ns: \w+! on 4,096 units). Where the engine makes no
+    // machine code, its interpreter spends longer per unit of charge: about 4 times for that scan, 3
+    // to 5 times on scans that give back before runs of pieces, and about 12 times where it copies
+    // many captures at every step it may come back to (() 1,024 times, then b: the limit error after
+    // about 225 ms); its frames, which such backtracking grows towards HeapLimitKiB, stay with the
+    // thread's match data (Scratch), so only a thread's first such search pays for growing them
+    // (up to about 0.5 s). The costliest of the library's own titles found is a LoliHouse title whose
+    // title field mixes U+00A0 and U+3000 at random, which spends the whole budget in about 25 to 30
+    // ms (the mix is charged at every switch between the two kinds, ScanCost::switched). Real titles
+    // padded inside their fields stay within the budget up to MaxTitleLength, except LoliHouse
     // titles whose technical field its first pattern does not read, with more than about 3,000 units
-    // of spaces or digits, or about 3,300 units of that other white space, in the title field: each of
-    // the group's later patterns tries every length of the title field and scans the run after it
-    // again for each.
+    // of spaces or digits, about 3,300 units of other white space of one kind, or about 1,900 units
+    // of a random mix of white space, in the title field: each of the group's later patterns tries
+    // every length of the title field and scans the run after it again for each.
     static constexpr size_t MeteredLength = 256;
     static constexpr uint64_t CalloutCost = 8;
     static constexpr uint64_t WorkBudget = 16'000'000;
