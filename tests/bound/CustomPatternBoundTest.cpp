@@ -354,6 +354,31 @@ TEST(CustomPatternBound, CostlyShapesEndAtTheBudgetAtEveryLength) {
     for (const auto& shape : CostlyShapes()) EXPECT_EQ(ParseWith(shape.pattern, shape.title), shape.reply) << shape.name;
 }
 
+TEST(CustomPatternBound, ASearchThatRunsOutOfTheMachineCodeStackEndsThere) {
+    // Backtracking that needs more than the machine code's stack ends the search with the limit
+    // error that names the stack, soon, on any thread: it is not run again by the interpreter,
+    // whose frames, grown on the heap towards its limit, would cost the budget a second time,
+    // several times slower, and stay with the thread. Without machine code the interpreter
+    // answers, or reaches its own limits.
+    uint32_t jit = 0;
+    pcre2_config(PCRE2_CONFIG_JIT, &jit);
+    const std::string stackError =
+        "The title is too complex to match: the pattern engine hit its limit (JIT stack limit reached).";
+    const std::pair<std::u16string, std::u16string> cases[] = {
+        {u"(?:" + Times(u"()", 65) + u"a)+!", Repeat(u"a", Utilities::MaxTitleLength)},
+        {u"(?:" + Times(u"(?:|)", 100) + u"a)+!", Repeat(u"a", Utilities::MaxTitleLength)},
+        {u"(?<title>(?:\\B{100}\\w)+)!", Repeat(u"a", Utilities::MaxTitleLength)},
+    };
+    for (const auto& [pattern, title] : cases) {
+        const std::string reply = ParseWith(pattern, title);
+        if (jit != 0) {
+            EXPECT_EQ(reply, stackError) << S(pattern).substr(0, 60);
+        } else {
+            EXPECT_NE(reply.find("hit its limit"), std::string::npos) << reply;
+        }
+    }
+}
+
 TEST(CustomPatternBound, TheAnswerIsTheSameWithAndWithoutMachineCode) {
     // A custom pattern always runs its metered form, with machine code where the engine makes
     // it. The interpreter, charged by the same callout with the same budget, must give the same
