@@ -115,6 +115,22 @@ TEST(PatternDialect, NamedGroupsReadLikeTheBuildersExpect) {
     auto m3 = optional.Find(ab);
     EXPECT_TRUE(m3.Group(u"empty").Success);  // took part with an empty capture
     EXPECT_FALSE(m3.Group(u"skipped").Success);
+
+    // Patterns of more groups than the thread's usual match data holds share a wider one: a
+    // match reports only its own captures, not those a pattern of more groups left there.
+    std::u16string many, fewer;
+    for (int k = 0; k < 200; ++k) many += u"(a)";
+    for (int k = 0; k < 70; ++k) fewer += u"(a)?";
+    fewer += u"(?<last>b)?!";
+    const Regex wide(many), narrower(fewer);
+    const std::u16string as(200, u'a'), three = U("aaa!");
+    ASSERT_TRUE(wide.Find(as));
+    auto m4 = narrower.Find(three);
+    ASSERT_TRUE(m4);
+    int taking = 0;
+    for (int g = 1; g <= 70; ++g) taking += m4.GroupAt(g).Success;
+    EXPECT_EQ(taking, 3);
+    EXPECT_FALSE(m4.Group(u"last").Success);
 }
 
 TEST(PatternDialect, ANameUsedTwiceUnderARepetitionReportsTheCaptureMadeLast) {
