@@ -386,7 +386,7 @@ TEST(CustomPatternBound, TheAnswerIsTheSameWithAndWithoutMachineCode) {
     // the machine code runs out of its stack, which ends the search with the limit error that
     // names the stack. This holds for the costly shapes, for a group repeated possessively (whose
     // captures the machine code reported from start positions that failed) and for ordinary
-    // patterns. Under ThreadSanitizer, whose interpreter runs are many times slower, every third
+    // patterns. Under ThreadSanitizer, whose interpreter runs are many times slower, every sixth
     // costly shape is compared: the rest are the same code run on other data.
     struct Case {
         std::u16string pattern;
@@ -394,7 +394,7 @@ TEST(CustomPatternBound, TheAnswerIsTheSameWithAndWithoutMachineCode) {
     };
     std::vector<Case> cases;
 #ifdef KESTRIN_THREAD_SANITIZER
-    constexpr size_t kShapeStep = 3;
+    constexpr size_t kShapeStep = 6;
 #else
     constexpr size_t kShapeStep = 1;
 #endif
