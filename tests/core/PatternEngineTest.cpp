@@ -285,10 +285,10 @@ TEST(PatternEngine, EveryRepetitionAndEveryLongPassIsCharged) {
     for (int k = 0; k < 40; ++k) boundaries += u"\\b";
     boundaries += u".)+!";
     for (int k = 0; k < 200; ++k) firstAlternatives += u"(?:(?=a)|b)";
-    // Runs of pieces after a callout that charges for being passed, which a scan that gives back
-    // from every position passes again each time: one after the scan, one in every alternative.
-    const std::u16string longRun = u"a*" + std::u16string(50, u'a') + u"!";
-    std::u16string runAlternatives = u"a*(?:";
+    // Runs of pieces after a callout that charges for being passed, which a lazy scan passes again
+    // at every unit it takes: one after the scan, one in every alternative.
+    const std::u16string longRun = u"a*?" + std::u16string(50, u'a') + u"!";
+    std::u16string runAlternatives = u"a*?(?:";
     for (int k = 0; k < 10; ++k) runAlternatives += (k ? u"|" : u"") + std::u16string(40, u'a') + u"!";
     runAlternatives += u")";
     struct Case {
@@ -301,8 +301,8 @@ TEST(PatternEngine, EveryRepetitionAndEveryLongPassIsCharged) {
         {u"(?<title>(?:\\B{100}\\w)+)!", as},
         {u"(?:\\Z{3}a)+!", as},
         {firstAlternatives, u"a"},
-        {longRun, as},
-        {runAlternatives, as},
+        {longRun, std::u16string(400, u'a')},
+        {runAlternatives, std::u16string(400, u'a')},
         {u"(?:a)*", as},
         {u"(a)++", as},
         {u"(?:a)*+b", as},
