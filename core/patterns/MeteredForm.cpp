@@ -124,7 +124,8 @@ void MeteredCallouts::Alternative() {
     if (!open_.empty()) {
         Group& group = open_.back();
         group.unpaidAfter = std::max(group.unpaidAfter, unpaid_);
-        for (const OpenRun& run : openRuns_) group.runsAfter.push_back({run.key, static_cast<uint32_t>(weighed_ - run.from)});
+        for (const OpenRun& run : openRuns_)
+            group.runsAfter.push_back({run.key, static_cast<uint32_t>(weighed_ - run.from)});
     }
     EmitCallout(ChargeRule{});
 }

@@ -133,16 +133,15 @@ ScanCost CostOf(const ItemTests& read) {
     cost.other = cost.ascii + members;
     // A class that also tests properties walks its members for an ASCII unit that they miss.
     if (read.tests > 0) cost.ascii += members;
+    // A class that takes units on both sides of U+0100 tests them apart.
+    if (!read.negated && read.below100 && read.listed > 0) cost.switched = kSwitchCost;
     return cost;
 }
 
 }  // namespace
 
 ScanCost ItemCost(std::u16string_view t) {
-    const ItemTests read = ReadItem(t);
-    ScanCost cost = CostOf(read);
-    if (read.inClass && !read.negated && read.below100 && read.listed > 0) cost.switched = kSwitchCost;
-    return cost;
+    return CostOf(ReadItem(t));
 }
 
 uint32_t TestWeight(std::u16string_view t) {
@@ -177,10 +176,10 @@ int ChargeCallout(pcre2_callout_block* block, void* data) {
             }
             if (rule.moved.switched != 0) {
                 // The units after the first of the move that lie on the other side of U+0100 than
-                // the unit before them.
-                // The scans of such a class (white space) are the most frequent moves of the
-                // library's own patterns, and mostly over units below U+0100 alone: a look at
-                // all the units at once, which the compiler makes a vector loop, settles those.
+                // the unit before them. The scans of such a class (white space) are the most
+                // frequent moves of the library's own patterns, and mostly over units below U+0100
+                // alone: a look at all the units at once, which the compiler makes a vector loop,
+                // settles those.
                 const PCRE2_SPTR s = block->subject;
                 PCRE2_UCHAR any = 0;
                 for (size_t k = from; k < at; ++k) any |= s[k];
