@@ -116,7 +116,7 @@ public:
     // a text longer than kLongestAnalysed.
     // `runs`: for the metered form, the run weights (MeteredCallouts::RunWeights) that an earlier
     // translation of the same text found, which its callouts charge ahead.
-    Translator(std::u16string_view text, TranslationForm form, const std::vector<uint32_t>* runs = nullptr)
+    Translator(std::u16string_view text, TranslationForm form, const std::vector<MeteredCallouts::RunCost>* runs = nullptr)
         : DialectReader(text), analysis_(form == TranslationForm::Plain && text.size() <= kLongestAnalysed) {
         CheckBounds();
         // A translated text is about twice as long as its pattern (letters become classes of
@@ -242,7 +242,9 @@ public:
 
     // After Run, in the metered form: the weights of the runs after every place a callout may
     // stand (MeteredCallouts::RunWeights).
-    std::vector<uint32_t> RunWeights() const { return meter_ ? meter_->RunWeights() : std::vector<uint32_t>{}; }
+    std::vector<MeteredCallouts::RunCost> RunWeights() const {
+        return meter_ ? meter_->RunWeights() : std::vector<MeteredCallouts::RunCost>{};
+    }
 
 private:
     // Refuses a text longer than kLongestPattern before any pass reads it: the engine would
@@ -665,7 +667,7 @@ Translation Translate(std::u16string_view dialect, TranslationForm form) {
     // after it is read: the metered form is written twice, the first time to weigh the runs.
     Translator weighing(dialect, form);
     (void)weighing.Run();
-    const std::vector<uint32_t> runs = weighing.RunWeights();
+    const std::vector<MeteredCallouts::RunCost> runs = weighing.RunWeights();
     return Translator(dialect, form, &runs).Run();
 }
 

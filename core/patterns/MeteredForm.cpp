@@ -52,7 +52,7 @@ uint32_t PieceWeight(MeteredCallouts::PieceKind kind) {
 }  // namespace
 
 MeteredCallouts::MeteredCallouts(std::u16string& text, Insertions& inserted, std::u16string_view pattern,
-                                 const std::vector<uint32_t>* runs)
+                                 const std::vector<RunCost>* runs)
     : text_(text), inserted_(inserted), pattern_(pattern), runs_(runs) {
     charges_.push_back(ChargeRule{});
     // Every start position passes a callout first: the move between start positions is charged.
@@ -94,18 +94,21 @@ void MeteredCallouts::Piece(size_t item) {
     // kUnpaidTestsAllowed is paid for ahead). Where that brings the run to kUnpaidPiecesAllowed,
     // the item starts the next part of it, after a callout that pays ahead for that part.
     const std::u16string_view written = std::u16string_view(text_).substr(item);
-    if (ItemCost(written).other > kUnpaidTestsAllowed) return;
-    const uint32_t cost = TestWeight(written);
-    if (cost <= kPieceCost) return;
-    if (unpaid_ > kPieceCost && unpaid_ - kPieceCost + cost >= kUnpaidPiecesAllowed) {
+    const ScanCost scan = ItemCost(written);
+    // The item tests a unit, at a cost that may depend on which side of U+0100 it lies.
+    const Tally tested{0, scan.switched != 0 ? 1 : 0, 1};
+    const uint32_t cost = scan.other > kUnpaidTestsAllowed ? kPieceCost : TestWeight(written);
+    if (cost > kPieceCost && unpaid_ > kPieceCost && unpaid_ - kPieceCost + cost >= kUnpaidPiecesAllowed) {
         ChargeRule rule;
         rule.fixed = kUnpaidPiecesAllowed;
         EndRuns();
-        NewPlace(cost);
-        inserted_.Insert({item}, CalloutText(rule));
+        weighed_ = weighed_ + tested;
+        const PlaceKey key = NewPlace(Tally{cost, 0, 0} + tested);
+        inserted_.Insert({item}, CalloutText(PayingRun(rule, key, false)));
         unpaid_ = cost;
         return;
     }
+    weighed_ = weighed_ + tested;
     unpaid_ += cost - kPieceCost;
     Weigh(cost - kPieceCost);
 }
@@ -124,8 +127,7 @@ void MeteredCallouts::Alternative() {
     if (!open_.empty()) {
         Group& group = open_.back();
         group.unpaidAfter = std::max(group.unpaidAfter, unpaid_);
-        for (const OpenRun& run : openRuns_)
-            group.runsAfter.push_back({run.key, static_cast<uint32_t>(weighed_ - run.from)});
+        for (const OpenRun& run : openRuns_) group.runsAfter.push_back({run.key, CostOf(weighed_ - run.from)});
     }
     EmitCallout(ChargeRule{});
 }
@@ -151,7 +153,7 @@ void MeteredCallouts::GroupClosed(bool atomic, bool lookAround) {
     open_.pop_back();
     // The pass goes on after the group from the end of any of its alternatives.
     unpaid_ = std::max(unpaid_, closed_.unpaidAfter);
-    for (const Run& run : closed_.runsAfter) openRuns_.push_back({run.key, weighed_ - run.weight});
+    for (const Run& run : closed_.runsAfter) openRuns_.push_back({run.key, weighed_ - Of(run.cost)});
     closed_.runsAfter.clear();
     if (lookAround && scans_ != closed_.scans) {
         // A look-behind steps back before its body scans forward again, and what a look-ahead
@@ -211,11 +213,13 @@ std::vector<ChargeRule> MeteredCallouts::Finish(uint64_t calloutCost) {
 void MeteredCallouts::PayAhead(size_t tests, const ScanCost& cost) {
     // Before the item that ends the text and must be tested against `tests` units: a callout
     // that pays for those tests, where they may cost more than kUnpaidTestsAllowed.
-    const uint64_t worst = std::min<uint64_t>(tests, Utilities::MaxTitleLength) * cost.other;
+    // A test whose cost depends on which side of U+0100 its unit lies may cost that much more.
+    const uint64_t worst = std::min<uint64_t>(tests, Utilities::MaxTitleLength) * (cost.other + cost.switched);
     if (worst <= kUnpaidTestsAllowed) return;
     ChargeRule rule;
     rule.prepaid = static_cast<uint32_t>(std::min<size_t>(tests, UINT32_MAX));
     rule.prepaidCost = cost.other;
+    rule.prepaidSwitched = cost.switched;
     // Every pass to the item goes through the callout; the item's own tests are paid for by it.
     EndRuns();
     const PlaceKey key = NewPlace(0);
@@ -227,29 +231,43 @@ void MeteredCallouts::EmitCallout(const ChargeRule& rule, bool paysRun) {
     unpaid_ = 0;
     EndRuns();
     const PlaceKey key = NewPlace(0);
-    text_ += CalloutText(paysRun ? PayingRun(rule, key) : rule);
+    text_ += CalloutText(PayingRun(rule, key, paysRun));
 }
 
-MeteredCallouts::PlaceKey MeteredCallouts::NewPlace(uint32_t weight) {
+MeteredCallouts::RunCost MeteredCallouts::CostOf(const Tally& tally) {
+    // Never negative, and a pattern is far shorter than what 32 bits count.
+    auto clamp = [](int64_t v) { return static_cast<uint32_t>(std::clamp<int64_t>(v, 0, UINT32_MAX)); };
+    return {clamp(tally.weight), clamp(tally.switchTests), clamp(tally.units)};
+}
+
+MeteredCallouts::PlaceKey MeteredCallouts::NewPlace(Tally start) {
     const auto key = static_cast<PlaceKey>(runWeights_.size());
-    runWeights_.push_back(weight);
-    openRuns_.push_back({key, weighed_ - weight});
+    runWeights_.push_back(CostOf(start));
+    openRuns_.push_back({key, weighed_ - start});
     return key;
 }
 
 void MeteredCallouts::EndRuns() {
     for (const OpenRun& run : openRuns_) {
-        uint32_t& most = runWeights_[run.key];
-        most = std::max(most, static_cast<uint32_t>(weighed_ - run.from));
+        RunCost& most = runWeights_[run.key];
+        const RunCost now = CostOf(weighed_ - run.from);
+        most = {std::max(most.weight, now.weight), std::max(most.switchTests, now.switchTests),
+                std::max(most.units, now.units)};
     }
     openRuns_.clear();
 }
 
-ChargeRule MeteredCallouts::PayingRun(ChargeRule rule, PlaceKey key) const {
+ChargeRule MeteredCallouts::PayingRun(ChargeRule rule, PlaceKey key, bool paysWeight) const {
     if (runs_ == nullptr || key >= runs_->size()) return rule;
-    const uint32_t weight = (*runs_)[key];
-    if (weight > kRunUncharged)
-        rule.fixed += (weight - kRunUncharged + kRunChargeStep - 1) / kRunChargeStep * kRunChargeStep;
+    const RunCost& run = (*runs_)[key];
+    if (paysWeight && run.weight > kRunUncharged)
+        rule.fixed += (run.weight - kRunUncharged + kRunChargeStep - 1) / kRunChargeStep * kRunChargeStep;
+    if (run.switchTests != 0) {
+        // The units the run may test, in steps (so that runs of many lengths share few charge
+        // rules): a wider look only finds more switches, still charged for at most its tests.
+        rule.switchTests = run.switchTests;
+        rule.switchSpan = (run.units + kRunChargeStep - 1) / kRunChargeStep * kRunChargeStep;
+    }
     return rule;
 }
 

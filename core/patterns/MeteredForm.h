@@ -18,7 +18,10 @@
 // - an atomic group inside a group of its own (AtomicGroupOpening, GroupClosed);
 // - every callout but one that splits a run pays ahead for the run of pieces after it, what it
 //   weighs beyond what passing a callout is charged (RunWeights; the form is written twice, the
-//   first time to weigh the runs).
+//   first time to weigh the runs);
+// - every callout charges for the switches between the two sides of U+0100 among the units that
+//   the tests of the run after it whose cost depends on that side may meet (ChargeRule::
+//   switchTests), and a callout that pays ahead for tests, for the switches among their units.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -39,8 +42,17 @@ public:
     // pieces starts, by place, as RunWeights of an earlier translation of the same pattern
     // found them; each callout charges ahead for its own (RunCharge). Without them, the
     // callouts charge nothing ahead: such a translation only finds the runs.
+    // What the pieces a pass can go through weigh, each on the costliest way through them: their
+    // weight in a run of pieces, their tests whose cost depends on which side of U+0100 the unit
+    // lies (ScanCost::switched) and the units they test.
+    struct RunCost {
+        uint32_t weight = 0;
+        uint32_t switchTests = 0;
+        uint32_t units = 0;
+    };
+
     MeteredCallouts(std::u16string& text, Insertions& inserted, std::u16string_view pattern,
-                    const std::vector<uint32_t>* runs = nullptr);
+                    const std::vector<RunCost>* runs = nullptr);
 
     // What a piece makes the engine do, which its weight in a run of pieces follows.
     enum class PieceKind {
@@ -81,32 +93,45 @@ public:
     // group's text or body, or of an item, where one may be put later), in the order the places
     // were met, the most that the pieces a pass can go through from there before it passes
     // another callout weigh.
-    const std::vector<uint32_t>& RunWeights() const { return runWeights_; }
+    const std::vector<RunCost>& RunWeights() const { return runWeights_; }
 
 private:
     using PlaceKey = uint32_t;
-    // A run of pieces that started at the place `key` and weighs `weight` on the costliest way.
+    // What every piece written so far weighs, counted on from the start of the text: a run
+    // weighs the difference between two of them.
+    struct Tally {
+        int64_t weight = 0, switchTests = 0, units = 0;
+        Tally operator-(const Tally& o) const { return {weight - o.weight, switchTests - o.switchTests, units - o.units}; }
+        Tally operator+(const Tally& o) const { return {weight + o.weight, switchTests + o.switchTests, units + o.units}; }
+    };
+    static Tally Of(const RunCost& run) { return {run.weight, run.switchTests, run.units}; }
+    // A run's cost as a place keeps it.
+    static RunCost CostOf(const Tally& tally);
+    // A run of pieces that started at the place `key` and weighs `cost` on the costliest way.
     struct Run {
         PlaceKey key;
-        uint32_t weight;
+        RunCost cost;
     };
     // A run that a pass may still be going through: it weighs weighed_ - `from` now.
     struct OpenRun {
         PlaceKey key;
-        int64_t from;
+        Tally from;
     };
     // `cost`: what the item costs per unit (ItemCost).
     void PayAhead(size_t tests, const ScanCost& cost);
     // Appends a callout of `rule`; `paysRun` when it also pays ahead for the run after it.
     void EmitCallout(const ChargeRule& rule, bool paysRun = true);
     std::u16string CalloutText(const ChargeRule& rule);
-    // A place where a run starts: from now on the pieces written weigh on it too, from `weight`.
-    PlaceKey NewPlace(uint32_t weight);
+    // A place where a run starts: from now on the pieces written weigh on it too, from `start`
+    // (what the piece just written weighs, where the run holds it).
+    PlaceKey NewPlace(uint32_t weight) { return NewPlace(Tally{weight, 0, 0}); }
+    PlaceKey NewPlace(Tally start);
     // The piece just written weighs `weight` on every run a pass may be going through.
-    void Weigh(uint32_t weight) { weighed_ += weight; }
+    void Weigh(uint32_t weight) { weighed_.weight += weight; }
     // `rule` with what the run after the place `key` weighs beyond what a callout's own charge
-    // covers (RunCharge), as the earlier translation found it.
-    ChargeRule PayingRun(ChargeRule rule, PlaceKey key) const;
+    // covers (RunCharge), where `paysWeight`, and with its tests whose cost depends on the side
+    // of U+0100 of their unit, as the earlier translation found them.
+    ChargeRule PayingRun(ChargeRule rule, PlaceKey key, bool paysWeight = true) const;
     // Every pass goes through a callout here: the runs open end.
     void EndRuns();
 
@@ -145,11 +170,11 @@ private:
         std::vector<Run> runsAfter;
     };
     std::vector<Group> open_;  // innermost last
-    const std::vector<uint32_t>* runs_;  // from the earlier translation, or null
-    std::vector<uint32_t> runWeights_;   // by place, in the order met
+    const std::vector<RunCost>* runs_;   // from the earlier translation, or null
+    std::vector<RunCost> runWeights_;    // by place, in the order met
     std::vector<OpenRun> openRuns_;      // the runs a pass may be going through here
     uint32_t lastWeight_ = 0;            // the weight of the last piece (PieceWeight)
-    int64_t weighed_ = 0;                // what every piece written so far weighs
+    Tally weighed_;                      // what every piece written so far weighs
     Group closed_;             // the group closed last
     // The last piece is an assertion written as a group (Expanded), which closed_ describes.
     bool expanded_ = false;

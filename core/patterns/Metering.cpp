@@ -17,15 +17,6 @@ namespace {
 // tests the properties (measured, about 1 to 4.6 ns per unit, where a plain class costs 0.4 to
 // 1 ns).
 constexpr uint32_t kMixedClassCost = 4;
-// What a unit scanned by a class that takes units both below U+0100 and above U+00FF (white
-// space among others) costs more where it is on the other side of U+0100 than the unit before
-// it. The engine tests a unit below U+0100 in a table and any other against the class's list:
-// where a run mixes the two kinds at random, the processor cannot learn which way each unit goes
-// and the machine code spends up to about 5 ns a unit (a run of U+00A0 and U+3000 under \s),
-// against about 1 ns for a scan of one kind (measured: a run of U+3000 alone costs 3.4 ns a
-// unit, and where the machine code happens to lie the processor may learn a mix that is scanned
-// again and again, 1 ns a unit).
-constexpr uint32_t kSwitchCost = 4;
 // Members above U+00FF walked per unit of charge, for a unit outside ASCII, in a class of more
 // than kMembersUncharged of them (measured with machine code, each such member costs about
 // 0.36 ns per unit tested, the interpreter about twice that; a unit of charge of a scan stands
@@ -90,7 +81,6 @@ bool ClassMember(std::u16string_view t, size_t& k, char16_t& value, uint32_t& te
 // class, its members above U+00FF (units or ranges).
 struct ItemTests {
     bool inClass = false;
-    bool negated = false;
     bool below100 = false;  // a member below U+0100
     uint32_t tests = 0, listed = 0;
 };
@@ -107,10 +97,7 @@ ItemTests ReadItem(std::u16string_view t) {
     }
     read.inClass = true;
     size_t k = 1;
-    if (k < t.size() && t[k] == u'^') {
-        read.negated = true;
-        ++k;
-    }
+    if (k < t.size() && t[k] == u'^') ++k;  // negated, it tests the same members
     while (k < t.size() && t[k] != u']') {
         if (!ClassMember(t, k, lo, read.tests)) continue;
         char16_t hi = lo;
@@ -133,9 +120,26 @@ ScanCost CostOf(const ItemTests& read) {
     cost.other = cost.ascii + members;
     // A class that also tests properties walks its members for an ASCII unit that they miss.
     if (read.tests > 0) cost.ascii += members;
-    // A class that takes units on both sides of U+0100 tests them apart.
-    if (!read.negated && read.below100 && read.listed > 0) cost.switched = kSwitchCost;
+    // A class with members on both sides of U+0100 tests the two kinds apart, negated or not.
+    if (read.below100 && read.listed > 0) cost.switched = kSwitchCost;
     return cost;
+}
+
+// The units of subject[from, to) after the first that lie on the other side of U+0100 than the
+// unit before them. Most runs lie wholly on one side (the white space of the library's own
+// titles mostly below U+0100, the ideographs of a title field above it): a look at the least and
+// the greatest unit, which the compiler makes a vector loop, settles those.
+uint64_t Switches(PCRE2_SPTR s, size_t from, size_t to) {
+    if (to <= from + 1) return 0;
+    PCRE2_UCHAR least = 0xFFFF, most = 0;
+    for (size_t k = from; k < to; ++k) {
+        least = std::min(least, s[k]);
+        most = std::max(most, s[k]);
+    }
+    if (least > 0xFF || most <= 0xFF) return 0;
+    uint64_t switches = 0;
+    for (size_t k = from + 1; k < to; ++k) switches += (s[k] > 0xFF) != (s[k - 1] > 0xFF);
+    return switches;
 }
 
 }  // namespace
@@ -174,24 +178,19 @@ int ChargeCallout(pcre2_callout_block* block, void* data) {
                 for (size_t k = from; k < at; ++k) outside += block->subject[k] >= 0x80;
                 charge += outside * (rule.moved.other - rule.moved.ascii);
             }
-            if (rule.moved.switched != 0) {
-                // The units after the first of the move that lie on the other side of U+0100 than
-                // the unit before them. The scans of such a class (white space) are the most
-                // frequent moves of the library's own patterns, and mostly over units below U+0100
-                // alone: a look at all the units at once, which the compiler makes a vector loop,
-                // settles those.
-                const PCRE2_SPTR s = block->subject;
-                PCRE2_UCHAR any = 0;
-                for (size_t k = from; k < at; ++k) any |= s[k];
-                if (any > 0xFF) {
-                    uint64_t switches = 0;
-                    for (size_t k = from + 1; k < at; ++k) switches += (s[k] > 0xFF) != (s[k - 1] > 0xFF);
-                    charge += switches * rule.moved.switched;
-                }
-            }
+            if (rule.moved.switched != 0) charge += Switches(block->subject, from, at) * rule.moved.switched;
         }
-        if (rule.prepaid != 0)
-            charge += std::min<uint64_t>(rule.prepaid, block->subject_length - at) * rule.prepaidCost;
+        if (rule.prepaid != 0) {
+            const size_t tested = std::min<size_t>(rule.prepaid, block->subject_length - at);
+            charge += tested * rule.prepaidCost;
+            if (rule.prepaidSwitched != 0)
+                charge += Switches(block->subject, at == 0 ? 0 : at - 1, at + tested) * rule.prepaidSwitched;
+        }
+        if (rule.switchTests != 0) {
+            const size_t end = std::min<size_t>(at + rule.switchSpan, block->subject_length);
+            charge += std::min<uint64_t>(rule.switchTests, Switches(block->subject, at == 0 ? 0 : at - 1, end)) *
+                      kSwitchCost;
+        }
     }
     session.spent += charge;
     return session.spent > session.budget ? PCRE2_ERROR_MATCHLIMIT : 0;

@@ -23,8 +23,9 @@ struct ScanCost {
     uint32_t ascii = 1;
     uint32_t other = 1;
     // More for a unit on the other side of U+0100 than the unit before it, for a class whose
-    // members lie on both sides: the engine tests the two kinds apart, and on a run that mixes
-    // them at random the processor cannot learn which way each unit goes.
+    // members lie on both sides, negated or not (a letter whose case equivalents do, such as k
+    // and the Kelvin sign, among them): the engine tests the two kinds apart, and on a run that
+    // mixes them at random the processor cannot learn which way each unit goes.
     uint32_t switched = 0;
     bool operator==(const ScanCost&) const = default;
 };
@@ -62,6 +63,16 @@ struct ChargeRule {
     // after the callout, at most `prepaid`, each at `prepaidCost` (the item's cost outside ASCII).
     uint32_t prepaid = 0;
     uint32_t prepaidCost = 0;
+    // What each of those units weighs more where it lies on the other side of U+0100 than the
+    // unit before it (the item's ScanCost::switched).
+    uint32_t prepaidSwitched = 0;
+    // The tests of the run of pieces after the callout whose cost depends on which side of U+0100
+    // their unit lies (ScanCost::switched), on the run's way with the most of them, and the units
+    // the run may test, at most `switchSpan`: each switch between the two sides among those
+    // units, from the unit before the callout, is charged kSwitchCost, up to `switchTests` of
+    // them. A run over units of one side pays nothing more.
+    uint32_t switchTests = 0;
+    uint32_t switchSpan = 0;
     bool operator==(const ChargeRule&) const = default;
 };
 
@@ -69,6 +80,13 @@ struct ChargeRule {
 // frame of the interpreter's backtracking holds them all: with more, a pass over the pattern's
 // own groups could run out of the machine code's stack or the interpreter's heap.
 inline constexpr size_t kMostCaptureGroups = 1024;
+
+// What a test of an item whose cost depends on which side of U+0100 its unit lies weighs more
+// where that unit lies on the other side than the unit before it (ScanCost::switched). The engine
+// tests a unit below U+0100 in a table and any other against the item's list of members: where
+// the units mix the two kinds at random, the processor cannot learn which way each test goes,
+// and a test costs up to about 5 to 7 ns, against about 1 ns where the units are of one kind.
+inline constexpr uint32_t kSwitchCost = 4;
 
 // A piece whose tests may cost more than this before any callout sees them gets a callout
 // before it that pays for them (ChargeRule::prepaid).

@@ -220,45 +220,53 @@ TEST(WorkBound, ScansAreChargedWhatTheirItemCostsPerUnit) {
     // class that mixes property tests with such members. The move of such a scan is charged so
     // much more, once the members are many; properties alone, bracketed or not, cost what a
     // plain class does. A class with members on both sides of U+0100 tests the two kinds apart,
-    // and costs up to about 5 ns a unit on a run that mixes them at random: each unit of the move
-    // on the other side of U+0100 than the unit before it (the x included) is charged 4 more. The
-    // same shape of pattern over the same run of 2,000 units, against a plain scan of the run.
+    // and costs up to about 5 ns a unit on a run that mixes them at random, negated or not: each
+    // unit of the move on the other side of U+0100 than the unit before it (the x included) is
+    // charged 4 more, and the callout at the start 4 more where its run's test of the class may
+    // meet such a switch. The same shape of pattern, anchored, over the same run of 2,000 units,
+    // against a plain scan of the run.
     std::u16string ranges;  // fifteen ranges of two ideographs each
     for (char16_t c = 0x4E00; c < 0x4E00 + 15 * 4; c += 4) ranges += std::u16string{c, u'-', static_cast<char16_t>(c + 1)};
-    const std::u16string many = u"x[^=" + ranges + u"]*+y", mixed = u"x[" + ranges + u"a-z\\p{P}]*+y";
+    const std::u16string many = u"^x[^=" + ranges + u"]*+y", mixed = u"^x[" + ranges + u"a-z\\p{P}]*+y";
     struct Case {
         std::u16string pattern;
         char16_t unit;    // the run is made of it
         uint64_t weight;  // of a unit of the run; the x before it is ASCII
         uint64_t asciiWeight;
-        uint64_t switches = 0;  // what the units on the other side of U+0100 than the one before weigh
+        uint64_t switches = 0;  // what the switches between the two sides of U+0100 weigh
         char16_t every2nd = 0;  // where set, every second unit of the run
+        uint64_t ahead = 0;     // what the callout at the start pays ahead for its run
     };
     const Case cases[] = {
-        {u"x[a-z]*+y", u'a', 1, 1},
-        {u"x\\w*+y", u'a', 1, 1},
-        {u"x\\p{L}*+y", u'a', 1, 1},
-        {u"x[\\p{L}]*+y", u'\u4E2D', 1, 1},
-        {u"x\\w*+y", u'\u4E2D', 1, 1},
+        {u"^x[a-z]*+y", u'a', 1, 1},
+        {u"^x\\w*+y", u'a', 1, 1},
+        {u"^x\\p{L}*+y", u'a', 1, 1},
+        {u"^x[\\p{L}]*+y", u'\u4E2D', 1, 1},
+        {u"^x\\w*+y", u'\u4E2D', 1, 1},
         // White space: seven members above U+00FF, a walk short enough to go uncharged, and
-        // members below U+0100: the move from the x to the run switches once.
-        {u"x\\s*+y", u'\u3000', 1, 1, 4},
-        {u"x\\s*+y", u' ', 1, 1},
+        // members below U+0100: the move from the x to the run switches once, and the callout at
+        // the start sees that switch ahead.
+        {u"^x\\s*+y", u'\u3000', 1, 1, 4 + 4},
+        {u"^x\\s*+y", u' ', 1, 1},
         // A run that mixes the two kinds switches at every unit.
-        {u"x\\s*+y", u' ', 1, 1, 1999 * 4, u'\u3000'},
-        {u"x\\s*+y", u'\u00A0', 1, 1, 1999 * 4, u'\u3000'},
+        {u"^x\\s*+y", u' ', 1, 1, 1999 * 4 + 4, u'\u3000'},
+        {u"^x\\s*+y", u'\u00A0', 1, 1, 1999 * 4 + 4, u'\u3000'},
+        // A letter whose case equivalents lie on both sides (k, K and the Kelvin sign).
+        {u"^x[k]*+y", u'\u212A', 1, 1, 2000 * 4 + 4, u'k'},
         // Fifteen ranges: each unit outside ASCII walks them. Negated, the class takes units
-        // above U+00FF by what its list lacks.
-        {many, u'\u3000', 6, 1},
+        // above U+00FF by what its list lacks, and tests the two kinds apart all the same.
+        {many, u'\u3000', 6, 1, 4 + 4},
         {many, u'a', 1, 1},
-        {many, u'\u3000', 6, 1, 0, u'a'},
+        {many, u'\u3000', 6, 1, 2000 * 4 + 4, u'a'},
         // A name class: a property, white space and the Kelvin sign (for k), eight members
         // above U+00FF.
-        {u"x[a-z\\p{P}\\s]*+y", u'a', 4, 4},
-        {u"x[a-z\\p{P}\\s]*+y", u'\u3000', 4, 4, 4},
-        // Fifteen ranges and a property: a unit its bitmap misses, ASCII or not, walks them.
-        {mixed, u'a', 9, 9},
-        {mixed, u'\u4E2D', 9, 9, 4},
+        {u"^x[a-z\\p{P}\\s]*+y", u'a', 4, 4},
+        {u"^x[a-z\\p{P}\\s]*+y", u'\u3000', 4, 4, 4 + 4},
+        // Fifteen ranges and a property: a unit its bitmap misses, ASCII or not, walks them. A
+        // test of the class weighs 15 in a run of pieces: with the anchor and the x, the run
+        // after the callout at the start weighs 17 and pays 8 ahead.
+        {mixed, u'a', 9, 9, 0, 0, 8},
+        {mixed, u'\u4E2D', 9, 9, 4 + 4, 0, 8},
     };
     for (const auto& c : cases) {
         std::u16string run(2000, c.unit);
@@ -269,12 +277,12 @@ TEST(WorkBound, ScansAreChargedWhatTheirItemCostsPerUnit) {
             EXPECT_FALSE(Regex(pattern).Find(subject, session)) << S(pattern);
             return session.Spent();
         };
-        const uint64_t plain = spent(u"x[^=]*+y");
+        const uint64_t plain = spent(u"^x[^=]*+y");
         EXPECT_GT(plain, 2000u);
         // The move since the callout at the start: the x, then the run.
         // Alternating, half the units are the second one, charged as the first.
         const uint64_t units = c.every2nd != 0 && c.every2nd < 0x80 ? 1000 : 2000;
-        EXPECT_EQ(spent(c.pattern), plain + (c.asciiWeight - 1) + units * (c.weight - 1) + c.switches)
+        EXPECT_EQ(spent(c.pattern), plain + (c.asciiWeight - 1) + units * (c.weight - 1) + c.switches + c.ahead)
             << S(c.pattern) << " on U+" << std::hex << static_cast<unsigned>(c.unit);
     }
 }
