@@ -3,7 +3,8 @@
 //   kestrin_bench_hostile [--lengths=256,257,512,768,1024,1025,2048,4096] [--shapes=NAME,...] [--groups=STEM,...]
 //                         [--offset=N] [--timeout=SECONDS] [--huge=UNITS] [--no-huge] [--no-fork]
 //                         [--search-length=UNITS] [--list] [--custom] [--no-custom]
-//                         [--sweep[=COUNT]] [--seed=N] [--case-limit=SECONDS] [--worst=N] [--no-sweep]
+//                         [--sweep[=COUNT]] [--mixed=COUNT] [--seed=N] [--case-limit=SECONDS] [--worst=N]
+//                         [--no-sweep]
 //
 // For each group (the first title of bench/data/<group>.txt) and each shape, text of that shape
 // is inserted a few characters after the group tag (after the first closing bracket) until the
@@ -55,13 +56,22 @@
 // tests, empty groups, look-arounds, `\b`), alone or as the alternatives of a group, nested or
 // repeated, and a failing tail (PatternMaker::GivingBack). Each runs on a title of 4,096 units
 // made of units its pieces match or almost match (a, U+4E2D, the Kelvin sign U+212A, U+3000,
-// spaces and mixes of them; a pattern of the tests' generator also on texts it matches). Each
-// case is reported as it completes (reply, charge, CPU time, time per unit of charge and its ratio
-// to the reference's); a pattern refused where it is built is counted and skipped, and a case
-// longer than --case-limit (2 s) is reported as over the limit (its child is stopped at three
-// times that). The ratios are taken to the reference's fastest run (it is timed again every 25
-// cases), searches shorter than 1 ms are not ranked, and the cases of the worst ratios are timed
-// once more; then come the --worst (15) worst cases and the worst ratio.
+// spaces and mixes of them; a pattern of the tests' generator also on texts it matches). After
+// them come --mixed=COUNT (100) mixed cases, drawn from generators of their own so that the others
+// of a seed stay the same (--sweep=0 leaves these and the fixed ones): the same shape whose items
+// test classes with members on both sides of U+0100 (`[^k\u3000]`, `[a\u4E2D]`, `\s`, `k`),
+// negated or not, in the scan, in runs of 5 to 50 tests and in alternatives of such runs
+// (PatternMaker::MixedGivingBack), each on a title of 4,096 units drawn at random from a unit
+// below U+0100 and one above (a and U+4E2D, k and the Kelvin sign, _ and U+4E2D, the space and
+// U+3000), half and half or one in eight from either side, which the engine tests by a table and
+// by the class's members in an order the processor cannot foresee. Each case is reported as it
+// completes (reply, charge, CPU time, time per unit of charge and its ratio to the reference's); a
+// pattern refused where it is built is counted and skipped, and a case longer than --case-limit
+// (2 s) is reported as over the limit (its child is stopped at three times that). The ratios are
+// taken to the reference's fastest run (it is timed again every 25 cases), searches shorter than
+// 1 ms are not ranked, and the cases of the worst ratios are timed once more; then come the
+// --worst (15) worst cases, the worst ratio, and the worst of each source (fixed, engine,
+// giving-back, mixed).
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -98,11 +108,13 @@ namespace {
 using KestrinTest::OnePatternParser;
 using KestrinTest::PatternMaker;
 using KestrinTest::Piece;
+using Orvane::Kestrin::HostileTitles::AlternativeRuns;
 using Orvane::Kestrin::HostileTitles::Alternatives;
 using Orvane::Kestrin::HostileTitles::ComicatTags;
 using Orvane::Kestrin::HostileTitles::kWideClassFirst;
 using Orvane::Kestrin::HostileTitles::NestedGroups;
 using Orvane::Kestrin::HostileTitles::PartnerRuns;
+using Orvane::Kestrin::HostileTitles::RandomMix;
 using Orvane::Kestrin::HostileTitles::Repeat;
 using Orvane::Kestrin::HostileTitles::ScriptTests;
 using Orvane::Kestrin::HostileTitles::Times;
@@ -517,6 +529,11 @@ void PrintSummary(const std::vector<Row>& rows, const std::vector<size_t>& lengt
 // The sparse class holds this many code points (HostileTitles::WideNegatedClass).
 constexpr size_t kSparseCount = 10'000;
 
+// `length` units drawn at random from the two of `units`, half and half, from a fixed seed.
+std::u16string Mix(std::u16string_view units, size_t length) {
+    return RandomMix(units, 4, length, 20240611);
+}
+
 // A custom pattern and the title it is timed on.
 struct CustomShape {
     const char* name;
@@ -526,6 +543,8 @@ struct CustomShape {
 
 // The shape "reference" comes first: the others' time per unit of charge is compared with its.
 const std::vector<CustomShape>& CustomShapes() {
+    // A negated class with members on both sides of U+0100.
+    const std::u16string mixed = u"[^k\\u3000]";
     // clang-format off
     static const std::vector<CustomShape> shapes = {
         {"reference",               u"\\w+!",                          [] { return Repeat(u"a", 4096); }},
@@ -592,6 +611,30 @@ const std::vector<CustomShape>& CustomShapes() {
                                                                        [] { return Repeat(u"a", 4096); }},
         {"given-back-classes",      u"a*" + Times(u"[\\p{Latin}" + ScriptTests(15) + u"]", 40) + u"(?!)",
                                                                        [] { return Repeat(u"a", 4096); }},
+        // Classes with members on both sides of U+0100 on titles drawn at random from both sides:
+        // the engine tests a unit below U+0100 in a table and any other against the members, and
+        // the processor cannot foresee which way each test goes. A scan gives back from every
+        // position to groups of alternatives of runs of such tests, each ended by a unit that fails.
+        {"mix-class-42x11",         mixed + u"*" + AlternativeRuns(mixed, 11, 42, {u"!", u"x"}),
+                                                                       [] { return Mix(u"a\u4E2D", 4096); }},
+        {"mix-class-200x13",        mixed + u"*" + AlternativeRuns(mixed, 13, 200, {u"!", u"x"}),
+                                                                       [] { return Mix(u"a\u4E2D", 4096); }},
+        {"mix-class-5x13",          mixed + u"*" + AlternativeRuns(mixed, 13, 5, {u"!", u"x"}),
+                                                                       [] { return Mix(u"a\u4E2D", 4096); }},
+        {"mix-not-k-42x11",         u"[^k]*" + AlternativeRuns(u"[^k]", 11, 42, {u"!", u"x"}),
+                                                                       [] { return Mix(u"a\u4E2D", 4096); }},
+        {"mix-listed-42x11",        u"[a\\u4E2D]*" + AlternativeRuns(u"[a\\u4E2D]", 11, 42, {u"!", u"x"}),
+                                                                       [] { return Mix(u"a\u4E2D", 4096); }},
+        {"mix-not-space-repeated",  u"(?:[^ \\u3000]+" + AlternativeRuns(u"[^ \\u3000]", 11, 42, {u"!", u"x"}) + u")+",
+                                                                       [] { return Mix(u"\u4E2D_", 4096); }},
+        {"mix-class-20x40-space",   mixed + u"*" + AlternativeRuns(mixed, 40, 20, {u"\\s"}),
+                                                                       [] { return Mix(u"a\u4E2D", 4096); }},
+        {"mix-not-k-run-40",        u"[^k]*" + Times(u"[^k]", 40) + u"!",
+                                                                       [] { return u"!" + Mix(u"a\u4E2D", 4095); }},
+        {"mix-class-lazy-run-40",   mixed + u"*?" + Times(mixed, 40) + u"(?!)",
+                                                                       [] { return Mix(u"a\u4E2D", 4096); }},
+        {"mix-kelvin-50x40",        u"k*" + AlternativeRuns(u"k", 40, 50, {u"\\s"}),
+                                                                       [] { return Mix(u"k\u212A", 4096); }},
     };
     // clang-format on
     return shapes;
@@ -753,10 +796,30 @@ const std::vector<SweepTitle>& SweepTitles() {
     return titles;
 }
 
+// A kind of title of the mixed cases: kSweepLength units drawn at random from the two of `units`,
+// one below U+0100 and one above, the second taking `eighths` of eight places on average
+// ("a|han" half and half, "a|han:1/8" one unit in eight a Han character). Their units are those
+// of PatternMaker::kMixedUnits.
+struct MixedTitle {
+    const char* name;
+    std::u16string_view units;
+    size_t eighths;
+};
+
+const std::vector<MixedTitle>& MixedTitles() {
+    static const std::vector<MixedTitle> titles = {
+        {"a|han", u"a\u4E2D", 4},      {"a|han:1/8", u"a\u4E2D", 1},      {"han|a:1/8", u"\u4E2Da", 1},
+        {"k|kelvin", u"k\u212A", 4},   {"k|kelvin:1/8", u"k\u212A", 1},   {"kelvin|k:1/8", u"\u212Ak", 1},
+        {"_|han", u"_\u4E2D", 4},      {"_|han:1/8", u"_\u4E2D", 1},      {"han|_:1/8", u"\u4E2D_", 1},
+        {"space|ideo", u" \u3000", 4}, {"space|ideo:1/8", u" \u3000", 1}, {"ideo|space:1/8", u"\u3000 ", 1},
+    };
+    return titles;
+}
+
 // One case of the sweep: a pattern and the title it runs on.
 struct SweepCase {
-    std::string source;     // "fixed", "engine" (the engine tests' generator) or "giving-back"
-    std::string titleKind;  // a SweepTitles name, or "own" (texts the pattern matches)
+    std::string source;     // "fixed", "engine" (the engine tests' generator), "giving-back" or "mixed"
+    std::string titleKind;  // a SweepTitles or MixedTitles name, or "own" (texts the pattern matches)
     std::u16string pattern;
     std::u16string title;
 };
@@ -787,6 +850,15 @@ SweepCase RandomSweepCase(PatternMaker& maker, std::mt19937& pick) {
     }
     const SweepTitle& title = titles[pick() % titles.size()];
     return {"giving-back", title.name, maker.GivingBack(title.unit).text, Repeat(title.unit, kSweepLength)};
+}
+
+// A mixed case: a scan that gives back before runs of tests of classes with members on both sides
+// of U+0100 (PatternMaker::MixedGivingBack), on a title of one mixed kind drawn from the case's
+// own seed.
+SweepCase MixedSweepCase(PatternMaker& maker, std::mt19937& pick) {
+    const MixedTitle& title = MixedTitles()[pick() % MixedTitles().size()];
+    return {"mixed", title.name, maker.MixedGivingBack(title.units).text,
+            RandomMix(title.units, title.eighths, kSweepLength, pick())};
 }
 
 // Where the token of a pattern text that starts at `i` ends: an escape (`\S`, `\p{Han}`, `\u4E2D`),
@@ -874,20 +946,24 @@ std::string Abbreviated(std::u16string_view pattern, size_t most) {
     return Text::ToUtf8(shown) + (changed ? " (" + std::to_string(pattern.size()) + " units)" : "");
 }
 
+// What the seed of the mixed cases' generators differs from the sweep's seed by.
+constexpr uint32_t kMixedSeedFlip = 0x9E3779B9;
+
 // A case's search shorter than this is not ranked: the fixed cost of a search weighs on it.
 constexpr double kShortestRankedMs = 1.0;
 
 struct SweepOptions {
     size_t count = 300;  // random cases besides the fixed ones
+    size_t mixed = 100;  // mixed cases after those
     uint32_t seed = 20240611;
     double limit = 2;   // seconds: a longer case is reported as over the limit
     size_t worst = 15;  // cases listed at the end
 };
 
-// The sweep: the fixed cases, then `count` random ones from the seed, each run alone with
-// Regex::Find in a metered session of the usual budget on its title (ChargeTimed, in a child
-// stopped after three times the limit of a case), reported as it completes; then the cases of
-// the worst ratios. Other work on the machine only ever adds to a time, so the ratios are taken
+// The sweep: the fixed cases, then `count` random ones and `mixed` mixed ones from the seed, each
+// run alone with Regex::Find in a metered session of the usual budget on its title (ChargeTimed,
+// in a child stopped after three times the limit of a case), reported as it completes; then the
+// cases of the worst ratios. Other work on the machine only ever adds to a time, so the ratios are taken
 // to the fastest time per unit of charge of the reference (`reference`, that of the custom
 // section, where it is not negative, and one more run of it before the sweep and every 25
 // cases), and the cases of the worst ratios are timed once more, each right after the reference,
@@ -907,9 +983,9 @@ void RunSweep(const SweepOptions& options, bool isolate, double reference, Notes
     };
     timeReference();
     std::printf(
-        "\n==== Sweep: %zu fixed and %zu random patterns (seed %u), each run alone with Regex::Find in a metered "
-        "session on a %zu-unit title (CPU times) ====\n",
-        FixedSweepCases().size(), options.count, options.seed, kSweepLength);
+        "\n==== Sweep: %zu fixed, %zu random and %zu mixed patterns (seed %u), each run alone with Regex::Find in "
+        "a metered session on a %zu-unit title (CPU times) ====\n",
+        FixedSweepCases().size(), options.count, options.mixed, options.seed, kSweepLength);
     std::printf("reference (\\w+! on %zu a): %.3f ns per unit of charge so far\n", kSweepLength, reference);
     std::printf("%5s  %-11s %-17s %-14s %12s %10s %9s %7s  %s\n", "case", "source", "title", "find", "charge", "ms",
                 "ns/unit", "ratio", "pattern");
@@ -918,6 +994,11 @@ void RunSweep(const SweepOptions& options, bool isolate, double reference, Notes
     PatternMaker maker(options.seed);
     std::mt19937 pick(options.seed);
     for (size_t k = 0; k < options.count; ++k) cases.push_back(RandomSweepCase(maker, pick));
+    // The mixed cases draw from generators of their own, so that the other cases of a seed stay
+    // what they were before there were mixed ones.
+    PatternMaker mixedMaker(options.seed ^ kMixedSeedFlip);
+    std::mt19937 mixedPick(options.seed ^ kMixedSeedFlip);
+    for (size_t k = 0; k < options.mixed; ++k) cases.push_back(MixedSweepCase(mixedMaker, mixedPick));
 
     struct SweepRow {
         size_t index;
@@ -1004,6 +1085,14 @@ void RunSweep(const SweepOptions& options, bool isolate, double reference, Notes
     if (!order.empty())
         std::printf("worst ratio: %.2f (case %zu, %s, on %s)\n", ratio(*order.front()), order.front()->index,
                     cases[order.front()->index].source.c_str(), cases[order.front()->index].titleKind.c_str());
+    for (const char* source : {"fixed", "engine", "giving-back", "mixed"}) {
+        const auto worst = std::find_if(order.begin(), order.end(),
+                                        [&](const SweepRow* row) { return cases[row->index].source == source; });
+        if (worst != order.end())
+            std::printf("worst ratio of %-11s %.2f (case %zu, on %s): %s\n", source, ratio(**worst), (*worst)->index,
+                        cases[(*worst)->index].titleKind.c_str(),
+                        Abbreviated(cases[(*worst)->index].pattern, 90).c_str());
+    }
     size_t slow = 0;
     for (const SweepRow& row : rows) {
         if (!row.slow) continue;
@@ -1155,6 +1244,8 @@ int main(int argc, char** argv) {
         } else if (auto n = value("--sweep")) {
             sweepAlone = true;
             sweep.count = std::strtoul(n->c_str(), nullptr, 10);
+        } else if (auto mixed = value("--mixed")) {
+            sweep.mixed = std::strtoul(mixed->c_str(), nullptr, 10);
         } else if (auto seed = value("--seed")) {
             sweep.seed = static_cast<uint32_t>(std::strtoul(seed->c_str(), nullptr, 10));
         } else if (auto limit = value("--case-limit")) {
@@ -1190,10 +1281,13 @@ int main(int argc, char** argv) {
                         Shortened(shape.title(), 24).c_str());
         for (const BuildShape& shape : BuildShapes())
             std::printf("  %-24s %s (built)\n", shape.name, Shortened(shape.text, 60).c_str());
-        std::printf("  %-24s %zu fixed and %zu random patterns (seed %u) on %zu-unit titles:\n", "sweep",
-                    FixedSweepCases().size(), sweep.count, sweep.seed, kSweepLength);
+        std::printf("  %-24s %zu fixed, %zu random and %zu mixed patterns (seed %u) on %zu-unit titles:\n", "sweep",
+                    FixedSweepCases().size(), sweep.count, sweep.mixed, sweep.seed, kSweepLength);
         for (const SweepTitle& title : SweepTitles())
             std::printf("    %-22s \"%s\" repeated\n", title.name, Text::ToUtf8(title.unit).c_str());
+        for (const MixedTitle& title : MixedTitles())
+            std::printf("    %-22s \"%s\" drawn at random, the second %zu in 8 (mixed patterns)\n", title.name,
+                        Text::ToUtf8(title.units).c_str(), title.eighths);
         std::printf("    %-22s texts that the pattern matches (patterns of the engine tests' generator)\n", "own");
         return 0;
     }

@@ -3,7 +3,10 @@
 // Hostile titles of a given length, whose shapes make patterns of the built-in parsers rescan
 // the title from many places. Shared by the tests of the work bound and the hostile benchmark.
 #include <cstddef>
+#include <cstdint>
+#include <initializer_list>
 #include <iterator>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -25,6 +28,29 @@ inline std::u16string Alternatives(std::u16string_view piece, size_t count) {
         if (k > 0) out += u'|';
         out.append(piece);
     }
+    return out;
+}
+
+// `(?:` then `count` alternatives, each `run` copies of `item` followed by the next of `ends` in
+// turn, then `)`: (?:AAA!|AAAx|AAA!|...).
+inline std::u16string AlternativeRuns(std::u16string_view item, size_t run, size_t count,
+                                      std::initializer_list<std::u16string_view> ends) {
+    std::u16string out = u"(?:";
+    for (size_t k = 0; k < count; ++k) {
+        if (k > 0) out += u'|';
+        for (size_t n = 0; n < run; ++n) out.append(item);
+        out.append(ends.begin()[k % ends.size()]);
+    }
+    return out + u")";
+}
+
+// `length` code units drawn at random from the two of `units`, the second taking `eighths` of
+// eight places on average, from `seed` (the same title for a seed on every machine).
+inline std::u16string RandomMix(std::u16string_view units, size_t eighths, size_t length, uint32_t seed) {
+    std::mt19937 draw(seed);
+    std::u16string out(length, units[0]);
+    for (char16_t& c : out)
+        if (draw() % 8 < eighths) c = units[1];
     return out;
 }
 

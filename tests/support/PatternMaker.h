@@ -3,7 +3,9 @@
 // The random pattern generator of the pattern engine's tests: patterns of every construct of the
 // dialect, and texts made of their pieces. Shared by the engine's randomised tests and the
 // hostile benchmark's sweep, which also draws patterns of the shapes that work the metered form
-// hardest per unit of charge (PatternMaker::GivingBack).
+// hardest per unit of charge (PatternMaker::GivingBack, and MixedGivingBack for titles of units
+// from both sides of U+0100).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <random>
@@ -114,45 +116,29 @@ public:
     // none, so that the engine passes the whole run before it fails. The text stays within the
     // longest pattern read.
     Piece GivingBack(std::u16string_view units) {
-        groups_ = 0;
-        Piece top;
-        top.kind = Piece::Kind::Sequence;
-        // Half the longest pattern read: most texts much longer make patterns too large for the
-        // engine.
-        const size_t room = Orvane::Kestrin::Patterns::kLongestPattern / 2;
-        const size_t shape = Below(20);
-        if (shape < 6) {
-            top.parts = {Scan(units), WeightedRun(units)};
-        } else if (shape < 16) {
-            top.parts = {Scan(units), RunAlternatives(units, shape >= 13, room)};
-        } else {
-            // (?:k*(?:run|run|...))+: the scan and the alternatives repeated together.
-            Piece inner;
-            inner.kind = Piece::Kind::Sequence;
-            inner.parts = {Scan(units), RunAlternatives(units, Chance(30), room)};
-            Join(inner, u"");
-            Piece group;
-            group.kind = Piece::Kind::Wrapper;
-            group.text = u"(?:" + inner.text + u")";
-            group.parts = {std::move(inner)};
-            Piece r;
-            r.kind = Piece::Kind::Repeat;
-            r.min = 1;
-            r.max = SIZE_MAX;
-            r.text = group.text + (Chance(75) ? u"+" : u"+?");
-            r.parts = {std::move(group)};
-            top.parts = {std::move(r)};
-        }
-        const size_t tail = Below(20);
-        if (tail < 7) {
-            top.parts.push_back(ItemOf(u"!", u"!"));
-        } else if (tail < 13) {
-            top.parts.push_back(ZeroWidthOf(u"(?!)"));
-        } else if (tail < 17) {
-            top.parts.push_back(Missing(units));
-        }  // else no tail: the runs alone fail, or the pattern matches
-        Join(top, u"");
-        return top;
+        return ScanThenRuns([&] { return Scan(units); }, [&] { return WeightedRun(units); },
+                            [&](bool nested, size_t room) { return RunAlternatives(units, nested, room); },
+                            [&] { return Missing(units); });
+    }
+
+    // The units of the titles that MixedGivingBack aims at, pairs from both sides of U+0100: a,
+    // k, _ and the space; the Kelvin sign (which k matches), a Han character and the ideographic
+    // space.
+    static constexpr std::u16string_view kMixedUnits = u"ak_ \u212A\u4E2D\u3000";
+
+    // A pattern of GivingBack's shape whose items test units on both sides of U+0100: classes
+    // with members on both sides, negated or not, `\s`, `\S`, and letters whose case equivalents
+    // lie on both sides (`k`). The engine tests a unit below U+0100 in a table and any other
+    // against the class's members, so on a title whose units are drawn at random from both sides
+    // (`units`, among kMixedUnits) the processor cannot foresee which way each test goes. The
+    // scan that gives back from every position is followed by a run of 5 to 50 such tests or a
+    // group of alternatives of such runs, each ended in turn by one of two items that fail, or by
+    // the two repeated together; then a tail that fails, or none.
+    Piece MixedGivingBack(std::u16string_view units) {
+        return ScanThenRuns([&] { return ScanOf(MixedFitting(units)); },
+                            [&] { return MixedRun(units, Chance(50) ? MixedMissing(units) : Piece{}); },
+                            [&](bool, size_t room) { return MixedAlternatives(units, room); },
+                            [&] { return MixedMissing(units); });
     }
 
     // A text of `length` units made of texts the pattern matches, one after another (for a pattern
@@ -1019,6 +1005,11 @@ private:
             }
             if (Fits(item, units) || Chance(5)) break;
         }
+        return ScanOf(std::move(item));
+    }
+
+    // The item repeated greedily or lazily, from none or one.
+    Piece ScanOf(Piece item) {
         static const std::vector<std::u16string_view> quantifiers = {u"*", u"*", u"*", u"*?", u"*?", u"+", u"+?"};
         const std::u16string_view q = Pick(quantifiers);
         Piece r;
@@ -1066,12 +1057,205 @@ private:
             length += run.text.size() + 1;
             alternation.parts.push_back(std::move(run));
         }
-        Join(alternation, u"|");
+        return GroupOf(std::move(alternation), u"|");
+    }
+
+    // `(?:...)` around the parts of `inner` joined by `separator` (`|` for an alternation).
+    static Piece GroupOf(Piece inner, std::u16string_view separator) {
+        Join(inner, separator);
         Piece group;
         group.kind = Piece::Kind::Wrapper;
-        group.text = u"(?:" + alternation.text + u")";
-        group.parts = {std::move(alternation)};
+        group.text = u"(?:" + inner.text + u")";
+        group.parts = {std::move(inner)};
         return group;
+    }
+
+    // The shape of GivingBack's patterns: a scan (`scan`), then a run (`run`), a group of
+    // alternatives of runs (`alternatives`, nested or not, within a room of text) or the scan and
+    // such a group repeated together; then a tail that fails (`missing`: an item the title lacks).
+    template <typename MakeScan, typename MakeRun, typename MakeGroup, typename MakeMissing>
+    Piece ScanThenRuns(MakeScan&& scan, MakeRun&& run, MakeGroup&& alternatives, MakeMissing&& missing) {
+        groups_ = 0;
+        Piece top;
+        top.kind = Piece::Kind::Sequence;
+        // Half the longest pattern read: most texts much longer make patterns too large for the
+        // engine.
+        const size_t room = Orvane::Kestrin::Patterns::kLongestPattern / 2;
+        const size_t shape = Below(20);
+        if (shape < 6) {
+            top.parts = {scan(), run()};
+        } else if (shape < 16) {
+            top.parts = {scan(), alternatives(shape >= 13, room)};
+        } else {
+            Piece scanned = scan();
+            Piece group = alternatives(Chance(30), room);
+            top.parts = {RepeatedTogether(std::move(scanned), std::move(group))};
+        }
+        FailingTail(top, missing);
+        return top;
+    }
+
+    // (?:k*(?:run|run|...))+: a scan and a group of alternatives repeated together, greedily or
+    // lazily.
+    Piece RepeatedTogether(Piece scan, Piece alternatives) {
+        Piece inner;
+        inner.kind = Piece::Kind::Sequence;
+        inner.parts = {std::move(scan), std::move(alternatives)};
+        Piece group = GroupOf(std::move(inner), u"");
+        Piece r;
+        r.kind = Piece::Kind::Repeat;
+        r.min = 1;
+        r.max = SIZE_MAX;
+        r.text = group.text + (Chance(75) ? u"+" : u"+?");
+        r.parts = {std::move(group)};
+        return r;
+    }
+
+    // Ends the pattern with `!`, `(?!)`, an item the title lacks (`missing`) or nothing (the runs
+    // alone fail, or the pattern matches), and joins it.
+    template <typename Make>
+    void FailingTail(Piece& top, Make&& missing) {
+        const size_t tail = Below(20);
+        if (tail < 7) {
+            top.parts.push_back(ItemOf(u"!", u"!"));
+        } else if (tail < 13) {
+            top.parts.push_back(ZeroWidthOf(u"(?!)"));
+        } else if (tail < 17) {
+            top.parts.push_back(missing());
+        }
+        Join(top, u"");
+    }
+
+    // ---- MixedGivingBack's pieces ----
+
+    // Whether the item matches every unit of `units`.
+    static bool FitsAll(const Piece& p, std::u16string_view units) {
+        for (char16_t c : units)
+            if (!Fits(p, std::u16string_view(&c, 1))) return false;
+        return true;
+    }
+
+    // An item that tests units on both sides of U+0100: mostly a class of one to three members
+    // below U+0100 and one to three above (units, ranges, `\s`, `\w`, `\D`, written as
+    // themselves or as \uXXXX), negated half the time; else `\s`, `\S` or a letter whose case
+    // equivalents lie on both sides. Its examples are the units of kMixedUnits it matches.
+    Piece MixedItem() {
+        struct Member {
+            std::u16string_view text;
+            std::u16string_view matches;  // among kMixedUnits
+        };
+        // The long s U+017F matches only itself, s not it.
+        static const std::vector<Member> low = {{u"a", u"a"}, {u"k", u"k\u212A"}, {u"_", u"_"},
+                                                {u" ", u" "}, {u"s", u""},        {u"x", u""},
+                                                {u"!", u""},  {u"0-9", u""},      {u"a-z", u"ak\u212A"}};
+        static const std::vector<Member> high = {
+            {u"\u4E2D", u"\u4E2D"}, {u"\u3000", u"\u3000"}, {u"\u212A", u"k\u212A"},      {u"\u017F", u""},
+            {u"\u30A2", u""},       {u"\u0416", u""},       {u"\u4E00-\u9FFF", u"\u4E2D"}};
+        static const std::vector<Member> both = {
+            {u"\\s", u" \u3000"}, {u"\\w", u"ak_\u212A\u4E2D"}, {u"\\D", u"ak_ \u212A\u4E2D\u3000"}};
+        static const std::vector<Member> alone = {{u"\\s", u" \u3000"},
+                                                  {u"\\S", u"ak_\u212A\u4E2D"},
+                                                  {u"k", u"k\u212A"},
+                                                  {u"K", u"k\u212A"},
+                                                  {u"\\u212a", u"k\u212A"}};
+        if (Chance(20)) {
+            const Member& m = Pick(alone);
+            return ItemOf(m.text, m.matches);
+        }
+        // A member above U+00FF as itself or as \uXXXX (both ends of a range).
+        const auto wide = [&](std::u16string_view text) {
+            if (Chance(50)) return std::u16string(text);
+            std::u16string out;
+            for (char16_t c : text) out += c > 0xFF ? Hex4(c) : std::u16string(1, c);
+            return out;
+        };
+        // Members drawn from `from` `count` times, each once at most.
+        std::vector<std::pair<std::u16string, std::u16string_view>> members;
+        const auto draw = [&](const std::vector<Member>& from, size_t count) {
+            std::vector<const Member*> drawn;
+            for (; count > 0; --count) {
+                const Member& m = Pick(from);
+                if (std::find(drawn.begin(), drawn.end(), &m) != drawn.end()) continue;
+                drawn.push_back(&m);
+                members.emplace_back(wide(m.text), m.matches);
+            }
+        };
+        if (Chance(15)) draw(both, 1);
+        draw(low, 1 + Below(3));
+        draw(high, 1 + Below(3));
+        for (size_t k = members.size(); k > 1; --k) std::swap(members[k - 1], members[Below(k)]);
+        const bool negated = Chance(50);
+        std::u16string text = negated ? u"[^" : u"[", matches;
+        for (const auto& [member, matched] : members) {
+            text += member;
+            matches += matched;
+        }
+        if (negated) {
+            std::u16string others;
+            for (char16_t c : kMixedUnits)
+                if (matches.find(c) == std::u16string::npos) others.push_back(c);
+            matches = std::move(others);
+        }
+        return ItemOf(text + u"]", matches);
+    }
+
+    // A mixed item that matches every unit of `units`, now and then one that matches only some.
+    Piece MixedFitting(std::u16string_view units) {
+        Piece p;
+        for (int tries = 0; tries < 60; ++tries) {
+            p = MixedItem();
+            if (FitsAll(p, units) || (Fits(p, units) && Chance(5))) return p;
+        }
+        return ItemOf(u"\\S", u"ak_\u212A\u4E2D");
+    }
+
+    // An item that matches no unit of `units`: `!`, `x`, `s` or a mixed item.
+    Piece MixedMissing(std::u16string_view units) {
+        static const std::vector<std::u16string_view> letters = {u"!", u"x", u"s"};
+        if (Chance(40)) {
+            const std::u16string_view letter = Pick(letters);
+            return ItemOf(letter, letter);
+        }
+        for (int tries = 0; tries < 60; ++tries) {
+            Piece p = MixedItem();
+            if (!Fits(p, units)) return p;
+        }
+        return ItemOf(u"!", u"!");
+    }
+
+    // A run of 5 to 50 mixed items that match the units (mostly one item repeated, else two or
+    // three mixed), then `end` where it is not empty.
+    Piece MixedRun(std::u16string_view units, Piece end) {
+        std::vector<Piece> kinds;
+        for (size_t k = Chance(70) ? 1 : 2 + Below(2); k > 0; --k) kinds.push_back(MixedFitting(units));
+        Piece run;
+        run.kind = Piece::Kind::Sequence;
+        for (size_t n = 5 + Below(46); n > 0; --n) run.parts.push_back(Pick(kinds));
+        if (!end.text.empty()) run.parts.push_back(std::move(end));
+        Join(run, u"");
+        return run;
+    }
+
+    // `(?:run|run|...)`: 2 to 60 alternatives within `room` units of text, all one run or each its
+    // own, each ended by one of two items that fail in turn (`!` and `x`, say).
+    Piece MixedAlternatives(std::u16string_view units, size_t room) {
+        const size_t count = 2 + Below(59);
+        const bool copies = Chance(50);
+        const Piece ends[2] = {MixedMissing(units), MixedMissing(units)};
+        const Piece one = MixedRun(units, Piece{});
+        Piece alternation;
+        alternation.kind = Piece::Kind::Alternation;
+        size_t length = 4;
+        for (size_t k = 0; k < count; ++k) {
+            Piece run;
+            run.kind = Piece::Kind::Sequence;
+            run.parts = {copies ? one : MixedRun(units, Piece{}), ends[k % 2]};
+            Join(run, u"");
+            if (!alternation.parts.empty() && length + run.text.size() + 1 > room) break;
+            length += run.text.size() + 1;
+            alternation.parts.push_back(std::move(run));
+        }
+        return GroupOf(std::move(alternation), u"|");
     }
 
     std::mt19937 rng_;
