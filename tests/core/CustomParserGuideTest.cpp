@@ -124,6 +124,14 @@ TEST(CustomParserGuide, TheExampleParserGivesTheAnswersOfTheGuidesTable) {
     EXPECT_EQ(WithHarborSub().Parse(u"[HarborSub] Sky Lantern - 13 Preview [WebRip 1080p HEVC AAC][简繁内封]"),
               nullptr);
     EXPECT_EQ(WithHarborSub().Parse(u"[HarborSub] Sky Lantern - 13 [简繁内封]"), nullptr);
+    // A resolution whose number passes 32 bits fails the parse, in either form.
+    for (const char* title : {"[HarborSub] Sky Lantern - 12 [WebRip 99999999999p HEVC AAC][简繁内封]",
+                              "[HarborSub] Sky Lantern - 12 [WebRip 1920x99999999999 HEVC AAC][简繁内封]",
+                              "[HarborSub] Sky Lantern - 12 [WebRip 99999999999x1080 HEVC AAC][简繁内封]"}) {
+        EXPECT_EQ(FailureMessage<OverflowError>([&] { return WithHarborSub().Parse(U(title)); }),
+                  "Value was either too large or too small for an Int32.")
+            << title;
+    }
     // Asked on its own, the parser trims the title as the facade does.
     const HarborSubParser alone;
     const auto [result, recognised] = alone.TryMatch(u"  [HarborSub] Sky Lantern - 07 [WebRip 720p AVC][简繁内封] ");
