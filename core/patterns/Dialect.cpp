@@ -134,8 +134,11 @@ public:
             const size_t pieceStart = out_.size();
             bool quantifier = false;
             bool item = false;  // the piece is one item (a character, class or property)
+            // Where the piece starts when it is a look-around (\Z, written as one, too).
+            size_t lookAround = std::u16string::npos;
             switch (c) {
                 case u'\\':
+                    if (i_ + 1 < p_.size() && p_[i_ + 1] == u'Z') lookAround = pieceStart;
                     item = Escape();
                     break;
                 case u'[':
@@ -164,13 +167,14 @@ public:
                 case u')':
                     out_.push_back(c);
                     ++i_;
-                    CloseGroup();
+                    if (CloseGroup()) lookAround = closedStart_;
                     break;
                 case u'*':
                 case u'+':
                 case u'?':
                     if (!afterQuantifier_) {
                         quantifiedGroup_ = pieceIsGroup_;
+                        WrapLookAround();
                         if (meter_) meter_->BeforeQuantifier(c == u'+' ? 1 : 0, c != u'?', pieceIsGroup_);
                     } else if (c == u'+' && quantifiedGroup_) {
                         PossessiveGroup();  // a group repeated possessively
@@ -214,6 +218,7 @@ public:
                 if (kind == Kind::WordBoundary || kind == Kind::EndAssertion)
                     meter_->Expanded(pieceStart, kind == Kind::EndAssertion);
             }
+            if (!quantifier) lookAroundStart_ = lookAround;
             // Whether the piece that a quantifier after it would repeat is a group.
             if (c == u')' || c == u'|') {
                 pieceIsGroup_ = c == u')';
@@ -283,8 +288,9 @@ private:
         }
         return inside;
     }
-    void CloseGroup() {
-        if (groups_.empty()) return;  // a stray ')': the engine refuses the pattern
+    // Returns whether the group closed is a look-around.
+    bool CloseGroup() {
+        if (groups_.empty()) return false;  // a stray ')': the engine refuses the pattern
         const OpenGroupState group = groups_.back();
         groups_.pop_back();
         closedStart_ = group.start;
@@ -292,6 +298,25 @@ private:
         if (meter_) meter_->GroupClosed(p_.substr(group.open, 3) == u"(?>", group.lookAround);
         if (group.captures && !openCaptures_.empty()) openCaptures_.pop_back();
         analysis_.CloseGroup();
+        return group.lookAround;
+    }
+
+    // A quantifier follows: a look-around that it repeats goes inside a group of its own, which
+    // the quantifier repeats instead, in both forms. The engine writes an assertion repeated
+    // without an upper bound as one copy more than its minimum, the last one optional ((?=a)+ as
+    // (?=a)(?=a)?): the copy tests again what the one before it tested, and is a place that a
+    // failing search comes back to, for nothing, once per way through the repetitions around it,
+    // so that a few nested counts around (?!\d{17})+ double the search's work several times. A
+    // group whose pass matched nothing is not repeated and leaves no such place. Repeated
+    // directly, a look-around also passes the callout after it once more per start under the
+    // interpreter than under the machine code. Both forms backtrack alike, so that the metered
+    // form's charge bounds the work of the plain one.
+    void WrapLookAround() {
+        if (lookAroundStart_ == std::u16string::npos) return;
+        const Insertions::Place body = inserted_.Insert({lookAroundStart_}, u"(?:");
+        out_.push_back(u')');
+        lookAroundStart_ = std::u16string::npos;
+        if (meter_) meter_->LookAroundWrapped(body);
     }
 
     // \uXXXX and \xHH give a code unit; returns false when the escape is not one of them.
@@ -572,6 +597,7 @@ private:
     bool Braces() {
         if (const auto counted = CountedRepeatAt(i_)) {
             quantifiedGroup_ = pieceIsGroup_;
+            WrapLookAround();
             if (meter_) meter_->BeforeQuantifier(counted->min, counted->max > 1, pieceIsGroup_);
             // A group repeated at most zero times stands inside a group of its own: the engine
             // passes over it by the length of its first alternative only and so reads its second
@@ -613,6 +639,8 @@ private:
     bool atomicGroup_ = false;      // Translation::AtomicGroup
     size_t repetitions_ = 0;        // Translation::Repetitions
     size_t closedStart_ = 0;        // where the text of the group closed last starts in out_
+    // Where the text of the last piece starts when it is a look-around (WrapLookAround), or npos.
+    size_t lookAroundStart_ = std::u16string::npos;
 
     // What the piece at `at` makes the engine do, for the metered form's weight of it; \b, \B
     // and \Z are written as groups of look-arounds (MeteredCallouts::Expanded).

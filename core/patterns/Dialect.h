@@ -79,9 +79,11 @@ inline constexpr size_t kDeepestNesting = 250;
 // positions that failed), and a group repeated {0} is put inside a group of its own (the engine
 // passes over such a group by the length of its first alternative only, and takes a pattern that
 // starts with one whose second alternative starts with ^, \A or \G for anchored, whether that
-// alternative is the last or not). Throws KestrinError for constructs outside the dialect, for
-// a text longer than kLongestPattern (before reading any of it) and for groups nested deeper
-// than kDeepestNesting.
+// alternative is the last or not), as is a quantified look-around or \Z (the engine copies a
+// look-around repeated without an upper bound once more than its minimum, the last copy
+// optional, a place that a failing search comes back to for nothing). Throws KestrinError for
+// constructs outside the dialect, for a text longer than kLongestPattern (before reading any of
+// it) and for groups nested deeper than kDeepestNesting.
 Translation Translate(std::u16string_view dialect, TranslationForm form = TranslationForm::Plain);
 
 }  // namespace Orvane::Kestrin::Patterns

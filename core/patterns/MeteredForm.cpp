@@ -118,7 +118,7 @@ void MeteredCallouts::Expanded(size_t start, bool lookAround) {
     expanded_ = true;
     // A callout put at its start or in its body later goes before the look-arounds it is
     // written as: the run after it holds them all.
-    closed_ = Group{start, {start}, scans_, lookAround, 0, NewPlace(lastWeight_), NewPlace(lastWeight_), {}};
+    closed_ = Group{start, {start}, scans_, 0, NewPlace(lastWeight_), NewPlace(lastWeight_), {}};
     if (!lookAround) closed_.body = {start + 3};  // after "(?:"
 }
 
@@ -142,14 +142,13 @@ void MeteredCallouts::AtomicGroupOpening() {
 void MeteredCallouts::GroupOpened(size_t start) {
     // Its text starts before its opening, which is weighed already.
     const PlaceKey startKey = NewPlace(lastWeight_);
-    open_.push_back({start, {text_.size()}, scans_, false, 0, startKey, NewPlace(0), {}});
+    open_.push_back({start, {text_.size()}, scans_, 0, startKey, NewPlace(0), {}});
 }
 
 void MeteredCallouts::GroupClosed(bool atomic, bool lookAround) {
     if (open_.empty()) return;
     if (atomic) text_.push_back(u')');
     closed_ = std::move(open_.back());
-    closed_.lookAround = lookAround;
     open_.pop_back();
     // The pass goes on after the group from the end of any of its alternatives.
     unpaid_ = std::max(unpaid_, closed_.unpaidAfter);
@@ -173,17 +172,16 @@ void MeteredCallouts::BeforeQuantifier(size_t min, bool repeats, bool group) {
         return;
     }
     if (!group && !expanded_) return;
-    if (closed_.lookAround) {
-        // Repeated directly, a look-around passes the callout after it once more per start under
-        // the interpreter than under the machine code; in a group of its own it does not.
-        closed_.body = inserted_.Insert({closed_.start}, u"(?:");
-        closed_.bodyKey = closed_.startKey;
-        text_ += u")";
-        closed_.lookAround = false;
-    }
     // Every pass of a repeated group passes a callout: the engine goes through the group's items
     // once per pass (and writes a counted group out once per copy).
     if (repeats) inserted_.Insert(closed_.body, CalloutText(PayingRun(ChargeRule{}, closed_.bodyKey)));
+}
+
+void MeteredCallouts::LookAroundWrapped(Insertions::Place body) {
+    // The pass callout goes at the start of the wrapper's body, before the look-around: the run
+    // after it is the one after the look-around's start.
+    closed_.body = body;
+    closed_.bodyKey = closed_.startKey;
 }
 
 void MeteredCallouts::AfterQuantifier() {

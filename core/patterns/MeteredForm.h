@@ -7,8 +7,10 @@
 // - a callout at the start of the pattern (Start), after every quantified piece (AfterQuantifier)
 //   and at every alternative but the first (Alternative), weighing the move since the previous
 //   callout by what the repeated item costs per unit (ItemCost);
-// - a callout at the start of the body of every group that may repeat more than once, a
-//   quantified look-around inside a group of its own (BeforeQuantifier);
+// - a callout at the start of the body of every group that may repeat more than once, and of
+//   the group of its own that a quantified look-around stands in (in both forms: the translator
+//   writes it, as the engine's copies of a repeated assertion are places a search comes back to
+//   for nothing; LookAroundWrapped, BeforeQuantifier);
 // - a callout at the start of the body of a look-around that holds a repetition, and one after
 //   it (GroupClosed, BeforePiece);
 // - a callout that pays ahead for the tests of a costly item (PayAhead);
@@ -69,7 +71,8 @@ public:
     void Piece(size_t item);
     // The piece just written is an assertion that the translation writes as a group, starting
     // at `start`: \b and \B as a group of two alternatives of two look-arounds each, \Z as a
-    // look-ahead (`lookAround`). A quantifier after it repeats that group.
+    // look-ahead (`lookAround`). A quantifier after it repeats that group (after \Z, the group of
+    // its own that \Z is then put in).
     void Expanded(size_t start, bool lookAround);
     void Alternative();
     // An atomic group is being opened: the text so far ends with its "(".
@@ -78,6 +81,10 @@ public:
     void GroupOpened(size_t start);
     // A group's ")" was written.
     void GroupClosed(bool atomic, bool lookAround);
+    // A quantifier is about to be written after the look-around just written (or \Z, written as
+    // one), which the translator put inside a group of its own whose body starts at `body`: the
+    // quantifier repeats that group.
+    void LookAroundWrapped(Insertions::Place body);
     // A quantifier with minimum `min`, which may repeat its piece more than once when `repeats`,
     // is about to be written after an item, or after a group when `group`.
     void BeforeQuantifier(size_t min, bool repeats, bool group);
@@ -153,11 +160,10 @@ private:
     ScanCost itemCost_;                   // its cost per unit, once a quantifier follows it
     struct Group {
         size_t start = 0;  // where its text starts
-        // Where its body starts: once a wrapper is inserted before a look-around, right after
-        // the wrapper's "(?:".
+        // Where its body starts: once a look-around is put inside a wrapper, right after the
+        // wrapper's "(?:".
         Insertions::Place body;
         size_t scans = 0;            // scans_ where it opened
-        bool lookAround = false;
         // The most that a pass through one of its alternatives before the current one left
         // unpaid when it ended: a pass through the first alternative goes on after the group
         // without passing the callout at the start of the others.

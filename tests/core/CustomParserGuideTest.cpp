@@ -216,13 +216,13 @@ TEST(CustomParserGuide, NestingIsRefusedAtTheDepthsOfTheGuidesTable) {
         {"negative look-behinds", levels(u"(?<!", u"a", u")"), 251, nested},
         {"atomic groups", levels(u"(?>", u"a", u")"), 126, nestedMetered},
         {"groups repeated {0}", levels(u"(?:", u"a", u"){0}"), 126, nested},
-        {"repeated look-aheads", levels(u"(?=", u"a", u")?"), 126, nestedMetered},
-        {"a repeated look-behind inside groups", levels(u"(", u"(?<=a)?", u")"), 249, nestedMetered},
+        {"repeated look-aheads", levels(u"(?=", u"a", u")?"), 126, nested},
+        {"a repeated look-behind inside groups", levels(u"(", u"(?<=a)?", u")"), 249, nested},
         {"groups repeated possessively", levels(u"(?:", u"a", u")*+"), 84, nestedMetered},
         {"\\b inside groups", levels(u"(", u"\\ba", u")"), 249, nested},
         {"\\B inside groups", levels(u"(", u"\\Ba", u")"), 249, nested},
         {"\\Z inside groups", levels(u"(", u"a\\Z", u")"), 250, nested},
-        {"\\Z? inside groups", levels(u"(", u"a\\Z?", u")"), 249, nestedMetered},
+        {"\\Z? inside groups", levels(u"(", u"a\\Z?", u")"), 249, nested},
         // The weights add up along the nesting: 100 atomic groups inside 50 others, 50 groups
         // repeated possessively inside 100 others.
         {"atomic groups inside groups",

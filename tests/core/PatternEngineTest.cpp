@@ -278,6 +278,9 @@ TEST(PatternEngine, EveryRepetitionAndEveryLongPassIsCharged) {
     // which the engine tests as a group of four look-arounds, counted or chained, and for a pass
     // through the first alternatives of many groups, which passes none of the callouts that
     // start the others, and for runs of pieces passed again from every position a scan gives back.
+    // A look-around repeated without an upper bound, in nested counts, is written inside a group
+    // of its own in both forms: the engine would copy it once more than its minimum, the last
+    // copy optional, and come back to each copy, for nothing, on every way through the counts.
     const std::u16string as(100, u'a');
     std::u16string spaced;
     for (int k = 0; k < 50; ++k) spaced += u"a ";
@@ -291,6 +294,8 @@ TEST(PatternEngine, EveryRepetitionAndEveryLongPassIsCharged) {
     std::u16string runAlternatives = u"a*?(?:";
     for (int k = 0; k < 10; ++k) runAlternatives += (k ? u"|" : u"") + std::u16string(40, u'a') + u"!";
     runAlternatives += u")";
+    std::u16string marks;
+    while (marks.size() < 160) marks += u"?x12\u4E2D1\u4E2D?";
     struct Case {
         std::u16string pattern;
         std::u16string subject;
@@ -303,6 +308,8 @@ TEST(PatternEngine, EveryRepetitionAndEveryLongPassIsCharged) {
         {firstAlternatives, u"a"},
         {longRun, std::u16string(400, u'a')},
         {runAlternatives, std::u16string(400, u'a')},
+        {u"^(?:\\?\\S(?:\\d{0,2}[\\u4E2D?](?!\\d{17})+){1,3}){1,3}(?:K)?!", marks},
+        {u"^(?:a(?<=a){2,}){1,8}!", as},
         {u"(?:a)*", as},
         {u"(a)++", as},
         {u"(?:a)*+b", as},
