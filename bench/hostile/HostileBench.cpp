@@ -635,6 +635,15 @@ const std::vector<CustomShape>& CustomShapes() {
                                                                        [] { return Mix(u"a\u4E2D", 4096); }},
         {"mix-kelvin-50x40",        u"k*" + AlternativeRuns(u"k", 40, 50, {u"\\s"}),
                                                                        [] { return Mix(u"k\u212A", 4096); }},
+        // The same tests on a title of one side, which no switch charges: each costs the engine
+        // about 2 to 3 ns however well the processor foresees it.
+        {"mix-class-42x12-uniform", mixed + u"*" + AlternativeRuns(mixed, 12, 42, {u"!", u"x"}),
+                                                                       [] { return Repeat(u"\u4E2D", 4096); }},
+        // A class of a property and members below U+0100 only: the engine looks a unit below
+        // U+0100 up in the table of its members and tests any other against the property, and
+        // the processor cannot foresee which on a title drawn from both sides.
+        {"mix-property-42x15",      u"[a\\p{L}]*" + AlternativeRuns(u"[a\\p{L}]", 15, 42, {u"!", u"x"}),
+                                                                       [] { return Mix(u"a\u4E2D", 4096); }},
     };
     // clang-format on
     return shapes;
