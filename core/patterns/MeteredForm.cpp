@@ -1,6 +1,7 @@
 #include "core/patterns/MeteredForm.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 
 #include "core/Errors.h"
@@ -261,10 +262,11 @@ ChargeRule MeteredCallouts::PayingRun(ChargeRule rule, PlaceKey key, bool paysWe
     if (paysWeight && run.weight > kRunUncharged)
         rule.fixed += (run.weight - kRunUncharged + kRunChargeStep - 1) / kRunChargeStep * kRunChargeStep;
     if (run.switchTests != 0) {
-        // The units the run may test, in steps (so that runs of many lengths share few charge
-        // rules): a wider look only finds more switches, still charged for at most its tests.
+        // The units the run may test, rounded up to a power of two (so that runs of many lengths
+        // share few charge rules): a wider look only finds more switches, still charged for at
+        // most its tests.
         rule.switchTests = run.switchTests;
-        rule.switchSpan = (run.units + kRunChargeStep - 1) / kRunChargeStep * kRunChargeStep;
+        rule.switchSpan = std::bit_ceil(std::clamp<uint32_t>(run.units, 1, 1u << 16));
     }
     return rule;
 }

@@ -4,6 +4,8 @@
 #include <pcre2.h>
 
 #include <algorithm>
+#include <new>
+#include <vector>
 
 #include "core/Text.h"
 #include "core/patterns/DialectReader.h"
@@ -120,26 +122,51 @@ ScanCost CostOf(const ItemTests& read) {
     cost.other = cost.ascii + members;
     // A class that also tests properties walks its members for an ASCII unit that they miss.
     if (read.tests > 0) cost.ascii += members;
-    // A class with members on both sides of U+0100 tests the two kinds apart, negated or not.
-    if (read.below100 && read.listed > 0) cost.switched = kSwitchCost;
+    // A class with members below U+0100 tests a unit there in a table, and any other against its
+    // members above U+00FF or its properties, negated or not.
+    if (read.below100 && (read.listed > 0 || read.tests > 0)) cost.switched = kSwitchCost;
     return cost;
 }
 
-// The units of subject[from, to) after the first that lie on the other side of U+0100 than the
-// unit before them. Most runs lie wholly on one side (the white space of the library's own
-// titles mostly below U+0100, the ideographs of a title field above it): a look at the least and
-// the greatest unit, which the compiler makes a vector loop, settles those.
-uint64_t Switches(PCRE2_SPTR s, size_t from, size_t to) {
-    if (to <= from + 1) return 0;
-    PCRE2_UCHAR least = 0xFFFF, most = 0;
-    for (size_t k = from; k < to; ++k) {
-        least = std::min(least, s[k]);
-        most = std::max(most, s[k]);
+bool Switch(PCRE2_SPTR s, size_t k) {
+    return (s[k] > 0xFF) != (s[k - 1] > 0xFF);
+}
+
+// The thread's room for the running counts of switches (Session::switchCounts) of a subject of
+// `length` units, or null where it cannot be had.
+uint32_t* SwitchCounts(size_t length) noexcept {
+    thread_local std::vector<uint32_t> counts;
+    if (counts.size() < length) {
+        try {
+            counts.resize(std::max(length, Utilities::MaxTitleLength + 1));
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
     }
-    if (least > 0xFF || most <= 0xFF) return 0;
-    uint64_t switches = 0;
-    for (size_t k = from + 1; k < to; ++k) switches += (s[k] > 0xFF) != (s[k - 1] > 0xFF);
-    return switches;
+    return counts.data();
+}
+
+// The units of subject[from, to) after the first that lie on the other side of U+0100 than the
+// unit before them. The callouts of a search look at the same units again and again (the run
+// after a callout passed from every position a scan gives back): the units are read once, into
+// running counts, as far as a callout first looks.
+uint64_t Switches(Session& session, const pcre2_callout_block& block, size_t from, size_t to) {
+    if (to <= from + 1) return 0;
+    const PCRE2_SPTR s = block.subject;
+    if (session.switchCounts == nullptr) {
+        session.switchCounts = SwitchCounts(block.subject_length);
+        if (session.switchCounts == nullptr) {
+            uint64_t switches = 0;
+            for (size_t k = from + 1; k < to; ++k) switches += Switch(s, k);
+            return switches;
+        }
+        session.switchCounts[0] = 0;
+        session.switchesCounted = 1;
+    }
+    uint32_t* counts = session.switchCounts;
+    for (size_t k = session.switchesCounted; k < to; ++k) counts[k] = counts[k - 1] + Switch(s, k);
+    session.switchesCounted = std::max(session.switchesCounted, to);
+    return counts[to - 1] - counts[from];
 }
 
 }  // namespace
@@ -178,17 +205,17 @@ int ChargeCallout(pcre2_callout_block* block, void* data) {
                 for (size_t k = from; k < at; ++k) outside += block->subject[k] >= 0x80;
                 charge += outside * (rule.moved.other - rule.moved.ascii);
             }
-            if (rule.moved.switched != 0) charge += Switches(block->subject, from, at) * rule.moved.switched;
+            if (rule.moved.switched != 0) charge += Switches(session, *block, from, at) * rule.moved.switched;
         }
         if (rule.prepaid != 0) {
             const size_t tested = std::min<size_t>(rule.prepaid, block->subject_length - at);
             charge += tested * rule.prepaidCost;
             if (rule.prepaidSwitched != 0)
-                charge += Switches(block->subject, at == 0 ? 0 : at - 1, at + tested) * rule.prepaidSwitched;
+                charge += Switches(session, *block, at == 0 ? 0 : at - 1, at + tested) * rule.prepaidSwitched;
         }
         if (rule.switchTests != 0) {
             const size_t end = std::min<size_t>(at + rule.switchSpan, block->subject_length);
-            charge += std::min<uint64_t>(rule.switchTests, Switches(block->subject, at == 0 ? 0 : at - 1, end)) *
+            charge += std::min<uint64_t>(rule.switchTests, Switches(session, *block, at == 0 ? 0 : at - 1, end)) *
                       kSwitchCost;
         }
     }

@@ -179,14 +179,21 @@ struct Session {
     uint64_t spent = 0;
     size_t position = 0;  // where the match stood at the last callout
     // The charge rules of the metered form being run (Translation::Charges, by callout number),
-    // from now on.
+    // from now on: a match starts.
     void UseRules(const std::vector<ChargeRule>& charges) {
         rules = charges.data();
         calloutCost = charges.front().fixed;
+        switchCounts = nullptr;
+        switchesCounted = 0;
     }
     const ChargeRule* rules = nullptr;
     // What passing one of their callouts charges, rules[0].fixed, at hand for the plain step.
     uint64_t calloutCost = Utilities::CalloutCost;
+    // The switches between the two sides of U+0100 in the subject of the match running, counted
+    // once, as far as the callouts have looked (ChargeCallout): entry k holds those among the
+    // units up to k, for k below `switchesCounted`. Kept by the thread; null until first needed.
+    uint32_t* switchCounts = nullptr;
+    size_t switchesCounted = 0;
 
 private:
     static inline thread_local Session* current_ = nullptr;

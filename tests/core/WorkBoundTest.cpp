@@ -248,9 +248,10 @@ TEST(WorkBound, ScansAreChargedWhatTheirItemCostsPerUnit) {
         // the start sees that switch ahead.
         {u"^x\\s*+y", u'\u3000', 1, 1, 4 + 4},
         {u"^x\\s*+y", u' ', 1, 1},
-        // A run that mixes the two kinds switches at every unit.
-        {u"^x\\s*+y", u' ', 1, 1, 1999 * 4 + 4, u'\u3000'},
-        {u"^x\\s*+y", u'\u00A0', 1, 1, 1999 * 4 + 4, u'\u3000'},
+        // A run that mixes the two kinds switches at every unit; the callout at the start looks
+        // only as far as its run tests, the x and the first unit.
+        {u"^x\\s*+y", u' ', 1, 1, 1999 * 4, u'\u3000'},
+        {u"^x\\s*+y", u'\u00A0', 1, 1, 1999 * 4, u'\u3000'},
         // A letter whose case equivalents lie on both sides (k, K and the Kelvin sign).
         {u"^x[k]*+y", u'\u212A', 1, 1, 2000 * 4 + 4, u'k'},
         // Fifteen ranges: each unit outside ASCII walks them. Negated, the class takes units
