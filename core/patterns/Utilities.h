@@ -9,6 +9,7 @@
 
 #include "core/patterns/Metering.h"
 
+struct pcre2_real_general_context_16;
 struct pcre2_real_match_context_16;
 struct pcre2_real_match_data_16;
 
@@ -113,8 +114,15 @@ struct Utilities {
     static constexpr uint32_t HeapLimitKiB = 64 * 1024;
     static constexpr size_t JitStackStart = 32 * 1024;
     static constexpr size_t JitStackMax = 4 * 1024 * 1024;
-    // Capture pairs of the per-thread match data; a pattern with more groups gets its own.
+    // Capture pairs of the per-thread match data; a pattern with more groups uses the thread's
+    // wider match data (Scratch::wide).
     static constexpr uint32_t ScratchPairs = 64;
+    // What a thread's match data may keep, in bytes, after a search that ran in the interpreter.
+    // The interpreter keeps its backtracking frames in the match data and grows them, by
+    // doubling, towards HeapLimitKiB; a search that grew them past this frees them with the
+    // match data, which is made afresh (ReleaseFrames). The frames of a search that needs less
+    // stay, so such searches do not grow them again.
+    static constexpr size_t KeptMatchDataBytes = 4 * 1024 * 1024;
 
     struct Scratch {
         pcre2_real_match_context_16* context;
@@ -127,6 +135,10 @@ struct Utilities {
         // that the interpreter's frames, which it holds, are not grown afresh on every search.
         pcre2_real_match_data_16* wide;
         uint32_t widePairs;
+        // The memory functions the match data are made with, and what they hold now in bytes
+        // (the match data, their frames and this context).
+        pcre2_real_general_context_16* general;
+        size_t held;
     };
     // The calling thread's working state; throws std::bad_alloc when it cannot be created.
     static Scratch& ThreadScratch();
@@ -135,6 +147,14 @@ struct Utilities {
     static pcre2_real_match_data_16* MatchData(Scratch& scratch, uint32_t pairs) {
         return pairs <= ScratchPairs ? scratch.data : WideMatchData(scratch, pairs);
     }
+    // After a search that ran in the interpreter, with its captures read: where the match data of
+    // `scratch` hold more than KeptMatchDataBytes, frees them and their frames (ReleaseFrames).
+    static void KeepFramesSmall(Scratch& scratch) noexcept {
+        if (scratch.held > KeptMatchDataBytes) ReleaseFrames(scratch);
+    }
+    // What the match data of every thread hold now, in bytes, by the accounting of their memory
+    // functions (Scratch::held of all threads): a thread that ends frees its share.
+    static size_t MatchDataBytes();
     // The text a parse reads of a title: the title trimmed of white space at both ends, or none
     // for a null or blank title (which nothing matches). Throws TitleTooLongError when the
     // trimmed title is longer than MaxTitleLength. Every parse path starts here, so that all
@@ -144,6 +164,9 @@ struct Utilities {
 private:
     // MatchData beyond ScratchPairs.
     static pcre2_real_match_data_16* WideMatchData(Scratch& scratch, uint32_t pairs);
+    // Frees the match data of `scratch` with their frames: the wider one is made again when next
+    // needed, the usual one at once (kept, with its frames, where that fails).
+    static void ReleaseFrames(Scratch& scratch) noexcept;
 };
 
 // The engine state of one parse on one thread: fetched once per parse and handed to every
