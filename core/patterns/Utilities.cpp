@@ -2,7 +2,6 @@
 #include "core/patterns/Utilities.h"
 
 #include <pcre2.h>
-
 #include <sys/mman.h>
 
 #include <atomic>

@@ -52,7 +52,8 @@ std::vector<std::pair<std::string, std::u16string>> KeptHostileTitles() {
     for (const char* folder : {KESTRIN_TEST_DATA "/hostile", KESTRIN_SHARED_HOSTILE})
         for (auto& [file, title] : Orvane::Kestrin::TitleFiles::ReadTitleFiles(folder))
             titles.emplace_back(file.filename().string(), std::move(title));
-    for (const size_t length : {1024u, 4096u}) titles.emplace_back("partner runs " + std::to_string(length), PartnerRuns(length));
+    for (const size_t length : {1024u, 4096u})
+        titles.emplace_back("partner runs " + std::to_string(length), PartnerRuns(length));
     return titles;
 }
 

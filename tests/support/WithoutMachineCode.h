@@ -17,6 +17,7 @@
 // Linux only: executable memory is refused by a seccomp filter on mmap and mprotect.
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
@@ -36,8 +37,6 @@
 #include <iterator>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 extern char** environ;
 
@@ -109,7 +108,8 @@ inline Child Run() {
     const std::string name = std::string(test->test_suite_name()) + "." + test->name();
     const auto folder = std::filesystem::temp_directory_path();
     const std::string stem = "kestrin-" + std::to_string(getpid()) + "-" + test->name();
-    const std::string outputFile = (folder / (stem + ".out")).string(), reportFile = (folder / (stem + ".report")).string();
+    const std::string outputFile = (folder / (stem + ".out")).string(),
+                      reportFile = (folder / (stem + ".report")).string();
     std::filesystem::remove(reportFile);
 
     std::string filter = "--gtest_filter=" + name;
