@@ -338,7 +338,7 @@ bool Regex::Run(std::u16string_view subject, size_t start, Match* out, Session& 
         // A search that runs out of the machine code's stack gets the limit error, as one that
         // spends the budget does. It is not run again by the interpreter: that would cost the
         // budget a second time, several times slower per unit, and grow the interpreter's frames
-        // on the thread for good.
+        // towards the heap limit.
         interpreted = !meteredJit_;
         rc = meteredJit_ ? pcre2_jit_match(meteredCode_, s, subject.size(), start, 0, data, scratch.metered)
                          : pcre2_match(meteredCode_, s, subject.size(), start, 0, data, scratch.metered);

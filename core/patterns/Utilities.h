@@ -83,7 +83,7 @@ struct Utilities {
     // different number of times). The answer differs only where the backtracking of a search needs
     // more than one of them has: the machine code's JitStackMax of stack, past which the search ends
     // with the limit error that names the stack (it is not run again by the interpreter, which would
-    // spend the budget again, several times slower, and keep its frames on the thread), or the
+    // spend the budget again, several times slower, and grow its frames), or the
     // interpreter's HeapLimitKiB of heap; each frame of that backtracking holds every capture, so the
     // more capturing groups, the sooner. Measured with machine code, a callout of a pattern with few
     // capturing groups costs 10 to 20 ns, and about 0.7 ns more for each group; the costly shapes of
@@ -94,8 +94,10 @@ struct Utilities {
     // to 5 times on scans that give back before runs of pieces, and about 12 times where it copies
     // many captures at every step it may come back to (() 1,024 times, then b: the limit error after
     // about 225 ms); its frames, which such backtracking grows towards HeapLimitKiB, stay with the
-    // thread's match data (Scratch), so only a thread's first such search pays for growing them
-    // (up to about 0.5 s). The costliest of the library's own titles found is a LoliHouse title whose
+    // thread's match data (Scratch) up to KeptMatchDataBytes and are freed past it, so every search
+    // that grows them further pays for growing them (to the limit, 30 to 90 ms where the system
+    // gives huge pages, 0.45 to 0.57 s where it gives small ones, measured on a virtual
+    // machine). The costliest of the library's own titles found is a LoliHouse title whose
     // title field mixes U+00A0 and U+3000 at random, which spends the whole budget in about 25 to 30
     // ms (the mix is charged at every switch between the two kinds, ScanCost::switched). Real titles
     // padded inside their fields stay within the budget up to MaxTitleLength, except LoliHouse
@@ -132,7 +134,8 @@ struct Utilities {
         pcre2_real_match_context_16* metered;
         // The match data of patterns with more than ScratchPairs capture pairs: made on the first
         // such match and made again, larger, for a pattern with more (`widePairs` pairs now), so
-        // that the interpreter's frames, which it holds, are not grown afresh on every search.
+        // that the interpreter's frames, which it holds up to KeptMatchDataBytes, are not grown
+        // afresh on every search.
         pcre2_real_match_data_16* wide;
         uint32_t widePairs;
         // The memory functions the match data are made with, and what they hold now in bytes
