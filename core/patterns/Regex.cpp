@@ -324,7 +324,9 @@ bool Regex::Run(std::u16string_view subject, size_t start, Match* out, Session& 
         subject.empty() ? reinterpret_cast<PCRE2_SPTR>(&empty) : reinterpret_cast<PCRE2_SPTR>(subject.data());
     // The JIT entry skips the interpreter's argument checks, which our calls always pass.
     int rc;
+    bool interpreted;
     if (!metered) {
+        interpreted = !jit_;
         rc = jit_ ? pcre2_jit_match(code_, s, subject.size(), start, 0, data, scratch.context)
                   : pcre2_match(code_, s, subject.size(), start, 0, data, scratch.context);
     } else {
@@ -336,23 +338,27 @@ bool Regex::Run(std::u16string_view subject, size_t start, Match* out, Session& 
         // A search that runs out of the machine code's stack gets the limit error, as one that
         // spends the budget does. It is not run again by the interpreter: that would cost the
         // budget a second time, several times slower per unit, and grow the interpreter's frames
-        // on the thread for good.
+        // towards the heap limit.
+        interpreted = !meteredJit_;
         rc = meteredJit_ ? pcre2_jit_match(meteredCode_, s, subject.size(), start, 0, data, scratch.metered)
                          : pcre2_match(meteredCode_, s, subject.size(), start, 0, data, scratch.metered);
     }
-    if (rc == PCRE2_ERROR_NOMATCH || rc == PCRE2_ERROR_PARTIAL) return false;
-    if (rc < 0) ThrowMatchFailure(rc);
-    if (out != nullptr) {
+    if (rc >= 0 && out != nullptr) {
         const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data);
         out->pairs_ = static_cast<int>(pairs);
         if (pairs > static_cast<uint32_t>(Match::kInlinePairs)) {
-            out->spill_.assign(ov, ov + 2 * pairs);
+            out->spill_.assign(ov, ov + 2 * pairs);  // may throw: the frames are freed by a later search
             out->offsets_ = out->spill_.data();
         } else {
             std::copy(ov, ov + 2 * pairs, out->inline_.begin());
             out->offsets_ = out->inline_.data();
         }
     }
+    // The captures are read: the frames that the interpreter grew can go (the match data with
+    // them; `data` is not used from here on).
+    if (interpreted) Utilities::KeepFramesSmall(scratch);
+    if (rc == PCRE2_ERROR_NOMATCH || rc == PCRE2_ERROR_PARTIAL) return false;
+    if (rc < 0) ThrowMatchFailure(rc);
     return true;
 }
 

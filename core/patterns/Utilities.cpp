@@ -2,7 +2,11 @@
 #include "core/patterns/Utilities.h"
 
 #include <pcre2.h>
+#include <sys/mman.h>
 
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
 #include <new>
 
 #include "core/Errors.h"
@@ -11,16 +15,66 @@
 namespace Orvane::Kestrin::Patterns {
 namespace {
 
+// The memory functions of a thread's match data; `held` is the thread's Scratch::held. The
+// interpreter grows its frames in the match data by doubling: a block of kMappedBlock or more is
+// mapped on its own, so that freeing it gives it back to the system (the allocator would keep
+// it in the thread's arena, also once the thread has ended), and one of kHugeBlock or more asks
+// for huge pages, which the system fills many times faster than small ones when the frames are
+// grown afresh. Each block records its size ahead of it.
+constexpr size_t kHeader = 16;  // keeps the alignment malloc gives
+constexpr size_t kMappedBlock = 128 * 1024;
+constexpr size_t kHugeBlock = Utilities::KeptMatchDataBytes;
+std::atomic<size_t> allHeld{0};
+
+void* Allocate(size_t size, void* held) {
+    if (size > SIZE_MAX - kHeader) return nullptr;
+    const size_t total = size + kHeader;
+    void* block;
+    if (total >= kMappedBlock) {
+        block = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED) return nullptr;
+#ifdef MADV_HUGEPAGE
+        if (total >= kHugeBlock) madvise(block, total, MADV_HUGEPAGE);  // advice: it may be refused
+#endif
+    } else {
+        block = std::malloc(total);
+        if (block == nullptr) return nullptr;
+    }
+    *static_cast<size_t*>(block) = total;
+    *static_cast<size_t*>(held) += total;
+    allHeld.fetch_add(total, std::memory_order_relaxed);
+    return static_cast<char*>(block) + kHeader;
+}
+
+void Free(void* pointer, void* held) {
+    if (pointer == nullptr) return;
+    void* block = static_cast<char*>(pointer) - kHeader;
+    const size_t total = *static_cast<size_t*>(block);
+    *static_cast<size_t*>(held) -= total;
+    allHeld.fetch_sub(total, std::memory_order_relaxed);
+    if (total >= kMappedBlock) {
+        munmap(block, total);
+    } else {
+        std::free(block);
+    }
+}
+
 struct ThreadState {
-    Utilities::Scratch scratch{nullptr, nullptr, nullptr, nullptr, 0};
+    Utilities::Scratch scratch{nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0};
     pcre2_jit_stack* stack = nullptr;
 
     ThreadState() {
+        scratch.general = pcre2_general_context_create(Allocate, Free, &scratch.held);
         scratch.context = pcre2_match_context_create(nullptr);
         stack = pcre2_jit_stack_create(Utilities::JitStackStart, Utilities::JitStackMax, nullptr);
-        scratch.data = pcre2_match_data_create(Utilities::ScratchPairs, nullptr);
+        scratch.data = pcre2_match_data_create(Utilities::ScratchPairs, scratch.general);
         scratch.metered = pcre2_match_context_create(nullptr);
-        if (scratch.context == nullptr || stack == nullptr || scratch.data == nullptr || scratch.metered == nullptr) {
+        // A PCRE2 built without machine code makes no stack for it, which its interpreter does
+        // not need.
+        uint32_t machineCode = 0;
+        pcre2_config(PCRE2_CONFIG_JIT, &machineCode);
+        if (scratch.general == nullptr || scratch.context == nullptr || (stack == nullptr && machineCode != 0) ||
+            scratch.data == nullptr || scratch.metered == nullptr) {
             Release();
             return;
         }
@@ -42,7 +96,11 @@ struct ThreadState {
         pcre2_match_context_free(scratch.context);
         pcre2_match_context_free(scratch.metered);
         pcre2_match_data_free(scratch.wide);
-        scratch = {nullptr, nullptr, nullptr, nullptr, 0};
+        pcre2_general_context_free(scratch.general);  // after the match data made with it
+        scratch.context = scratch.metered = nullptr;
+        scratch.data = scratch.wide = nullptr;
+        scratch.widePairs = 0;
+        scratch.general = nullptr;
         stack = nullptr;
     }
 };
@@ -60,13 +118,28 @@ std::optional<std::u16string_view> Utilities::TitleToRead(std::optional<std::u16
 
 pcre2_match_data* Utilities::WideMatchData(Scratch& scratch, uint32_t pairs) {
     if (pairs > scratch.widePairs) {
-        pcre2_match_data* wide = pcre2_match_data_create(pairs, nullptr);
+        pcre2_match_data* wide = pcre2_match_data_create(pairs, scratch.general);
         if (wide == nullptr) throw std::bad_alloc();
         pcre2_match_data_free(scratch.wide);
         scratch.wide = wide;
         scratch.widePairs = pairs;
     }
     return scratch.wide;
+}
+
+void Utilities::ReleaseFrames(Scratch& scratch) noexcept {
+    pcre2_match_data_free(scratch.wide);
+    scratch.wide = nullptr;
+    scratch.widePairs = 0;
+    if (scratch.held <= KeptMatchDataBytes) return;
+    pcre2_match_data* data = pcre2_match_data_create(ScratchPairs, scratch.general);
+    if (data == nullptr) return;
+    pcre2_match_data_free(scratch.data);
+    scratch.data = data;
+}
+
+size_t Utilities::MatchDataBytes() {
+    return allHeld.load(std::memory_order_relaxed);
 }
 
 Utilities::Scratch& Utilities::ThreadScratch() {

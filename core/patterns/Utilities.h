@@ -9,6 +9,7 @@
 
 #include "core/patterns/Metering.h"
 
+struct pcre2_real_general_context_16;
 struct pcre2_real_match_context_16;
 struct pcre2_real_match_data_16;
 
@@ -82,7 +83,7 @@ struct Utilities {
     // different number of times). The answer differs only where the backtracking of a search needs
     // more than one of them has: the machine code's JitStackMax of stack, past which the search ends
     // with the limit error that names the stack (it is not run again by the interpreter, which would
-    // spend the budget again, several times slower, and keep its frames on the thread), or the
+    // spend the budget again, several times slower, and grow its frames), or the
     // interpreter's HeapLimitKiB of heap; each frame of that backtracking holds every capture, so the
     // more capturing groups, the sooner. Measured with machine code, a callout of a pattern with few
     // capturing groups costs 10 to 20 ns, and about 0.7 ns more for each group; the costly shapes of
@@ -93,8 +94,10 @@ struct Utilities {
     // to 5 times on scans that give back before runs of pieces, and about 12 times where it copies
     // many captures at every step it may come back to (() 1,024 times, then b: the limit error after
     // about 225 ms); its frames, which such backtracking grows towards HeapLimitKiB, stay with the
-    // thread's match data (Scratch), so only a thread's first such search pays for growing them
-    // (up to about 0.5 s). The costliest of the library's own titles found is a LoliHouse title whose
+    // thread's match data (Scratch) up to KeptMatchDataBytes and are freed past it, so every search
+    // that grows them further pays for growing them (to the limit, 30 to 90 ms where the system
+    // gives huge pages, 0.45 to 0.57 s where it gives small ones, measured on a virtual
+    // machine). The costliest of the library's own titles found is a LoliHouse title whose
     // title field mixes U+00A0 and U+3000 at random, which spends the whole budget in about 25 to 30
     // ms (the mix is charged at every switch between the two kinds, ScanCost::switched). Real titles
     // padded inside their fields stay within the budget up to MaxTitleLength, except LoliHouse
@@ -113,8 +116,15 @@ struct Utilities {
     static constexpr uint32_t HeapLimitKiB = 64 * 1024;
     static constexpr size_t JitStackStart = 32 * 1024;
     static constexpr size_t JitStackMax = 4 * 1024 * 1024;
-    // Capture pairs of the per-thread match data; a pattern with more groups gets its own.
+    // Capture pairs of the per-thread match data; a pattern with more groups uses the thread's
+    // wider match data (Scratch::wide).
     static constexpr uint32_t ScratchPairs = 64;
+    // What a thread's match data may keep, in bytes, after a search that ran in the interpreter.
+    // The interpreter keeps its backtracking frames in the match data and grows them, by
+    // doubling, towards HeapLimitKiB; a search that grew them past this frees them with the
+    // match data, which is made afresh (ReleaseFrames). The frames of a search that needs less
+    // stay, so such searches do not grow them again.
+    static constexpr size_t KeptMatchDataBytes = 4 * 1024 * 1024;
 
     struct Scratch {
         pcre2_real_match_context_16* context;
@@ -124,9 +134,14 @@ struct Utilities {
         pcre2_real_match_context_16* metered;
         // The match data of patterns with more than ScratchPairs capture pairs: made on the first
         // such match and made again, larger, for a pattern with more (`widePairs` pairs now), so
-        // that the interpreter's frames, which it holds, are not grown afresh on every search.
+        // that the interpreter's frames, which it holds up to KeptMatchDataBytes, are not grown
+        // afresh on every search.
         pcre2_real_match_data_16* wide;
         uint32_t widePairs;
+        // The memory functions the match data are made with, and what they hold now in bytes
+        // (the match data, their frames and this context).
+        pcre2_real_general_context_16* general;
+        size_t held;
     };
     // The calling thread's working state; throws std::bad_alloc when it cannot be created.
     static Scratch& ThreadScratch();
@@ -135,6 +150,14 @@ struct Utilities {
     static pcre2_real_match_data_16* MatchData(Scratch& scratch, uint32_t pairs) {
         return pairs <= ScratchPairs ? scratch.data : WideMatchData(scratch, pairs);
     }
+    // After a search that ran in the interpreter, with its captures read: where the match data of
+    // `scratch` hold more than KeptMatchDataBytes, frees them and their frames (ReleaseFrames).
+    static void KeepFramesSmall(Scratch& scratch) noexcept {
+        if (scratch.held > KeptMatchDataBytes) ReleaseFrames(scratch);
+    }
+    // What the match data of every thread hold now, in bytes, by the accounting of their memory
+    // functions (Scratch::held of all threads): a thread that ends frees its share.
+    static size_t MatchDataBytes();
     // The text a parse reads of a title: the title trimmed of white space at both ends, or none
     // for a null or blank title (which nothing matches). Throws TitleTooLongError when the
     // trimmed title is longer than MaxTitleLength. Every parse path starts here, so that all
@@ -144,6 +167,9 @@ struct Utilities {
 private:
     // MatchData beyond ScratchPairs.
     static pcre2_real_match_data_16* WideMatchData(Scratch& scratch, uint32_t pairs);
+    // Frees the match data of `scratch` with their frames: the wider one is made again when next
+    // needed, the usual one at once (kept, with its frames, where that fails).
+    static void ReleaseFrames(Scratch& scratch) noexcept;
 };
 
 // The engine state of one parse on one thread: fetched once per parse and handed to every

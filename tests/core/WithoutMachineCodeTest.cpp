@@ -1,0 +1,122 @@
+// The engine without machine code, as where PCRE2 was built without it or the system forbids
+// executable memory: every search runs in the interpreter, which keeps its backtracking frames in
+// the thread's match data. Each test runs again in a child process that forbids executable
+// memory (support/WithoutMachineCode.h).
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/Errors.h"
+#include "core/patterns/Regex.h"
+#include "core/patterns/Utilities.h"
+#include "support/HostileTitles.h"
+#include "support/TestSupport.h"
+#include "support/TitleFiles.h"
+#include "support/WithoutMachineCode.h"
+
+using namespace KestrinTest;
+using Orvane::Kestrin::HostileTitles::PartnerRuns;
+using Orvane::Kestrin::HostileTitles::Repeat;
+using Orvane::Kestrin::Patterns::Regex;
+using Orvane::Kestrin::Patterns::Utilities;
+
+namespace {
+
+std::u16string Times(std::u16string_view piece, size_t count) {
+    std::u16string out;
+    for (size_t k = 0; k < count; ++k) out += piece;
+    return out;
+}
+
+// What a search ends in: a match, none, or the error's text.
+std::string Outcome(const Regex& pattern, std::u16string_view title) {
+    try {
+        return pattern.Find(title) ? "match" : "no match";
+    } catch (const Orvane::Kestrin::PatternMatchError& e) {
+        return e.what();
+    }
+}
+
+std::string ParseAnswer(std::u16string_view title) {
+    try {
+        auto r = Facade().Parse(title);
+        return r ? Describe(*r) : "null";
+    } catch (const std::exception& e) {
+        return std::string("error: ") + e.what();
+    }
+}
+
+// The hostile titles kept with the tests and beside the project, and runs of partner tags.
+std::vector<std::pair<std::string, std::u16string>> KeptHostileTitles() {
+    std::vector<std::pair<std::string, std::u16string>> titles;
+    for (const char* folder : {KESTRIN_TEST_DATA "/hostile", KESTRIN_SHARED_HOSTILE})
+        for (auto& [file, title] : Orvane::Kestrin::TitleFiles::ReadTitleFiles(folder))
+            titles.emplace_back(file.filename().string(), std::move(title));
+    for (const size_t length : {1024u, 4096u})
+        titles.emplace_back("partner runs " + std::to_string(length), PartnerRuns(length));
+    return titles;
+}
+
+}  // namespace
+
+TEST(WithoutMachineCode, AThreadKeepsLittleOfTheFramesADeepSearchGrewAndNothingOnceItEnds) {
+    if (WithoutMachineCode::InChild()) {
+        if (!WithoutMachineCode::Forbid()) return WithoutMachineCode::Report(WithoutMachineCode::kUnavailable);
+        const std::u16string as = Repeat(u"a", 4096);
+        // Searches whose backtracking grows the frames towards the heap limit: the first reaches
+        // it; the others spend the budget with frames of tens of MiB.
+        struct Case {
+            std::u16string pattern, title;
+            const char* outcome;
+        };
+        const Case cases[] = {
+            {u"(?:" + Times(u"()", 65) + u"a)+!", as, "heap limit exceeded"},
+            {u"(?:" + Times(u"(?:|)", 100) + u"a)+!", as, "match limit exceeded"},
+            {u"(?:\\b{300}.)+!", Repeat(u"a ", 1000), "match limit exceeded"},
+        };
+        const size_t before = Utilities::MatchDataBytes();
+        std::thread([&] {
+            Utilities::Scratch& scratch = Utilities::ThreadScratch();
+            for (const Case& c : cases) {
+                EXPECT_NE(Outcome(Regex(c.pattern), c.title).find(c.outcome), std::string::npos) << S(c.pattern);
+                EXPECT_LE(scratch.held, Utilities::KeptMatchDataBytes) << S(c.pattern);
+            }
+            // Frames that stay within the bound are kept: the same search does not grow them again.
+            const Regex shallow(u"^(?:(a)|b)+!");
+            const std::u16string title = Repeat(u"a", 2000);
+            const size_t fresh = scratch.held;
+            EXPECT_EQ(Outcome(shallow, title), "no match");
+            const size_t grown = scratch.held;
+            EXPECT_GT(grown, fresh + 64 * 1024);
+            EXPECT_LE(grown, Utilities::KeptMatchDataBytes);
+            EXPECT_EQ(Outcome(shallow, title), "no match");
+            EXPECT_EQ(scratch.held, grown);
+        }).join();
+        // The thread's end freed what its match data held.
+        EXPECT_EQ(Utilities::MatchDataBytes(), before);
+        return;
+    }
+    const WithoutMachineCode::Child child = WithoutMachineCode::Run();
+    if (child.report == WithoutMachineCode::kUnavailable) GTEST_SKIP() << child.report;
+    EXPECT_TRUE(child.passed) << child.output;
+}
+
+TEST(WithoutMachineCode, HostileTitlesGetTheAnswersTheyGetWithMachineCode) {
+    // The library's own patterns, unmetered on short titles and metered on long ones, need far
+    // less room than either engine has on these titles, so the budget alone decides.
+    const auto titles = KeptHostileTitles();
+    if (WithoutMachineCode::InChild()) {
+        if (!WithoutMachineCode::Forbid()) return WithoutMachineCode::Report(WithoutMachineCode::kUnavailable);
+        std::string answers;
+        for (const auto& [name, title] : titles) answers += ParseAnswer(title) + "\n";
+        return WithoutMachineCode::Report(answers);
+    }
+    const WithoutMachineCode::Child child = WithoutMachineCode::Run();
+    if (child.report == WithoutMachineCode::kUnavailable) GTEST_SKIP() << child.report;
+    ASSERT_TRUE(child.passed) << child.output;
+    std::vector<std::string> answers;
+    for (size_t start = 0, end; (end = child.report.find('\n', start)) != std::string::npos; start = end + 1)
+        answers.push_back(child.report.substr(start, end - start));
+    ASSERT_EQ(answers.size(), titles.size());
+    for (size_t k = 0; k < titles.size(); ++k) EXPECT_EQ(answers[k], ParseAnswer(titles[k].second)) << titles[k].first;
+}
