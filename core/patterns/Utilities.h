@@ -40,71 +40,17 @@ struct Utilities {
     // use. A custom pattern runs its metered form on every title: nothing is known of its cost.
     //
     // The metered form has callouts where the engine can come back to or spend work that no
-    // later callout sees (MeteredForm.h lists them), so that between two callouts the engine does
-    // no more than one pass over a bounded part of the pattern's items, each tested against a
-    // bounded number of units. Each callout charges the parse's budget (ChargeCallout in
-    // Metering.h):
-    // - CalloutCost, plus 1 for each capturing group of the pattern beyond 16 (CalloutCharge):
-    //   the machine code copies every capture into the block it hands the callout. A pattern of
-    //   more than kMostCaptureGroups capturing groups is refused where it is built;
-    // - each unit the match moved forward since the previous callout, weighed by what a unit
-    //   costs the item whose repetition the callout follows (ScanCost): 1, but for a class with
-    //   members above U+00FF, which the engine tests one by one, 4 where the class also tests
-    //   properties, and for a unit outside ASCII (for every unit, where the class also tests
-    //   properties) a third of those members more where they are more than 12; and for a class whose property tests are more than 4 (a general category
-    //   counts one, a script or any other property two, as the engine tests a script against
-    //   the script extensions too), a third of those tests more for every unit; and for a class
-    //   with members on both sides of U+0100 (white space), 4 more for each unit on the other
-    //   side of U+0100 than the unit before it. This covers the
-    //   scans inside repetitions of one item and the moves between start positions; going back
-    //   costs the engine nothing per unit and is not charged;
-    // - for a callout before a piece whose tests could cost more than kUnpaidTestsAllowed
-    //   before any callout sees them (a counted repetition that fails part way, a class of many
-    //   members or properties), those tests ahead: the piece's minimum count (1 for an item on
-    //   its own) at most the units left, at the item's cost outside ASCII;
-    // - for a callout that splits a long run of pieces with no other callout among them on some
-    //   way through them (each piece weighing 1, a class or property what a test costs it
-    //   (TestWeight), a look-around 8 and a word boundary, of whose four look-arounds a pass tests
-    //   three at most, 25), before a piece that would bring it to 54 or more, 54 ahead for the
-    //   next part of the run;
-    // - for any other callout, what the run of pieces after it, up to the next callouts, weighs
-    //   (as above, on its costliest way) beyond 16, rounded up to a multiple of 8: a pass that
-    //   goes through the run from every position a scan gives back, or through each of many
-    //   alternatives, pays for what it tests.
-    // So the engine visits at most kItemsPerCharge items of the pattern per unit charged, however
-    // long the pattern.
-    // Every pattern a parse runs (exclusions, alias rules, the reading of a resolution and a
-    // result builder's own searches included) draws on the one budget of its Session; once it
-    // is spent the match fails with the match-limit error.
-    //
-    // The charge depends only on the pattern and the title: the same on any machine, under any load,
-    // and with or without machine code (the metered form keeps each atomic group and each quantified
-    // look-around inside a group of its own, where repeated directly the two would pass its callouts a
-    // different number of times). The answer differs only where the backtracking of a search needs
-    // more than one of them has: the machine code's JitStackMax of stack, past which the search ends
-    // with the limit error that names the stack (it is not run again by the interpreter, which would
-    // spend the budget again, several times slower, and grow its frames), or the
-    // interpreter's HeapLimitKiB of heap; each frame of that backtracking holds every capture, so the
-    // more capturing groups, the sooner. Measured with machine code, a callout of a pattern with few
-    // capturing groups costs 10 to 20 ns, and about 0.7 ns more for each group; the costly shapes of
-    // custom patterns that the hostile benchmark times, and its random sweep of scans that give back
-    // before runs and alternations of weighted pieces, spend at most about 2.3 times what an ordinary
-    // scan spends per unit of charge (about 1 ns: \w+! on 4,096 units). Where the engine makes no
-    // machine code, its interpreter spends longer per unit of charge: about 4 times for that scan, 3
-    // to 5 times on scans that give back before runs of pieces, and about 12 times where it copies
-    // many captures at every step it may come back to (() 1,024 times, then b: the limit error after
-    // about 225 ms); its frames, which such backtracking grows towards HeapLimitKiB, stay with the
-    // thread's match data (Scratch) up to KeptMatchDataBytes and are freed past it, so every search
-    // that grows them further pays for growing them (to the limit, 30 to 90 ms where the system
-    // gives huge pages, 0.45 to 0.57 s where it gives small ones, measured on a virtual
-    // machine). The costliest of the library's own titles found is a LoliHouse title whose
-    // title field mixes U+00A0 and U+3000 at random, which spends the whole budget in about 25 to 30
-    // ms (the mix is charged at every switch between the two kinds, ScanCost::switched). Real titles
-    // padded inside their fields stay within the budget up to MaxTitleLength, except LoliHouse
-    // titles whose technical field its first pattern does not read, with more than about 3,000 units
-    // of spaces or digits, about 3,300 units of other white space of one kind, or about 1,900 units
-    // of a random mix of white space, in the title field: each of the group's later patterns tries
-    // every length of the title field and scans the run after it again for each.
+    // later callout sees (MeteredForm.h says where), each charging the parse's one budget,
+    // WorkBudget, for passing it, for the move forward since the previous callout and ahead for
+    // the tests a pass may make before the next one sees them (ChargeCallout and ChargeRule in
+    // Metering.h say what): so the engine visits at most kItemsPerCharge items of the pattern per
+    // unit charged, however long the pattern. Every pattern a parse runs (exclusions, alias
+    // rules, the reading of a resolution and a result builder's own searches included) draws on
+    // the one budget of its Session; once it is spent the match fails with the match-limit error.
+    // The charge depends only on the pattern and the title, so it is the same with and without
+    // machine code; the answers differ only where a search's backtracking needs more than
+    // JitStackMax of stack or HeapLimitKiB of heap. docs/metering.md gives the exact charge
+    // rules, where the answers with and without machine code differ, and what was measured.
     static constexpr size_t MeteredLength = 256;
     static constexpr uint64_t CalloutCost = 8;
     static constexpr uint64_t WorkBudget = 16'000'000;
