@@ -22,10 +22,11 @@ struct Session;
 struct ScanCost {
     uint32_t ascii = 1;
     uint32_t other = 1;
-    // More for a unit on the other side of U+0100 than the unit before it, for a class whose
-    // members lie on both sides, negated or not (a letter whose case equivalents do, such as k
-    // and the Kelvin sign, among them): the engine tests the two kinds apart, and on a run that
-    // mixes them at random the processor cannot learn which way each unit goes.
+    // More for a unit on the other side of U+0100 than the unit before it, for a class with
+    // members below U+0100 and members above U+00FF or property tests, negated or not (a letter
+    // whose case equivalents lie on both sides, such as k and the Kelvin sign, among them): the
+    // engine tests the two kinds apart, and on a run that mixes them at random the processor
+    // cannot learn which way each unit goes.
     uint32_t switched = 0;
     bool operator==(const ScanCost&) const = default;
 };
@@ -82,10 +83,11 @@ struct ChargeRule {
 inline constexpr size_t kMostCaptureGroups = 1024;
 
 // What a test of an item whose cost depends on which side of U+0100 its unit lies weighs more
-// where that unit lies on the other side than the unit before it (ScanCost::switched). The engine
-// tests a unit below U+0100 in a table and any other against the item's list of members: where
-// the units mix the two kinds at random, the processor cannot learn which way each test goes,
-// and a test costs up to about 5 to 7 ns, against about 1 ns where the units are of one kind.
+// where that unit lies on the other side than the unit before it (ScanCost::switched). The
+// engine tests a unit below U+0100 in a table and any other against the item's members or
+// properties: where the units mix the two kinds at random, the processor cannot learn which way
+// each test goes, and a test costs up to about 5 to 7 ns, against about 1 ns where the units
+// are of one kind.
 inline constexpr uint32_t kSwitchCost = 4;
 
 // A piece whose tests may cost more than this before any callout sees them gets a callout
@@ -103,8 +105,9 @@ inline constexpr uint64_t kItemsPerCharge = 4;
 // data, whose rules are those of the form that runs (Session::UseRules): charges the session
 // the callout's rule (for the plain step, number 0, the callout cost and a move forward weighing
 // 1): its fixed charge, plus the forward move since the previous callout weighed by the rule,
-// plus its prepaid tests; going back is free, as the engine restores a saved position at no cost
-// per unit. Abandons the match with the match-limit error once the session's budget is spent.
+// plus its prepaid tests, plus the switches between the two sides of U+0100 that the tests of its
+// run may meet; going back is free, as the engine restores a saved position at no cost per unit.
+// Abandons the match with the match-limit error once the session's budget is spent.
 int ChargeCallout(pcre2_callout_block_16* block, void* session);
 
 }  // namespace Orvane::Kestrin::Patterns
