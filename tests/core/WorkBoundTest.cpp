@@ -63,6 +63,42 @@ std::u16string Padded(std::u16string_view title, size_t at, std::u16string_view 
     return std::u16string(title.substr(0, at)) + fill + std::u16string(title.substr(at));
 }
 
+TEST(WorkBound, TestsThatSwitchSidesArePaidInRunsAndAhead) {
+    // A class with members below U+0100 and members above U+00FF or property tests (k is
+    // [kK\u212A]) costs more where its units switch sides of U+0100 at random, also where it is
+    // tested once in a run of pieces or paid for ahead: the same anchored pattern on a title of
+    // x then 40 units that alternate between a and U+4E2D, against 40 a, is charged 4 more for
+    // each switch that such a test may meet. A class of properties alone, or of members below
+    // U+0100 alone, is charged nothing more.
+    std::u16string mixed = u"x", plain = u"x";
+    for (size_t k = 0; k < 40; ++k) {
+        mixed.push_back(k % 2 == 0 ? u'a' : u'\u4E2D');
+        plain.push_back(u'a');
+    }
+    struct Case {
+        const char16_t* pattern;
+        uint64_t more;
+    };
+    const Case cases[] = {
+        // The callout at the start looks at the x and the 7 units after it, 6 switches, and pays
+        // for at most the run's 3 tests of the class.
+        {u"^x[^k][^k][^k]!", 3 * 4},
+        {u"^x[a\\p{L}][a\\p{L}][a\\p{L}]!", 3 * 4},
+        {u"^x\\w\\w\\w!", 0},
+        {u"^x[^!][^!][^!]!", 0},
+        // Twenty tests paid ahead meet 19 switches, and the move of the repetition 19 again.
+        {u"^x[^k]{20}!", 2 * 19 * 4},
+    };
+    for (const auto& c : cases) {
+        auto spent = [&](const std::u16string& subject) {
+            Session session(Session::Tier::Metered, kUnlimited);
+            EXPECT_FALSE(Regex(c.pattern).Find(subject, session)) << S(c.pattern);
+            return session.Spent();
+        };
+        EXPECT_EQ(spent(mixed), spent(plain) + c.more) << S(c.pattern);
+    }
+}
+
 }  // namespace
 
 TEST(WorkBound, MeteredFormsGiveThePlainAnswersOverTheCorpus) {
