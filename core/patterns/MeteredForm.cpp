@@ -97,14 +97,14 @@ void MeteredCallouts::Piece(size_t item) {
     const std::u16string_view written = std::u16string_view(text_).substr(item);
     const ScanCost scan = ItemCost(written);
     // The item tests a unit, at a cost that may depend on which side of U+0100 it lies.
-    const Tally tested{0, scan.switched != 0 ? 1 : 0, 1};
+    const RunCost tested{0, scan.switched != 0 ? 1 : 0, 1};
     const uint32_t cost = scan.other > kUnpaidTestsAllowed ? kPieceCost : TestWeight(written);
     if (cost > kPieceCost && unpaid_ > kPieceCost && unpaid_ - kPieceCost + cost >= kUnpaidPiecesAllowed) {
         ChargeRule rule;
         rule.fixed = kUnpaidPiecesAllowed;
         EndRuns();
         weighed_ = weighed_ + tested;
-        const PlaceKey key = NewPlace(Tally{cost, 0, 0} + tested);
+        const PlaceKey key = NewPlace(RunCost{cost, 0, 0} + tested);
         inserted_.Insert({item}, CalloutText(PayingRun(rule, key, false)));
         unpaid_ = cost;
         return;
@@ -128,7 +128,7 @@ void MeteredCallouts::Alternative() {
     if (!open_.empty()) {
         Group& group = open_.back();
         group.unpaidAfter = std::max(group.unpaidAfter, unpaid_);
-        for (const OpenRun& run : openRuns_) group.runsAfter.push_back({run.key, CostOf(weighed_ - run.from)});
+        for (const OpenRun& run : openRuns_) group.runsAfter.push_back({run.key, weighed_ - run.from});
     }
     EmitCallout(ChargeRule{});
 }
@@ -153,7 +153,7 @@ void MeteredCallouts::GroupClosed(bool atomic, bool lookAround) {
     open_.pop_back();
     // The pass goes on after the group from the end of any of its alternatives.
     unpaid_ = std::max(unpaid_, closed_.unpaidAfter);
-    for (const Run& run : closed_.runsAfter) openRuns_.push_back({run.key, weighed_ - Of(run.cost)});
+    for (const Run& run : closed_.runsAfter) openRuns_.push_back({run.key, weighed_ - run.cost});
     closed_.runsAfter.clear();
     if (lookAround && scans_ != closed_.scans) {
         // A look-behind steps back before its body scans forward again, and what a look-ahead
@@ -233,15 +233,9 @@ void MeteredCallouts::EmitCallout(const ChargeRule& rule, bool paysRun) {
     text_ += CalloutText(PayingRun(rule, key, paysRun));
 }
 
-MeteredCallouts::RunCost MeteredCallouts::CostOf(const Tally& tally) {
-    // Never negative, and a pattern is far shorter than what 32 bits count.
-    auto clamp = [](int64_t v) { return static_cast<uint32_t>(std::clamp<int64_t>(v, 0, UINT32_MAX)); };
-    return {clamp(tally.weight), clamp(tally.switchTests), clamp(tally.units)};
-}
-
-MeteredCallouts::PlaceKey MeteredCallouts::NewPlace(Tally start) {
+MeteredCallouts::PlaceKey MeteredCallouts::NewPlace(RunCost start) {
     const auto key = static_cast<PlaceKey>(runWeights_.size());
-    runWeights_.push_back(CostOf(start));
+    runWeights_.push_back(start);
     openRuns_.push_back({key, weighed_ - start});
     return key;
 }
@@ -249,7 +243,7 @@ MeteredCallouts::PlaceKey MeteredCallouts::NewPlace(Tally start) {
 void MeteredCallouts::EndRuns() {
     for (const OpenRun& run : openRuns_) {
         RunCost& most = runWeights_[run.key];
-        const RunCost now = CostOf(weighed_ - run.from);
+        const RunCost now = weighed_ - run.from;
         most = {std::max(most.weight, now.weight), std::max(most.switchTests, now.switchTests),
                 std::max(most.units, now.units)};
     }
@@ -260,13 +254,14 @@ ChargeRule MeteredCallouts::PayingRun(ChargeRule rule, PlaceKey key, bool paysWe
     if (runs_ == nullptr || key >= runs_->size()) return rule;
     const RunCost& run = (*runs_)[key];
     if (paysWeight && run.weight > kRunUncharged)
-        rule.fixed += (run.weight - kRunUncharged + kRunChargeStep - 1) / kRunChargeStep * kRunChargeStep;
-    if (run.switchTests != 0) {
+        rule.fixed += static_cast<uint64_t>(run.weight - kRunUncharged + kRunChargeStep - 1) / kRunChargeStep *
+                      kRunChargeStep;
+    if (run.switchTests > 0) {
         // The units the run may test, rounded up to a power of two (so that runs of many lengths
         // share few charge rules): a wider look only finds more switches, still charged for at
-        // most its tests.
-        rule.switchTests = run.switchTests;
-        rule.switchSpan = std::bit_ceil(std::clamp<uint32_t>(run.units, 1, 1u << 16));
+        // most its tests. (A pattern is far shorter than what these count to.)
+        rule.switchTests = static_cast<uint32_t>(std::min<int64_t>(run.switchTests, UINT32_MAX));
+        rule.switchSpan = std::bit_ceil(static_cast<uint32_t>(std::clamp<int64_t>(run.units, 1, 1 << 16)));
     }
     return rule;
 }

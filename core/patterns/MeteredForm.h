@@ -46,11 +46,18 @@ public:
     // callouts charge nothing ahead: such a translation only finds the runs.
     // What the pieces a pass can go through weigh, each on the costliest way through them: their
     // weight in a run of pieces, their tests whose cost depends on which side of U+0100 the unit
-    // lies (ScanCost::switched) and the units they test.
+    // lies (ScanCost::switched) and the units they test. Counted on from the start of the text,
+    // it is also what every piece written so far weighs: a run weighs the difference of two.
     struct RunCost {
-        uint32_t weight = 0;
-        uint32_t switchTests = 0;
-        uint32_t units = 0;
+        int64_t weight = 0;
+        int64_t switchTests = 0;
+        int64_t units = 0;
+        RunCost operator-(const RunCost& o) const {
+            return {weight - o.weight, switchTests - o.switchTests, units - o.units};
+        }
+        RunCost operator+(const RunCost& o) const {
+            return {weight + o.weight, switchTests + o.switchTests, units + o.units};
+        }
     };
 
     MeteredCallouts(std::u16string& text, Insertions& inserted, std::u16string_view pattern,
@@ -104,16 +111,6 @@ public:
 
 private:
     using PlaceKey = uint32_t;
-    // What every piece written so far weighs, counted on from the start of the text: a run
-    // weighs the difference between two of them.
-    struct Tally {
-        int64_t weight = 0, switchTests = 0, units = 0;
-        Tally operator-(const Tally& o) const { return {weight - o.weight, switchTests - o.switchTests, units - o.units}; }
-        Tally operator+(const Tally& o) const { return {weight + o.weight, switchTests + o.switchTests, units + o.units}; }
-    };
-    static Tally Of(const RunCost& run) { return {run.weight, run.switchTests, run.units}; }
-    // A run's cost as a place keeps it.
-    static RunCost CostOf(const Tally& tally);
     // A run of pieces that started at the place `key` and weighs `cost` on the costliest way.
     struct Run {
         PlaceKey key;
@@ -122,7 +119,7 @@ private:
     // A run that a pass may still be going through: it weighs weighed_ - `from` now.
     struct OpenRun {
         PlaceKey key;
-        Tally from;
+        RunCost from;
     };
     // `cost`: what the item costs per unit (ItemCost).
     void PayAhead(size_t tests, const ScanCost& cost);
@@ -131,8 +128,8 @@ private:
     std::u16string CalloutText(const ChargeRule& rule);
     // A place where a run starts: from now on the pieces written weigh on it too, from `start`
     // (what the piece just written weighs, where the run holds it).
-    PlaceKey NewPlace(uint32_t weight) { return NewPlace(Tally{weight, 0, 0}); }
-    PlaceKey NewPlace(Tally start);
+    PlaceKey NewPlace(uint32_t weight) { return NewPlace(RunCost{weight, 0, 0}); }
+    PlaceKey NewPlace(RunCost start);
     // The piece just written weighs `weight` on every run a pass may be going through.
     void Weigh(uint32_t weight) { weighed_.weight += weight; }
     // `rule` with what the run after the place `key` weighs beyond what a callout's own charge
@@ -180,7 +177,7 @@ private:
     std::vector<RunCost> runWeights_;    // by place, in the order met
     std::vector<OpenRun> openRuns_;      // the runs a pass may be going through here
     uint32_t lastWeight_ = 0;            // the weight of the last piece (PieceWeight)
-    Tally weighed_;                      // what every piece written so far weighs
+    RunCost weighed_;                    // what every piece written so far weighs
     Group closed_;             // the group closed last
     // The last piece is an assertion written as a group (Expanded), which closed_ describes.
     bool expanded_ = false;

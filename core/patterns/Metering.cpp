@@ -132,20 +132,6 @@ bool Switch(PCRE2_SPTR s, size_t k) {
     return (s[k] > 0xFF) != (s[k - 1] > 0xFF);
 }
 
-// The thread's room for the running counts of switches (Session::switchCounts) of a subject of
-// `length` units, or null where it cannot be had.
-uint32_t* SwitchCounts(size_t length) noexcept {
-    thread_local std::vector<uint32_t> counts;
-    if (counts.size() < length) {
-        try {
-            counts.resize(std::max(length, Utilities::MaxTitleLength + 1));
-        } catch (const std::bad_alloc&) {
-            return nullptr;
-        }
-    }
-    return counts.data();
-}
-
 // The units of subject[from, to) after the first that lie on the other side of U+0100 than the
 // unit before them. The callouts of a search look at the same units again and again (the run
 // after a callout passed from every position a scan gives back): the units are read once, into
@@ -153,17 +139,21 @@ uint32_t* SwitchCounts(size_t length) noexcept {
 uint64_t Switches(Session& session, const pcre2_callout_block& block, size_t from, size_t to) {
     if (to <= from + 1) return 0;
     const PCRE2_SPTR s = block.subject;
-    if (session.switchCounts == nullptr) {
-        session.switchCounts = SwitchCounts(block.subject_length);
-        if (session.switchCounts == nullptr) {
+    std::vector<uint32_t>& counts = session.scratch.switchCounts;
+    if (session.switchesCounted == 0) {
+        // The search's first look: room for its subject, or, where that cannot be had, a count
+        // of these units alone.
+        try {
+            if (counts.size() < block.subject_length)
+                counts.resize(std::max(block.subject_length, Utilities::MaxTitleLength + 1));
+        } catch (const std::bad_alloc&) {
             uint64_t switches = 0;
             for (size_t k = from + 1; k < to; ++k) switches += Switch(s, k);
             return switches;
         }
-        session.switchCounts[0] = 0;
+        counts[0] = 0;
         session.switchesCounted = 1;
     }
-    uint32_t* counts = session.switchCounts;
     for (size_t k = session.switchesCounted; k < to; ++k) counts[k] = counts[k - 1] + Switch(s, k);
     session.switchesCounted = std::max(session.switchesCounted, to);
     return counts[to - 1] - counts[from];

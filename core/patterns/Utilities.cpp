@@ -60,7 +60,7 @@ void Free(void* pointer, void* held) {
 }
 
 struct ThreadState {
-    Utilities::Scratch scratch{nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0};
+    Utilities::Scratch scratch{nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0, {}};
     pcre2_jit_stack* stack = nullptr;
 
     ThreadState() {

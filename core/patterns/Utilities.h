@@ -88,6 +88,9 @@ struct Utilities {
         // (the match data, their frames and this context).
         pcre2_real_general_context_16* general;
         size_t held;
+        // The running counts of switches between the two sides of U+0100 in the subject of a
+        // metered match (Session::switchesCounted), grown to the longest subject counted.
+        std::vector<uint32_t> switchCounts;
     };
     // The calling thread's working state; throws std::bad_alloc when it cannot be created.
     static Scratch& ThreadScratch();
@@ -155,16 +158,14 @@ struct Session {
     void UseRules(const std::vector<ChargeRule>& charges) {
         rules = charges.data();
         calloutCost = charges.front().fixed;
-        switchCounts = nullptr;
         switchesCounted = 0;
     }
     const ChargeRule* rules = nullptr;
     // What passing one of their callouts charges, rules[0].fixed, at hand for the plain step.
     uint64_t calloutCost = Utilities::CalloutCost;
-    // The switches between the two sides of U+0100 in the subject of the match running, counted
-    // once, as far as the callouts have looked (ChargeCallout): entry k holds those among the
-    // units up to k, for k below `switchesCounted`. Kept by the thread; null until first needed.
-    uint32_t* switchCounts = nullptr;
+    // How far the switches between the two sides of U+0100 in the subject of the match running
+    // are counted, once, as the callouts look (ChargeCallout): entry k of the thread's
+    // Scratch::switchCounts holds those among the units up to k, for k below this.
     size_t switchesCounted = 0;
 
 private:
