@@ -1,6 +1,7 @@
 #include "core/BaseParser.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/Errors.h"
 #include "core/Numbers.h"
@@ -15,6 +16,9 @@ using Models::Decimal;
 using Utils::StringUtils;
 
 namespace {
+
+// What a parse pays for each keyword it tries, besides the units it reads: the call and the loop.
+constexpr uint64_t kKeywordCharge = 8;
 
 // The base group-alias rules, compiled once per process and shared by every parser: the
 // patterns are immutable, so one object serves all parsers and threads.
@@ -49,6 +53,39 @@ const std::vector<std::pair<std::shared_ptr<const Regex>, std::u16string_view>>&
 // its recipe asks the virtual ParseColorBitDepth or reports none.
 int32_t ReadWrittenColorBitDepth(const Match& match) {
     return Numbers::ParseInt32(BaseParser::GetGroupOrDefault(match, u"rate", u"-1"));
+}
+
+// Whether `keyword` occurs in `text` (ordinal), adding to `compared` the units compared where
+// the keyword's first unit stands: a long keyword on a text that repeats its first units is
+// compared at every place, which the parse pays for as it does the pass over the text.
+bool Occurs(std::u16string_view text, std::u16string_view keyword, uint64_t& compared) {
+    if (keyword.empty()) return true;
+    if (keyword.size() > text.size()) return false;
+    const size_t last = text.size() - keyword.size();
+    for (size_t at = text.find(keyword.front()); at <= last; at = text.find(keyword.front(), at + 1)) {
+        size_t k = 1;
+        while (k < keyword.size() && text[at + k] == keyword[k]) ++k;
+        compared += k;
+        if (k == keyword.size()) return true;
+    }
+    return false;
+}
+
+// The value of the first keyword of `keywords` (longest first) that occurs in `text`, or `none`.
+// Each keyword tried is charged to the parse running on this thread: the pass over the text, the
+// units compared and a fixed cost, so that a parser's keyword lists cost the parse what they take,
+// however long they are.
+template <typename Value>
+Value FirstKeyword(std::u16string_view text, const std::vector<std::pair<std::u16string, Value>>& keywords,
+                   Value none) {
+    Patterns::Session* parse = Patterns::Session::Current();
+    for (const auto& [keyword, value] : keywords) {
+        uint64_t compared = 0;
+        const bool found = Occurs(text, keyword, compared);
+        if (parse != nullptr) parse->Charge(kKeywordCharge + text.size() + compared);
+        if (found) return value;
+    }
+    return none;
 }
 
 // GroupNameRules from GroupNameMap: by the length of the pattern text, longest first, stable.
@@ -139,7 +176,7 @@ void BaseParser::InitMap() {
 std::pair<std::unique_ptr<ParseResult>, bool> BaseParser::TryMatch(std::optional<std::u16string_view> title) const {
     const auto trimmed = Patterns::Utilities::TitleToRead(title);
     if (!trimmed) return {nullptr, false};
-    Patterns::Session session(trimmed->size());
+    Patterns::Session session(*trimmed);
     return TryMatchTrimmed(*trimmed, session, nullptr);
 }
 
@@ -172,28 +209,38 @@ std::pair<std::unique_ptr<ParseResult>, bool> BaseParser::TryMatchTrimmed(std::u
     if (!matched) return {nullptr, false};
     if (!result) throw InvalidOperationError("A result builder of the group parser returned no result.");
 
-    if (!result->Group.empty()) {
-        // The alias rules run in order on the group text; with a filter, only those whose
-        // required texts occur in the current text run, and the text is searched again after
-        // each rewrite.
-        Patterns::Prefilter::Hits hits;
-        if (filter != nullptr) filter->Search.Scan(result->Group, hits);
-        for (size_t k = 0; k < GroupNameRules.size(); ++k) {
-            if (filter != nullptr && !filter->Search.MayMatch(filter->Gates.Aliases[k], hits)) continue;
-            const auto& rule = GroupNameRules[k];
-            if (rule.Pattern->ReplaceAllIn(result->Group, rule.Replacement, session) && filter != nullptr) {
-                hits = {};
-                filter->Search.Scan(result->Group, hits);
-            }
-        }
-    }
+    if (!result->Group.empty()) RewriteGroup(result->Group, GroupNameRules, session, filter);
     result->OriginTitle.assign(trimmed);
     return {std::move(result), true};
 }
 
+void BaseParser::RewriteGroup(std::u16string& group, const std::vector<GroupNameRule>& rules,
+                              Patterns::Session& session, const PatternFilter* filter) {
+    // The rules run in order on the group text; with a filter, only those whose required texts
+    // occur in the current text run, and the text is searched again after each rewrite (which a
+    // metered rule pays for, as for the units it wrote). No rewrite may make the group longer
+    // than MaxGroupLength.
+    Patterns::Prefilter::Hits hits;
+    if (filter != nullptr) filter->Search.Scan(group, hits);
+    for (size_t k = 0; k < rules.size(); ++k) {
+        if (filter != nullptr && !filter->Search.MayMatch(filter->Gates.Aliases[k], hits)) continue;
+        const auto& rule = rules[k];
+        if (rule.Pattern->ReplaceAllIn(group, rule.Replacement, session, Patterns::Utilities::MaxGroupLength) &&
+            filter != nullptr) {
+            if (rule.Pattern->RunsMetered(session)) session.Charge(group.size());
+            hits = {};
+            filter->Search.Scan(group, hits);
+        }
+    }
+}
+
 std::u16string BaseParser::ReplaceWithRegexList(std::u16string_view text, const std::vector<GroupNameRule>& rules) {
     std::u16string current(text);
-    for (const auto& rule : rules) rule.Pattern->ReplaceAllIn(current, rule.Replacement);
+    // Within the parse running on this thread, on its budget; otherwise on a budget of its own.
+    Patterns::Session* parse = Patterns::Session::Current();
+    std::optional<Patterns::Session> own;
+    if (parse == nullptr) own.emplace(text.size());
+    RewriteGroup(current, rules, parse != nullptr ? *parse : *own, nullptr);
     return current;
 }
 
@@ -254,22 +301,9 @@ int32_t BaseParser::ParseColorBitDepth(const Match& match) const {
 
 std::pair<EnumLanguage, EnumSubtitleType> BaseParser::DetectLanguageSubtitle(
     std::optional<std::u16string_view> text) const {
-    std::u16string lowered = Text::ToLower(Text::Trim(text.value_or(u"")));
-    EnumLanguage language = EnumLanguage::None;
-    for (const auto& [keyword, value] : LanguageKeywords) {
-        if (Text::Contains(lowered, keyword)) {
-            language = value;
-            break;
-        }
-    }
-    EnumSubtitleType subtitle = EnumSubtitleType::None;
-    for (const auto& [keyword, value] : SubtitleTypeKeywords) {
-        if (Text::Contains(lowered, keyword)) {
-            subtitle = value;
-            break;
-        }
-    }
-    return {language, subtitle};
+    const std::u16string lowered = Text::ToLower(Text::Trim(text.value_or(u"")));
+    return {FirstKeyword(lowered, LanguageKeywords, EnumLanguage::None),
+            FirstKeyword(lowered, SubtitleTypeKeywords, EnumSubtitleType::None)};
 }
 
 std::unique_ptr<ParseResult> BaseParser::CreateParsedResultSingle(const Match& match) const {

@@ -159,6 +159,8 @@ public:
                                                                               const PatternFilter* filter) const;
 
     // Applies the rules in order; each replaces every match of its pattern in the current text.
+    // A rule that would make the text longer than Utilities::MaxGroupLength fails with
+    // InvalidOperationError.
     static std::u16string ReplaceWithRegexList(std::u16string_view text, const std::vector<GroupNameRule>& rules);
 
     // Capture readers shared by every builder.
@@ -205,6 +207,10 @@ protected:
     const Regex* CompileOwned(std::u16string_view text, Regex::Origin origin = Regex::Origin::Custom);
 
 private:
+    // ReplaceWithRegexList on a result's group within a parse, gated by the filter where given.
+    static void RewriteGroup(std::u16string& group, const std::vector<GroupNameRule>& rules,
+                             Patterns::Session& session, const PatternFilter* filter);
+
     enum class Shape { SingleEpisode, Batch };
     // The one routine behind both builders.
     std::unique_ptr<ParseResult> BuildResult(const Match& match, Shape shape) const;

@@ -30,7 +30,7 @@ Kestrin::Kestrin(const Configure& configure) {
 std::unique_ptr<ParseResult> Kestrin::Parse(std::optional<std::u16string_view> title) const {
     const auto trimmed = Patterns::Utilities::TitleToRead(title);
     if (!trimmed) return nullptr;
-    Patterns::Session session(trimmed->size());
+    Patterns::Session session(*trimmed);
     Patterns::Prefilter::Hits hits;
     const Patterns::Prefilter& search = dispatch_->Search();
     search.Scan(*trimmed, hits);
@@ -48,7 +48,7 @@ std::unique_ptr<ParseResult> Kestrin::ParseExhaustive(std::optional<std::u16stri
     // only in the patterns they run.
     const auto trimmed = Patterns::Utilities::TitleToRead(title);
     if (!trimmed) return nullptr;
-    Patterns::Session session(trimmed->size());
+    Patterns::Session session(*trimmed);
     for (const auto& parser : _parsers) {
         auto [result, ok] = parser->TryMatchTrimmed(*trimmed, session, nullptr);
         if (ok) return Convert(std::move(result));

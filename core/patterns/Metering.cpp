@@ -134,29 +134,34 @@ bool Switch(PCRE2_SPTR s, size_t k) {
 
 // The units of subject[from, to) after the first that lie on the other side of U+0100 than the
 // unit before them. The callouts of a search look at the same units again and again (the run
-// after a callout passed from every position a scan gives back): the units are read once, into
-// running counts, as far as a callout first looks.
+// after a callout passed from every position a scan gives back), and the searches of a parse
+// at the same text (its title, matched by every pattern, or a group searched match after match
+// by a rewrite): the text is read once, into running counts, as far as a callout first looks
+// (Session::UseRules says which text the counts are of).
 uint64_t Switches(Session& session, const pcre2_callout_block& block, size_t from, size_t to) {
     if (to <= from + 1) return 0;
-    const PCRE2_SPTR s = block.subject;
-    std::vector<uint32_t>& counts = session.scratch.switchCounts;
-    if (session.switchesCounted == 0) {
-        // The search's first look: room for its subject, or, where that cannot be had, a count
+    Utilities::Scratch& scratch = session.scratch;
+    const size_t offset = session.countOffset;
+    std::vector<uint32_t>& counts = scratch.switchCounts;
+    if (scratch.switchesCounted == 0) {
+        // The text's first look: room for the whole text, or, where that cannot be had, a count
         // of these units alone.
         try {
-            if (counts.size() < block.subject_length)
-                counts.resize(std::max(block.subject_length, Utilities::MaxTitleLength + 1));
+            if (counts.size() < scratch.countedLength)
+                counts.resize(std::max(scratch.countedLength, Utilities::MaxTitleLength + 1));
         } catch (const std::bad_alloc&) {
             uint64_t switches = 0;
-            for (size_t k = from + 1; k < to; ++k) switches += Switch(s, k);
+            for (size_t k = from + 1; k < to; ++k) switches += Switch(block.subject, k);
             return switches;
         }
         counts[0] = 0;
-        session.switchesCounted = 1;
+        scratch.switchesCounted = 1;
     }
-    for (size_t k = session.switchesCounted; k < to; ++k) counts[k] = counts[k - 1] + Switch(s, k);
-    session.switchesCounted = std::max(session.switchesCounted, to);
-    return counts[to - 1] - counts[from];
+    const PCRE2_SPTR text = block.subject - offset;
+    const size_t end = to + offset;
+    for (size_t k = scratch.switchesCounted; k < end; ++k) counts[k] = counts[k - 1] + Switch(text, k);
+    scratch.switchesCounted = std::max(scratch.switchesCounted, end);
+    return counts[end - 1] - counts[from + offset];
 }
 
 }  // namespace

@@ -313,7 +313,7 @@ bool Regex::Run(std::u16string_view subject, size_t start, Match* out, Session& 
     if (!hint_.empty() && subject.size() - start <= kHintedLength && !ContainsAnyKey(subject.substr(start), hint_))
         return false;
     Ready();
-    const bool metered = session.metered || custom_;
+    const bool metered = RunsMetered(session);
     if (metered) ReadyMetered();
     Utilities::Scratch& scratch = session.scratch;
     const uint32_t pairs = static_cast<uint32_t>(captureCount_) + 1;
@@ -332,8 +332,9 @@ bool Regex::Run(std::u16string_view subject, size_t start, Match* out, Session& 
     } else {
         // The first callout pays for the move from the start offset, not from where the
         // session's previous match ended.
+        session.Charge(kSearchCharge);
         session.position = start;
-        session.UseRules(charges_);
+        session.UseRules(charges_, subject);
         pcre2_set_callout(scratch.metered, ChargeCallout, &session);
         // A search that runs out of the machine code's stack gets the limit error, as one that
         // spends the budget does. It is not run again by the interpreter: that would cost the
@@ -360,6 +361,15 @@ bool Regex::Run(std::u16string_view subject, size_t start, Match* out, Session& 
     if (rc == PCRE2_ERROR_NOMATCH || rc == PCRE2_ERROR_PARTIAL) return false;
     if (rc < 0) ThrowMatchFailure(rc);
     return true;
+}
+
+bool Regex::RunsMetered(const Session& session) const {
+    return session.metered || custom_;
+}
+
+void Session::Charge(uint64_t units) {
+    spent += units;
+    if (spent > budget) ThrowMatchFailure(PCRE2_ERROR_MATCHLIMIT);
 }
 
 Match Regex::Find(std::u16string_view subject, size_t start) const {
@@ -392,17 +402,33 @@ bool Regex::ReplaceAllIn(std::u16string& text, std::u16string_view replacement) 
     return InSession(text.size(), [&](Session& session) { return ReplaceAllIn(text, replacement, session); });
 }
 
-bool Regex::ReplaceAllIn(std::u16string& text, std::u16string_view replacement, Session& session) const {
+bool Regex::ReplaceAllIn(std::u16string& text, std::u16string_view replacement, Session& session,
+                         size_t most) const {
     std::u16string out;
-    if (!ReplaceInto(text, replacement, session, out)) return false;
+    if (!ReplaceInto(text, replacement, session, out, most)) return false;
     text.swap(out);
+    // The text changed where it lies: counts made of it are of the old text.
+    session.ForgetCounts();
     return true;
 }
 
 bool Regex::ReplaceInto(std::u16string_view subject, std::u16string_view replacement, Session& session,
-                        std::u16string& out) const {
+                        std::u16string& out, size_t most) const {
+    // The subject does not change while it is searched match after match: its switch counts
+    // serve all of those searches.
+    struct Kept {
+        Session& session;
+        std::u16string_view before;
+        ~Kept() { session.KeepCounts(before); }
+    } kept{session, session.KeepCounts(subject)};
     size_t copied = 0, at = 0;
     bool found = false;
+    auto grown = [&] {
+        if (out.size() > most)
+            throw InvalidOperationError("The group name grew too long: the group-name rule \"" + Text::ToUtf8(source_) +
+                                        "\" would make the group of " + std::to_string(subject.size()) +
+                                        " code units longer than " + std::to_string(most) + " code units.");
+    };
     while (at <= subject.size()) {
         Match m = Find(subject, session, at);
         if (!m) break;
@@ -416,9 +442,13 @@ bool Regex::ReplaceInto(std::u16string_view subject, std::u16string_view replace
             out.push_back(subject[b]);
             copied = b + 1;
         }
+        grown();
     }
     if (!found) return false;
     if (copied < subject.size()) out.append(subject.substr(copied));
+    grown();
+    // A metered rewrite pays for the units it wrote (copied or replaced).
+    if (RunsMetered(session)) session.Charge(out.size());
     return true;
 }
 

@@ -106,7 +106,14 @@ public:
     std::u16string ReplaceAll(std::u16string_view subject, std::u16string_view replacement) const;
     // The same in place; the text is rebuilt only when a match is found. True when it changed.
     bool ReplaceAllIn(std::u16string& text, std::u16string_view replacement) const;
-    bool ReplaceAllIn(std::u16string& text, std::u16string_view replacement, Session& session) const;
+    // The same within a parse's session. The rewritten text may hold at most `most` units (the
+    // group-name rules pass the longest group a parse builds): a rewrite that would make it
+    // longer fails with InvalidOperationError, naming the group's length. A metered rewrite
+    // pays for each search (kSearchCharge) and for every unit it writes.
+    bool ReplaceAllIn(std::u16string& text, std::u16string_view replacement, Session& session,
+                      size_t most = std::u16string::npos) const;
+    // Whether a search of this pattern in the session runs its metered form.
+    bool RunsMetered(const Session& session) const;
 
     int CaptureCount() const {
         Ready();
@@ -154,7 +161,7 @@ private:
     // Writes the subject with every match replaced into `out`; false, with `out` untouched, when
     // nothing matches.
     bool ReplaceInto(std::u16string_view subject, std::u16string_view replacement, Session& session,
-                     std::u16string& out) const;
+                     std::u16string& out, size_t most = std::u16string::npos) const;
 
     std::u16string source_;
     mutable std::u16string translated_;  // the PCRE2 text, until it is compiled

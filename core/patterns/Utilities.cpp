@@ -60,7 +60,7 @@ void Free(void* pointer, void* held) {
 }
 
 struct ThreadState {
-    Utilities::Scratch scratch{nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0, {}};
+    Utilities::Scratch scratch{nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0, {}, nullptr, 0, 0};
     pcre2_jit_stack* stack = nullptr;
 
     ThreadState() {
@@ -146,6 +146,13 @@ Utilities::Scratch& Utilities::ThreadScratch() {
     thread_local ThreadState state;
     if (state.scratch.data == nullptr) throw std::bad_alloc();
     return state.scratch;
+}
+
+void Session::TrimCounts() noexcept {
+    std::vector<uint32_t>& counts = scratch.switchCounts;
+    if (counts.capacity() <= Utilities::MaxTitleLength + 1) return;
+    std::vector<uint32_t>().swap(counts);
+    ForgetCounts();
 }
 
 }  // namespace Orvane::Kestrin::Patterns

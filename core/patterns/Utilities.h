@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/patterns/Metering.h"
@@ -22,6 +23,10 @@ struct Utilities {
     // The longest title, in UTF-16 code units after trimming, that a parse reads; a longer one
     // is refused before any pattern runs. The longest real titles have a few hundred code units.
     static constexpr size_t MaxTitleLength = 4096;
+    // The longest group name a parse builds: the group-name rules rewrite the group captured
+    // from the title, and a rule set that would make it longer fails the parse. The built-in rules
+    // at most double a group.
+    static constexpr size_t MaxGroupLength = 16 * MaxTitleLength;
     // Upper bound on the engine's backtracking work from one start position of a match call:
     // both the interpreter and the machine code count afresh at every start position, and the
     // machine code counts no steps inside a repeat of one character. It stops a pattern that
@@ -88,9 +93,14 @@ struct Utilities {
         // (the match data, their frames and this context).
         pcre2_real_general_context_16* general;
         size_t held;
-        // The running counts of switches between the two sides of U+0100 in the subject of a
-        // metered match (Session::switchesCounted), grown to the longest subject counted.
+        // The running counts of switches between the two sides of U+0100 in the text of the
+        // metered matches (Session::UseRules): entry k holds those among the units of
+        // `countedText` up to k, for k below `switchesCounted`. Grown to the longest text counted
+        // within a parse, and given back to MaxTitleLength + 1 entries when a parse ends.
         std::vector<uint32_t> switchCounts;
+        const char16_t* countedText;
+        size_t countedLength;
+        size_t switchesCounted;
     };
     // The calling thread's working state; throws std::bad_alloc when it cannot be created.
     static Scratch& ThreadScratch();
@@ -132,21 +142,37 @@ struct Session {
     static Tier TierFor(size_t length) { return length > Utilities::MeteredLength ? Tier::Metered : Tier::Plain; }
 
     explicit Session(size_t length) : Session(TierFor(length)) {}
+    // The session of a parse of `title`: the title does not change while the parse runs, so the
+    // switch counts of its text serve every search of the parse (KeepCounts).
+    explicit Session(std::u16string_view title) : Session(TierFor(title.size())) { kept = title; }
     explicit Session(Tier tier, uint64_t budget = Utilities::WorkBudget)
         : scratch(Utilities::ThreadScratch()), metered(tier == Tier::Metered), budget(budget) {
         if (current_ == nullptr) current_ = this;
+        // A caller may write another title where the last one lay: counts are never carried
+        // from one session to the next.
+        ForgetCounts();
     }
     ~Session() {
-        if (current_ == this) current_ = nullptr;
+        if (current_ == this) {
+            current_ = nullptr;
+            lastSpent_ = spent;
+        }
+        TrimCounts();
     }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
     // The session of the parse running on this thread, or null.
     static Session* Current() { return current_; }
+    // What the last parse on this thread (the outermost session that ended last) spent of its
+    // budget: the benchmarks read it after a whole parse through the facade.
+    static uint64_t LastSpent() { return lastSpent_; }
 
     // What the metered patterns of this parse have been charged so far.
     uint64_t Spent() const { return spent; }
+    // Charges work done outside the engine (a search's fixed cost, a rewrite's copies, a keyword
+    // search); throws the match-limit error once the budget is spent.
+    void Charge(uint64_t units);
 
     Utilities::Scratch& scratch;
     const bool metered;
@@ -154,22 +180,49 @@ struct Session {
     uint64_t spent = 0;
     size_t position = 0;  // where the match stood at the last callout
     // The charge rules of the metered form being run (Translation::Charges, by callout number),
-    // from now on: a match starts.
-    void UseRules(const std::vector<ChargeRule>& charges) {
+    // from now on: a match of `subject` starts. Where the subject lies within the kept text,
+    // the switches are read from that text's counts, made once for all its searches; any other
+    // subject is counted afresh, as it may be a new text where an old one lay.
+    void UseRules(const std::vector<ChargeRule>& charges, std::u16string_view subject) {
         rules = charges.data();
         calloutCost = charges.front().fixed;
-        switchesCounted = 0;
+        const auto at = reinterpret_cast<uintptr_t>(subject.data());
+        const auto keptAt = reinterpret_cast<uintptr_t>(kept.data());
+        const bool within = kept.data() != nullptr && at >= keptAt && at + 2 * subject.size() <= keptAt + 2 * kept.size();
+        const std::u16string_view text = within ? kept : subject;
+        countOffset = within ? (at - keptAt) / 2 : 0;
+        if (!within || scratch.countedText != text.data() || scratch.countedLength != text.size()) {
+            scratch.countedText = text.data();
+            scratch.countedLength = text.size();
+            scratch.switchesCounted = 0;
+        }
     }
     const ChargeRule* rules = nullptr;
     // What passing one of their callouts charges, rules[0].fixed, at hand for the plain step.
     uint64_t calloutCost = Utilities::CalloutCost;
-    // How far the switches between the two sides of U+0100 in the subject of the match running
-    // are counted, once, as the callouts look (ChargeCallout): entry k of the thread's
-    // Scratch::switchCounts holds those among the units up to k, for k below this.
-    size_t switchesCounted = 0;
+    // Where the subject of the match running starts in the counted text (UseRules).
+    size_t countOffset = 0;
+
+    // The text whose switch counts serve every search of it until it is kept no more: the
+    // parse's title, or a text that a rewrite searches match after match. It must not change
+    // while it is kept; KeepCounts with another text (or an empty one) ends that.
+    std::u16string_view KeepCounts(std::u16string_view text) {
+        return std::exchange(kept, text);
+    }
+    // Drops the switch counts: the counted text changed where it lies.
+    void ForgetCounts() {
+        scratch.countedText = nullptr;
+        scratch.countedLength = 0;
+        scratch.switchesCounted = 0;
+    }
 
 private:
+    // Gives back the switch counts beyond a title's worth: a parse's rewrites may have grown them.
+    void TrimCounts() noexcept;
+
+    std::u16string_view kept;
     static inline thread_local Session* current_ = nullptr;
+    static inline thread_local uint64_t lastSpent_ = 0;
 };
 
 }  // namespace Orvane::Kestrin::Patterns

@@ -618,7 +618,7 @@ TEST(PatternEngine, TheChargeBoundsTheStepsAndIsTheSameUnderBothEngines) {
             worst = std::max(worst, ratio);
             if (visits > kItemsPerCharge * session.Spent())
                 difference = "the interpreter visits more items than the charge allows";
-            EngineMeter byInterpreter(metered.Charges), byMachine(metered.Charges);
+            EngineMeter byInterpreter(metered.Charges, subject), byMachine(metered.Charges, subject);
             pcre2_set_callout(context.get(), ChargeCallout, &byInterpreter.session);
             const int rcInterpreted = pcre2_match(interpreted.get(), text, subject.size(), 0, 0, data.get(), context.get());
             pcre2_set_callout(context.get(), ChargeCallout, &byMachine.session);

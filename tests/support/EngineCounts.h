@@ -63,13 +63,16 @@ inline StepCount CountSteps(std::u16string_view pattern, std::u16string_view sub
     return count;
 }
 
-// The charge of a metered form, reckoned by the library's own callout, for a search run directly
-// on the engine (with machine code or in the interpreter): pcre2_set_callout(context,
-// ChargeCallout, &meter.session), given the form's charge rules (Translation::Charges).
+// The charge of a metered form, reckoned by the library's own callout, for a search of `subject`
+// run directly on the engine (with machine code or in the interpreter): pcre2_set_callout(context,
+// ChargeCallout, &meter.session), given the form's charge rules (Translation::Charges). As the
+// library does, it charges the search's fixed cost first.
 struct EngineMeter {
-    explicit EngineMeter(const std::vector<Orvane::Kestrin::Patterns::ChargeRule>& rules, uint64_t budget = UINT64_MAX)
+    EngineMeter(const std::vector<Orvane::Kestrin::Patterns::ChargeRule>& rules, std::u16string_view subject,
+                uint64_t budget = UINT64_MAX)
         : session(Orvane::Kestrin::Patterns::Session::Tier::Metered, budget) {
-        session.UseRules(rules);
+        session.Charge(Orvane::Kestrin::Patterns::kSearchCharge);
+        session.UseRules(rules, subject);
     }
     uint64_t Spent() const { return session.Spent(); }
 
