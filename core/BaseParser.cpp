@@ -17,8 +17,12 @@ using Utils::StringUtils;
 
 namespace {
 
-// What a parse pays for each keyword it tries, besides the units it reads: the call and the loop.
+// What a parse pays for each keyword of a custom parser it tries, besides the units it reads and
+// compares: the call and the loop.
 constexpr uint64_t kKeywordCharge = 8;
+// What a parse pays for each entry of a custom list that it passes (a pattern, an exclusion or a
+// group-name rule, whose gate it tests whether or not it searches), besides the search.
+constexpr uint64_t kListEntryCharge = 4;
 
 // The base group-alias rules, compiled once per process and shared by every parser: the
 // patterns are immutable, so one object serves all parsers and threads.
@@ -72,13 +76,12 @@ bool Occurs(std::u16string_view text, std::u16string_view keyword, uint64_t& com
 }
 
 // The value of the first keyword of `keywords` (longest first) that occurs in `text`, or `none`.
-// Each keyword tried is charged to the parse running on this thread: the pass over the text, the
-// units compared and a fixed cost, so that a parser's keyword lists cost the parse what they take,
-// however long they are.
+// Each keyword tried is charged to `parse`, where given: the pass over the text, the units
+// compared and a fixed cost, so that a custom parser's keyword lists cost the parse what they
+// take, however long they are.
 template <typename Value>
 Value FirstKeyword(std::u16string_view text, const std::vector<std::pair<std::u16string, Value>>& keywords,
-                   Value none) {
-    Patterns::Session* parse = Patterns::Session::Current();
+                   Value none, Patterns::Session* parse) {
     for (const auto& [keyword, value] : keywords) {
         uint64_t compared = 0;
         const bool found = Occurs(text, keyword, compared);
@@ -184,23 +187,26 @@ std::pair<std::unique_ptr<ParseResult>, bool> BaseParser::TryMatchTrimmed(std::u
                                                                           Patterns::Session& session,
                                                                           const PatternFilter* filter) const {
     // Whether pattern k of a list can match the title (always, without a filter).
-    auto mayMatch = [&](std::vector<Patterns::Prefilter::Gate> ParserGates::*list, size_t k) {
+    // A custom pattern pays for being passed, whether or not its gate lets it run.
+    auto mayMatch = [&](const Regex& pattern, std::vector<Patterns::Prefilter::Gate> ParserGates::*list, size_t k) {
+        if (pattern.IsCustom()) session.Charge(kListEntryCharge);
         return filter == nullptr || filter->Search.MayMatch((filter->Gates.*list)[k], filter->TitleHits);
     };
     for (size_t k = 0; k < ExcludePatterns.size(); ++k)
-        if (mayMatch(&ParserGates::Exclude, k) && ExcludePatterns[k]->IsMatch(trimmed, session)) return {nullptr, false};
+        if (mayMatch(*ExcludePatterns[k], &ParserGates::Exclude, k) && ExcludePatterns[k]->IsMatch(trimmed, session))
+            return {nullptr, false};
 
     std::unique_ptr<ParseResult> result;
     bool matched = false;
     for (size_t k = 0; k < MultiplePatterns.size() && !matched; ++k) {
-        if (!mayMatch(&ParserGates::Multiple, k)) continue;
+        if (!mayMatch(*MultiplePatterns[k], &ParserGates::Multiple, k)) continue;
         if (auto m = MultiplePatterns[k]->Find(trimmed, session)) {
             result = CreateParsedResultMultiple(m);
             matched = true;
         }
     }
     for (size_t k = 0; k < SinglePatterns.size() && !matched; ++k) {
-        if (!mayMatch(&ParserGates::Single, k)) continue;
+        if (!mayMatch(*SinglePatterns[k], &ParserGates::Single, k)) continue;
         if (auto m = SinglePatterns[k]->Find(trimmed, session)) {
             result = CreateParsedResultSingle(m);
             matched = true;
@@ -223,13 +229,15 @@ void BaseParser::RewriteGroup(std::u16string& group, const std::vector<GroupName
     Patterns::Prefilter::Hits hits;
     if (filter != nullptr) filter->Search.Scan(group, hits);
     for (size_t k = 0; k < rules.size(); ++k) {
-        if (filter != nullptr && !filter->Search.MayMatch(filter->Gates.Aliases[k], hits)) continue;
         const auto& rule = rules[k];
+        const bool custom = rule.Pattern->IsCustom();
+        if (custom) session.Charge(kListEntryCharge);
+        if (filter != nullptr && !filter->Search.MayMatch(filter->Gates.Aliases[k], hits)) continue;
         if (rule.Pattern->ReplaceAllIn(group, rule.Replacement, session, Patterns::Utilities::MaxGroupLength) &&
             filter != nullptr) {
-            if (rule.Pattern->RunsMetered(session)) session.Charge(group.size());
             hits = {};
-            filter->Search.Scan(group, hits);
+            const uint64_t scanned = filter->Search.Scan(group, hits);
+            if (custom) session.Charge(scanned);
         }
     }
 }
@@ -302,8 +310,10 @@ int32_t BaseParser::ParseColorBitDepth(const Match& match) const {
 std::pair<EnumLanguage, EnumSubtitleType> BaseParser::DetectLanguageSubtitle(
     std::optional<std::u16string_view> text) const {
     const std::u16string lowered = Text::ToLower(Text::Trim(text.value_or(u"")));
-    return {FirstKeyword(lowered, LanguageKeywords, EnumLanguage::None),
-            FirstKeyword(lowered, SubtitleTypeKeywords, EnumSubtitleType::None)};
+    // The parse running on this thread pays for a custom parser's keyword tests.
+    Patterns::Session* parse = builtin_ ? nullptr : Patterns::Session::Current();
+    return {FirstKeyword(lowered, LanguageKeywords, EnumLanguage::None, parse),
+            FirstKeyword(lowered, SubtitleTypeKeywords, EnumSubtitleType::None, parse)};
 }
 
 std::unique_ptr<ParseResult> BaseParser::CreateParsedResultSingle(const Match& match) const {

@@ -23,6 +23,9 @@ using Patterns::Match;
 using Patterns::Regex;
 
 struct PatternFilter;
+namespace Parsers {
+struct BuiltinMark;
+}
 
 // A map that keeps its keys in the order first inserted; setting an existing key changes
 // its value and keeps its place. Keys compare code unit by code unit.
@@ -174,6 +177,10 @@ public:
 
     // The keyword tables, alias rules and pattern lists, read-only.
     const ParserTables& Tables() const { return *this; }
+    // Whether the parser is one of the library's own: their lists are fixed, so what they cost a
+    // parse is known. A custom parser's lists may be of any length, and a parse pays for what they
+    // make it do (its keyword tests, every entry of its lists it passes).
+    bool IsBuiltin() const { return builtin_; }
 
 protected:
     explicit BaseParser(const ResultRecipe& recipe = {});
@@ -208,6 +215,8 @@ protected:
 
 private:
     // ReplaceWithRegexList on a result's group within a parse, gated by the filter where given.
+    // A custom rule pays for being passed, for its searches and rewrites and for the search of the
+    // rewritten group that the filter makes.
     static void RewriteGroup(std::u16string& group, const std::vector<GroupNameRule>& rules,
                              Patterns::Session& session, const PatternFilter* filter);
 
@@ -217,6 +226,9 @@ private:
 
     ResultRecipe recipe_;
     std::vector<std::unique_ptr<Regex>> ownedPatterns_;
+    // Set by the factories of the built-in list (Parsers::BuiltinMark) before the parser is shared.
+    friend struct Parsers::BuiltinMark;
+    bool builtin_ = false;
 };
 
 }  // namespace Orvane::Kestrin::Core

@@ -35,6 +35,7 @@ std::unique_ptr<ParseResult> Kestrin::Parse(std::optional<std::u16string_view> t
     const Patterns::Prefilter& search = dispatch_->Search();
     search.Scan(*trimmed, hits);
     for (size_t k = 0; k < _parsers.size(); ++k) {
+        if (!_parsers[k]->IsBuiltin()) session.Charge(dispatch_->ScreenSize(k));
         if (!dispatch_->MayMatch(k, hits)) continue;
         Core::PatternFilter filter{search, hits, dispatch_->Gates(k)};
         auto [result, ok] = _parsers[k]->TryMatchTrimmed(*trimmed, session, &filter);

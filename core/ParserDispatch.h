@@ -41,6 +41,10 @@ public:
         return false;
     }
 
+    // What MayMatch reads of a parser at most: a custom parser's gates are as many as its patterns,
+    // and a parse pays for testing them.
+    uint64_t ScreenSize(size_t parser) const { return screens_[parser].end - screens_[parser].neededStart + 1; }
+
 private:
     Patterns::Prefilter search_;
     std::vector<ParserGates> gates_;

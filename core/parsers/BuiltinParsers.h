@@ -41,10 +41,20 @@ namespace Orvane::Kestrin::Core::Parsers {
 KESTRIN_BUILTIN_PARSERS(KESTRIN_DECLARE_PARSER_FACTORY)
 #undef KESTRIN_DECLARE_PARSER_FACTORY
 
+// Makes a parser of the built-in list, marked as such (BaseParser::IsBuiltin).
+struct BuiltinMark {
+    template <typename Parser>
+    static std::shared_ptr<const BaseParser> Made() {
+        auto parser = std::make_shared<Parser>();
+        static_cast<BaseParser&>(*parser).builtin_ = true;
+        return parser;
+    }
+};
+
 // Defines the factory through which the built-in list creates a parser class.
 #define KESTRIN_PARSER_FACTORY(Name)                 \
     std::shared_ptr<const BaseParser> Make##Name() { \
-        return std::make_shared<const Name>();       \
+        return BuiltinMark::Made<Name>();            \
     }
 
 std::vector<std::shared_ptr<const BaseParser>> CreateBuiltinParsers();

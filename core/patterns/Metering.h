@@ -90,10 +90,11 @@ inline constexpr size_t kMostCaptureGroups = 1024;
 // are of one kind.
 inline constexpr uint32_t kSwitchCost = 4;
 
-// What a metered search pays before the engine runs: the call into the engine, the setting up of
-// its match and the copy of the captures cost about 60 to 180 ns whatever the pattern, against
-// about 1 ns a unit of charge, and a parse may make many searches that end at once (every
-// pattern of a long list, every match of a group-name rule in its group).
+// What a custom pattern's search pays before the engine runs: the call into the engine, the
+// setting up of its match and the copy of the captures cost about 60 to 180 ns whatever the
+// pattern, against about 1 ns a unit of charge, and a custom parser may make any number of
+// searches that end at once (every pattern of a long list, every match of a group-name rule in
+// its group). The library's own patterns are not charged it: their lists are fixed.
 inline constexpr uint64_t kSearchCharge = 64;
 
 // A piece whose tests may cost more than this before any callout sees them gets a callout

@@ -157,9 +157,10 @@ void Prefilter::Build() {
     }
 }
 
-void Prefilter::Scan(std::u16string_view text, Hits& hits) const {
+uint64_t Prefilter::Scan(std::u16string_view text, Hits& hits) const {
     for (size_t w = 0; w < hits.bits.size(); ++w) hits.bits[w] |= always_.bits[w];
-    if (rows_.empty()) return;
+    if (rows_.empty()) return 0;
+    uint64_t marked = 0;
     const uint8_t* classOf = classOf_.data();
     const uint16_t* rows = rows_.data();
     const uint32_t* rowStart = rowStart_.data();
@@ -174,11 +175,13 @@ void Prefilter::Scan(std::u16string_view text, Hits& hits) const {
         }
         const uint32_t row = rowStart[state];
         state = row != kNoRow ? rows[row + cls] : Step(state, cls);
+        marked += outStart[state + 1] - outStart[state];
         for (uint32_t k = outStart[state]; k < outStart[state + 1]; ++k) {
             const uint16_t choice = outChoices_[k];
             hits.bits[choice >> 6] |= uint64_t{1} << (choice & 63);
         }
     }
+    return text.size() + marked;
 }
 
 }  // namespace Orvane::Kestrin::Patterns

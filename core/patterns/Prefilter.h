@@ -55,8 +55,9 @@ public:
     void Build();
     const Usage& Counts() const { return usage_; }
 
-    // Marks the choices whose texts occur in `text`.
-    void Scan(std::u16string_view text, Hits& hits) const;
+    // Marks the choices whose texts occur in `text`. Returns the work done: the units read and
+    // the choices marked (a unit may complete many texts).
+    uint64_t Scan(std::u16string_view text, Hits& hits) const;
     // The choices a gate needs.
     std::span<const uint32_t> Choices(Gate gate) const {
         return {gateChoices_.data() + gateStart_[gate], gateStart_[gate + 1] - gateStart_[gate]};

@@ -332,7 +332,8 @@ bool Regex::Run(std::u16string_view subject, size_t start, Match* out, Session& 
     } else {
         // The first callout pays for the move from the start offset, not from where the
         // session's previous match ended.
-        session.Charge(kSearchCharge);
+        // A custom pattern's search pays its fixed cost: a custom list may hold any number of them.
+        if (custom_) session.Charge(kSearchCharge);
         session.position = start;
         session.UseRules(charges_, subject);
         pcre2_set_callout(scratch.metered, ChargeCallout, &session);
@@ -447,8 +448,8 @@ bool Regex::ReplaceInto(std::u16string_view subject, std::u16string_view replace
     if (!found) return false;
     if (copied < subject.size()) out.append(subject.substr(copied));
     grown();
-    // A metered rewrite pays for the units it wrote (copied or replaced).
-    if (RunsMetered(session)) session.Charge(out.size());
+    // A custom rule's rewrite pays for the units it wrote (copied or replaced).
+    if (custom_) session.Charge(out.size());
     return true;
 }
 

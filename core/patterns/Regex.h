@@ -108,12 +108,15 @@ public:
     bool ReplaceAllIn(std::u16string& text, std::u16string_view replacement) const;
     // The same within a parse's session. The rewritten text may hold at most `most` units (the
     // group-name rules pass the longest group a parse builds): a rewrite that would make it
-    // longer fails with InvalidOperationError, naming the group's length. A metered rewrite
-    // pays for each search (kSearchCharge) and for every unit it writes.
+    // longer fails with InvalidOperationError, naming the group's length. A custom pattern's
+    // rewrite pays for each search (kSearchCharge) and for every unit it writes.
     bool ReplaceAllIn(std::u16string& text, std::u16string_view replacement, Session& session,
                       size_t most = std::u16string::npos) const;
     // Whether a search of this pattern in the session runs its metered form.
     bool RunsMetered(const Session& session) const;
+    // Whether it is a custom pattern (Origin::Custom), whose searches and rewrites the parse pays
+    // for whatever list holds it.
+    bool IsCustom() const { return custom_; }
 
     int CaptureCount() const {
         Ready();
