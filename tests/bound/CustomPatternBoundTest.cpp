@@ -473,6 +473,96 @@ TEST(CustomPatternBound, APossessivelyRepeatedGroupCapturesOnlyWhatTheMatchHolds
     }
 }
 
+namespace {
+
+// A custom parser that reads the group of `[group]` and rewrites it by its group-name rules (each
+// given `count` times, as distinct rules), and reads its language from the same text by its
+// keywords.
+class RulesParser final : public Orvane::Kestrin::Core::BaseParser {
+public:
+    struct Rule {
+        std::u16string pattern;
+        std::u16string name;
+        int count = 1;
+    };
+    explicit RulesParser(const std::vector<Rule>& rules, const std::vector<std::u16string>& keywords = {}) {
+        for (const auto& rule : rules)
+            for (int k = 0; k < rule.count; ++k) AddGroupName(std::make_shared<const Regex>(rule.pattern), rule.name);
+        for (const auto& keyword : keywords) LanguageMap.Set(keyword, EnumLanguage::Sc);
+        InitMap();
+        SinglePatterns = {CompileOwned(u"^\\[(?<group>(?<lang>[^\\]]+))\\]$")};
+    }
+    std::u16string_view GroupName() const override { return u"Rules"; }
+    EnumGroupType GroupType() const override { return EnumGroupType::Translation; }
+};
+
+// The parse's answer: the length of the group and the language, or the error.
+std::string RewrittenGroup(const RulesParser& parser, std::u16string_view group) {
+    const Kestrin facade([&](ParserOptions& o) {
+        o.UseDefaultParsers = false;
+        o.CustomParsers->push_back(std::shared_ptr<const RulesParser>(&parser, [](const RulesParser*) {}));
+    });
+    try {
+        auto r = facade.Parse(Join({u"[", group, u"]"}));
+        if (!r) return "null";
+        return "group of " + std::to_string(r->Group.size()) + ", " +
+               (r->Language == EnumLanguage::None ? "None" : r->Language == EnumLanguage::Sc ? "Sc" : "another");
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
+}  // namespace
+
+TEST(CustomPatternBound, GroupNameRulesAreChargedAndTheGroupStaysBounded) {
+    // Every search of a rule is charged its fixed cost and every rewrite the units it writes, so
+    // a rule set that searches a long group again and again ends at the budget; a rule set that
+    // would grow the group past 16 times the longest title fails the parse, naming the group's
+    // length; and the thread keeps no more than a title's worth of switch counts afterwards.
+    const std::u16string as = Repeat(u"a", Utilities::MaxTitleLength - 2);
+    struct Case {
+        const char* name;
+        std::vector<RulesParser::Rule> rules;
+        std::u16string group;
+        std::string answer;
+    };
+    const auto grew = [](const char* rule, size_t length) {
+        return std::string("The group name grew too long: the group-name rule \"") + rule + "\" would make the group of " +
+               std::to_string(length) + " code units longer than 65536 code units.";
+    };
+    const Case cases[] = {
+        {"a two-sided class rewrites every unit to itself", {{u"[^k]", u"a", 16}}, as, "group of 4094, None"},
+        {"a plausible rule on a spaced group", {{u"[\\s_]+", u" ", 16}}, Repeat(u"a ", 4093), "group of 4093, None"},
+        {"each empty match doubles the group, four times", {{u"(?=[^k])", u"a", 4}}, as, "group of 65504, None"},
+        {"a fifth time", {{u"(?=[^k])", u"a", 5}}, as, grew("(?=[^k])", 65504)},
+        {"the empty pattern", {{u"", u"a", 16}}, as, grew("", 65519)},
+        {"a long name for every unit", {{u"a", Repeat(u"b", 2000)}}, as, grew("a", 4094)},
+        // 60 × 4,095 searches: charged the engine's callouts alone, within the budget.
+        {"many searches of a long group", {{u"a", u"a", 60}}, as, kLimitError},
+    };
+    for (const auto& c : cases) {
+        const RulesParser parser(c.rules);
+        EXPECT_EQ(RewrittenGroup(parser, c.group), c.answer) << c.name;
+        EXPECT_LE(Utilities::ThreadScratch().switchCounts.capacity(), Utilities::MaxTitleLength + 1) << c.name;
+    }
+}
+
+TEST(CustomPatternBound, AParsePaysForTheKeywordsOfACustomParser) {
+    // Each keyword tried costs the parse the text it reads and the units it compares: a long
+    // list on a long language text, or a few long keywords that match every place but the last,
+    // end at the budget; the same lists on a short text are served.
+    std::vector<std::u16string> many;
+    for (int k = 0; k < 5000; ++k) many.push_back(u"kw" + Orvane::Kestrin::Text::FromUtf8(std::to_string(k)));
+    std::vector<std::u16string> nearly;
+    for (int k = 0; k < 8; ++k) nearly.push_back(Repeat(u"a", 2000 + k) + u"b");
+    const std::u16string as = Repeat(u"a", Utilities::MaxTitleLength - 2);
+    for (const auto* keywords : {&many, &nearly}) {
+        const RulesParser parser({}, *keywords);
+        EXPECT_EQ(RewrittenGroup(parser, as), kLimitError) << keywords->size();
+        EXPECT_EQ(RewrittenGroup(parser, u"aaa kw4999"), keywords == &many ? "group of 10, Sc" : "group of 10, None");
+    }
+}
+
 TEST(CustomPatternBound, OrdinaryCustomPatternsAreServedAtEveryLength) {
     // Patterns a custom parser may well hold: a case-insensitive class of Latin, Cyrillic and
     // Greek letters, a count of word characters, look-arounds, a counted group, a scan that

@@ -101,6 +101,45 @@ TEST(WorkBound, TestsThatSwitchSidesArePaidInRunsAndAhead) {
 
 }  // namespace
 
+TEST(WorkBound, TheSwitchCountsOfATextServeEverySearchOfIt) {
+    // A parse counts the switches of its title once for all its searches, and those of a text
+    // that a rewrite searches match after match once for the rewrite: each search is charged
+    // what it is charged on a text of its own, also a search of a part of the title (a capture)
+    // and one that starts part way.
+    std::u16string title;
+    for (size_t k = 0; k < 600; ++k) title.push_back(k % 3 == 0 ? u'a' : u'\u4E2D');
+    const Regex pattern(u"[^k]{40}(?!)|[^k]+!");
+    auto alone = [&](std::u16string_view subject, size_t start) {
+        const std::u16string copy(subject);
+        Session session(Session::Tier::Metered, kUnlimited);
+        EXPECT_FALSE(pattern.Find(copy, session, start));
+        return session.Spent();
+    };
+    const std::u16string_view part = std::u16string_view(title).substr(100, 300);
+    Session parse(title);
+    uint64_t expected = 0;
+    for (const auto& [subject, start] : {std::pair{std::u16string_view(title), size_t{0}}, {part, 0}, {title, 250}, {part, 7}}) {
+        const uint64_t before = parse.Spent();
+        EXPECT_FALSE(pattern.Find(subject, parse, start));
+        EXPECT_EQ(parse.Spent() - before, alone(subject, start)) << subject.size() << " from " << start;
+        expected += alone(subject, start);
+    }
+    EXPECT_EQ(parse.Spent(), expected);
+
+    // A rewrite: its searches, its fixed charges and the units it writes.
+    const Regex each(u"[^k\\u3000]");
+    std::u16string text = title;
+    Session rewrite(Session::Tier::Metered, kUnlimited);
+    ASSERT_TRUE(each.ReplaceAllIn(text, u"b", rewrite));
+    uint64_t searches = 0;
+    for (size_t at = 0; at <= title.size(); ++at) {
+        Session one(Session::Tier::Metered, kUnlimited);
+        (void)each.Find(title, one, at);
+        searches += one.Spent();
+    }
+    EXPECT_EQ(rewrite.Spent(), searches + title.size());
+}
+
 TEST(WorkBound, MeteredFormsGiveThePlainAnswersOverTheCorpus) {
     // The metered form is the same pattern with callouts, so with no budget to run out of it
     // gives every answer of the plain form; and real titles spend a sliver of the budget.
