@@ -338,7 +338,7 @@ struct Measurement {
     double wall = 0;  // elapsed time of the same run
     Outcome outcome = Outcome::Null;
     char message[160] = {};
-    uint64_t charge = 0;  // what a metered session was charged (ChargeTimed only)
+    uint64_t charge = 0;  // what a metered session or a whole parse was charged
 };
 
 double ThreadCpuMs() {
@@ -385,10 +385,18 @@ void Reply(Measurement& m, const std::function<Outcome()>& call) {
     }
 }
 
-// Parses the title (see Fastest).
+// Whether the reply is the error of a spent work budget.
+bool SpentBudget(const Measurement& m) {
+    return m.outcome == Outcome::Error && std::strstr(m.message, "match limit") != nullptr;
+}
+
+// Parses the title (see Fastest), keeping what the parse was charged: what its outermost session
+// spent (Session::LastSpent), or the whole budget where the parse ran out of it.
 Measurement ParseTimed(const Kestrin& facade, const std::u16string& title) {
-    return Fastest(
-        [&](Measurement& m) { Reply(m, [&] { return facade.Parse(title) ? Outcome::Result : Outcome::Null; }); });
+    return Fastest([&](Measurement& m) {
+        Reply(m, [&] { return facade.Parse(title) ? Outcome::Result : Outcome::Null; });
+        m.charge = SpentBudget(m) ? Orvane::Kestrin::Patterns::Utilities::WorkBudget : Session::LastSpent();
+    });
 }
 
 // Searches the title with the pattern alone in a metered session of the usual budget (see
@@ -545,6 +553,9 @@ struct CustomShape {
 const std::vector<CustomShape>& CustomShapes() {
     // A negated class with members on both sides of U+0100.
     const std::u16string mixed = u"[^k\\u3000]";
+    // A negated class of `a` and every other Han character from U+4E00 to U+4E16.
+    const std::u16string memberWalk =
+        u"[^a\\u4E00\\u4E02\\u4E04\\u4E06\\u4E08\\u4E0A\\u4E0C\\u4E0E\\u4E10\\u4E12\\u4E14\\u4E16]";
     // clang-format off
     static const std::vector<CustomShape> shapes = {
         {"reference",               u"\\w+!",                          [] { return Repeat(u"a", 4096); }},
@@ -644,6 +655,11 @@ const std::vector<CustomShape>& CustomShapes() {
         // the processor cannot foresee which on a title drawn from both sides.
         {"mix-property-42x15",      u"[a\\p{L}]*" + AlternativeRuns(u"[a\\p{L}]", 15, 42, {u"!", u"x"}),
                                                                        [] { return Mix(u"a\u4E2D", 4096); }},
+        // A negated class of `a` and 12 Han characters, none of them U+4E0D: the engine walks the
+        // members above U+00FF for every unit of the title, found in none.
+        {"member-walk",             memberWalk + u"*+(?!)",         [] { return Repeat(u"\u4E0D", 4096); }},
+        {"member-walk-alternatives", u"(?:" + memberWalk + u"*+(?!)|" + memberWalk + u"*+(?!))",
+                                                                       [] { return Repeat(u"\u4E0D", 4096); }},
     };
     // clang-format on
     return shapes;
@@ -708,6 +724,179 @@ std::vector<BuildShape> BuildShapes() {
         {"distinct-optional", DistinctRepeats(u"", u"?", longest / 2)},
         {"too-long", Times(u"a", longest + 1)},
     };
+}
+
+// ---- Whole parses ----
+
+// What a custom parser is made of, as texts: its patterns, its group-name rules (pattern text and
+// replacement) and its keywords.
+struct ParserData {
+    std::vector<std::u16string> single{}, multiple{}, exclude{};
+    std::vector<std::pair<std::u16string, std::u16string>> rules{};
+    std::vector<std::u16string> languages{}, subtitles{};
+};
+
+// A custom parser built from ParserData. Every rule is a pattern object of its own, added with
+// AddGroupName; a language keyword stands for Sc, a subtitle keyword for Muxed. A text the library
+// refuses where it is built is left out and counted.
+class DataParser final : public Orvane::Kestrin::Core::BaseParser {
+public:
+    explicit DataParser(const ParserData& data) {
+        ExcludePatterns = Compiled(data.exclude);
+        MultiplePatterns = Compiled(data.multiple);
+        SinglePatterns = Compiled(data.single);
+        for (const auto& [text, replacement] : data.rules) {
+            try {
+                AddGroupName(std::make_shared<const Regex>(text), replacement);
+            } catch (const KestrinError&) {
+                ++refused_;
+            }
+        }
+        for (const auto& keyword : data.languages) LanguageMap.Set(keyword, Orvane::Kestrin::Core::EnumLanguage::Sc);
+        for (const auto& keyword : data.subtitles)
+            SubtitleTypeMap.Set(keyword, Orvane::Kestrin::Core::EnumSubtitleType::Muxed);
+        InitMap();
+    }
+    std::u16string_view GroupName() const override { return u"DataParser"; }
+    Orvane::Kestrin::Core::EnumGroupType GroupType() const override {
+        return Orvane::Kestrin::Core::EnumGroupType::Translation;
+    }
+    // The texts left out as refused.
+    size_t Refused() const { return refused_; }
+
+private:
+    std::vector<const Regex*> Compiled(const std::vector<std::u16string>& texts) {
+        std::vector<const Regex*> out;
+        for (const auto& text : texts) {
+            try {
+                out.push_back(CompileOwned(text));
+            } catch (const KestrinError&) {
+                ++refused_;
+            }
+        }
+        return out;
+    }
+    size_t refused_ = 0;
+};
+
+// A facade of the one data parser, without the built-in parsers, with every pattern the parser
+// runs (its own and the shared group-name rules) warmed (WarmMetered), so that a child forked
+// afterwards times only the parse. Reports in `refused` the texts left out.
+std::shared_ptr<const Kestrin> DataFacade(const ParserData& data, size_t* refused = nullptr) {
+    auto parser = std::make_shared<const DataParser>(data);
+    if (refused != nullptr) *refused = parser->Refused();
+    auto facade = std::make_shared<const Kestrin>([&](Orvane::Kestrin::ParserOptions& o) {
+        o.UseDefaultParsers = false;
+        o.CustomParsers->push_back(parser);
+    });
+    const auto& tables = parser->Tables();
+    for (const auto* list : {&tables.ExcludePatterns, &tables.MultiplePatterns, &tables.SinglePatterns})
+        for (const Regex* pattern : *list) WarmMetered(*pattern);
+    for (const auto& rule : tables.GroupNameRules) WarmMetered(*rule.Pattern);
+    return facade;
+}
+
+// The pattern of the whole-parse shapes unless they say otherwise: the title is one bracketed
+// group, which the group-name rules rewrite.
+constexpr std::u16string_view kGroupOnly = u"^\\[(?<group>[^\\]]+)\\]$";
+
+// The title `[` + `group` repeated to 4,094 units + `]`: 4,096 units.
+std::u16string Bracketed(std::u16string_view group) {
+    return u"[" + Repeat(group, 4094) + u"]";
+}
+
+// `count` rules of the text, each a pattern object of its own, with the one pattern kGroupOnly.
+ParserData Rules(size_t count, std::u16string_view text, std::u16string_view replacement) {
+    ParserData data{.single = {std::u16string(kGroupOnly)}};
+    data.rules.assign(count, {std::u16string(text), std::u16string(replacement)});
+    return data;
+}
+
+// The one pattern `^(?<lang>.+)$` with the language keywords.
+ParserData Keywords(std::vector<std::u16string> languages) {
+    return {.single = {u"^(?<lang>.+)$"}, .languages = std::move(languages)};
+}
+
+// `count` keywords "kw0", "kw1", ...: none occurs in a title of letters a.
+std::vector<std::u16string> Numbered(std::u16string_view stem, size_t count) {
+    std::vector<std::u16string> out;
+    for (size_t k = 0; k < count; ++k) out.push_back(std::u16string(stem) + Text::FromUtf8(std::to_string(k)));
+    return out;
+}
+
+// `count` patterns that never match "x12 " repeated: `x\d{3}` and a look-ahead that tells them
+// apart, so that every one needs only an x and digits.
+std::vector<std::u16string> NeverMatching(size_t count) {
+    std::vector<std::u16string> out = Numbered(u"x\\d{3}(?!", count);
+    for (auto& text : out) text += u")";
+    return out;
+}
+
+// A whole parse and the title it is timed on: a facade of one DataParser.
+struct ParseShape {
+    const char* name;
+    std::function<ParserData()> parser;
+    std::function<std::u16string()> title;
+};
+
+const std::vector<ParseShape>& ParseShapes() {
+    const auto fill = [](std::u16string_view unit) { return [unit] { return Bracketed(unit); }; };
+    // clang-format off
+    static const std::vector<ParseShape> shapes = {
+        // Rules whose class tests units on both sides of U+0100 (k and the Kelvin sign), each
+        // rewriting every unit of the group; and a class of one side, which does not switch.
+        {"rules-16-not-k",           [] { return Rules(16, u"[^k]", u"a"); },          fill(u"a")},
+        {"rules-480-not-k",          [] { return Rules(480, u"[^k]", u"a"); },         fill(u"a")},
+        {"rules-16-not-han",         [] { return Rules(16, u"[^\\u4E2D]", u"a"); },   fill(u"a")},
+        // Rules that match the empty text before each unit, and rules of one unit.
+        {"rules-6-ahead-not-k",      [] { return Rules(6, u"(?=[^k])", u"a"); },       fill(u"a")},
+        {"rules-16-ahead-not-k",     [] { return Rules(16, u"(?=[^k])", u"a"); },      fill(u"a")},
+        {"rules-489-a",              [] { return Rules(489, u"a", u"a"); },            fill(u"a")},
+        {"rules-16-ahead-a",         [] { return Rules(16, u"(?=a)", u"a"); },         fill(u"a")},
+        {"rules-16-empty",           [] { return Rules(16, u"", u"a"); },              fill(u"a")},
+        // Runs of white space and underscores made one space, rule after rule.
+        {"rules-16-spaces",          [] { return Rules(16, u"[\\s_]+", u" "); },      fill(u"a ")},
+        {"rules-200-underscores",    [] { return Rules(200, u"[\\s_]+", u" "); },     fill(u"a_")},
+        // Replacements much longer than what they replace.
+        {"replace-long",             [] { return Rules(1, u"a", Times(u"b", 2000)); }, fill(u"a")},
+        {"replace-empty-long",       [] { return Rules(1, u"", Times(u"b", 1000)); },  fill(u"a")},
+        // Keyword lists searched in the language text: many that never occur, and a few long
+        // ones that the naive search compares almost whole at every place.
+        {"keywords-10000",           [] { return Keywords(Numbered(u"kw", 10'000)); }, [] { return Repeat(u"a", 4092); }},
+        {"keywords-50000",           [] { return Keywords(Numbered(u"kw", 50'000)); }, [] { return Repeat(u"a", 4092); }},
+        {"keywords-long",            [] {
+                                         std::vector<std::u16string> keys;
+                                         for (size_t k = 0; k < 4; ++k) keys.push_back(Times(u"a", 2000 + k) + u"b");
+                                         return Keywords(std::move(keys));
+                                     },                                                [] { return Repeat(u"a", 4092); }},
+        // Many patterns that never match, each searching the whole title: episode patterns, and
+        // exclusions before the one pattern.
+        {"patterns-10000",           [] { return ParserData{.single = NeverMatching(10'000)}; },
+                                                                                       [] { return Repeat(u"x12 ", 4096); }},
+        {"exclusions-2000",          [] { return ParserData{.single = {std::u16string(kGroupOnly)}, .exclude = NeverMatching(2000)}; },
+                                                                                       [] { return Repeat(u"x12 ", 4096); }},
+    };
+    // clang-format on
+    return shapes;
+}
+
+// What a parser of texts holds, for a table: `p` its episode and batch patterns, `x` its
+// exclusions, `r` its rules, `k` its keywords (with the longest's length where it is long),
+// then its first pattern.
+std::string ParserSummary(const ParserData& data) {
+    size_t longest = 0;
+    for (const auto* list : {&data.languages, &data.subtitles})
+        for (const auto& keyword : *list) longest = std::max(longest, keyword.size());
+    std::string out = "p" + std::to_string(data.single.size() + data.multiple.size()) + " x" +
+                      std::to_string(data.exclude.size()) + " r" + std::to_string(data.rules.size()) + " k" +
+                      std::to_string(data.languages.size() + data.subtitles.size());
+    if (longest >= 100) out += "(" + std::to_string(longest) + "u)";
+    if (!data.rules.empty())
+        out += " " + Shortened(data.rules.front().first, 16) + "->" + std::to_string(data.rules.front().second.size()) +
+               "u";
+    const auto& patterns = data.multiple.empty() ? data.single : data.multiple;
+    if (!patterns.empty()) out += " " + Shortened(patterns.front(), 40);
+    return out;
 }
 
 struct CustomRow {
@@ -1114,6 +1303,54 @@ void RunSweep(const SweepOptions& options, bool isolate, double reference, Notes
         cases.size(), refused, slow, options.limit, rows.size() - order.size(), kShortestRankedMs, seconds);
 }
 
+// The cells of a measurement's time per unit of charge and its ratio to the reference's.
+std::pair<std::string, std::string> RatioCells(const Measurement& m, double reference) {
+    const double ns = NsPerCharge(m);
+    char nsCell[32] = "-", ratioCell[32] = "-";
+    if (ns >= 0) std::snprintf(nsCell, sizeof nsCell, "%.3f", ns);
+    if (ns >= 0 && reference > 0) std::snprintf(ratioCell, sizeof ratioCell, "%.2f", ns / reference);
+    return {nsCell, ratioCell};
+}
+
+// A whole parse's reply for a table: the budget spent is "limit", the interpreter's memory limit
+// (where the machine code ran out of stack) "heap limit".
+std::string ShortReply(const Measurement& m, Notes& notes, const char* match, const char* none) {
+    if (SpentBudget(m)) return "limit";
+    if (m.outcome == Outcome::Error && std::strstr(m.message, "heap limit") != nullptr) return "heap limit";
+    return ReplyCell(m, notes, match, none);
+}
+
+// The whole-parse shapes (ParseShapes): each parser's facade is built, then Kestrin::Parse is
+// timed (by `measure`) with the charge of the whole parse.
+void RunParseShapes(const std::vector<std::string>& filter,
+                    const std::function<Measurement(const std::function<Measurement()>&)>& measure, double reference,
+                    Notes& notes) {
+    std::printf(
+        "\n==== Whole parses: Kestrin::Parse through a custom parser of texts, charged as a whole (CPU times) ====\n");
+    std::printf("%-24s %6s  %-14s %12s %12s %10s %9s  %s\n", "shape", "units", "reply", "charge", "parse ms",
+                "ns/charge", "ratio", "parser");
+    for (const ParseShape& shape : ParseShapes()) {
+        if (!Selected(filter, shape.name)) continue;
+        const ParserData data = shape.parser();
+        const std::u16string title = shape.title();
+        const std::string parser = ParserSummary(data);
+        std::shared_ptr<const Kestrin> facade;
+        try {
+            facade = DataFacade(data);
+        } catch (const KestrinError& error) {
+            std::printf("%-24s %6zu  refused %s  %s\n", shape.name, title.size(), notes.Refer(error.what()).c_str(),
+                        parser.c_str());
+            continue;
+        }
+        const Measurement m = measure([&] { return ParseTimed(*facade, title); });
+        const auto [ns, ratio] = RatioCells(m, reference);
+        std::printf("%-24s %6zu  %-14s %12llu %12.3f %10s %9s  %s\n", shape.name, title.size(),
+                    ShortReply(m, notes, "result", "null").c_str(), static_cast<unsigned long long>(m.charge), m.ms,
+                    ns.c_str(), ratio.c_str(), parser.c_str());
+        std::fflush(stdout);
+    }
+}
+
 // The custom section; the sweep runs between the custom patterns and the building of patterns
 // where `sweep` is given.
 void RunCustom(const std::vector<std::string>& filter, bool isolate, double timeout, const SweepOptions* sweep) {
@@ -1170,16 +1407,14 @@ void RunCustom(const std::vector<std::string>& filter, bool isolate, double time
         }
         const std::string reply = ReplyCell(row.parse, notes, "result", "null");
         const std::string find = ReplyCell(row.find, notes, "match", "none");
-        const double ns = NsPerCharge(row.find);
-        char nsCell[32] = "-", ratioCell[32] = "-";
-        if (ns >= 0) std::snprintf(nsCell, sizeof nsCell, "%.3f", ns);
-        if (ns >= 0 && reference > 0) std::snprintf(ratioCell, sizeof ratioCell, "%.2f", ns / reference);
+        const auto [ns, ratio] = RatioCells(row.find, reference);
         std::printf("%-24s %6zu  %-14s %12.3f  %-14s %12llu %12.3f %10s %9s\n", row.shape->name, row.units,
                     reply.c_str(), row.parse.ms, find.c_str(), static_cast<unsigned long long>(row.find.charge),
-                    row.find.ms, nsCell, ratioCell);
+                    row.find.ms, ns.c_str(), ratio.c_str());
     }
     std::printf("(budget %llu; a timeout counts its elapsed time)\n",
                 static_cast<unsigned long long>(Orvane::Kestrin::Patterns::Utilities::WorkBudget));
+    RunParseShapes(filter, measure, reference, notes);
     if (sweep != nullptr) RunSweep(*sweep, isolate, reference, notes);
 
     std::printf("\n==== Building custom patterns: Regex and its first metered match (CPU times) ====\n");
@@ -1288,6 +1523,9 @@ int main(int argc, char** argv) {
         for (const CustomShape& shape : CustomShapes())
             std::printf("  %-24s %s | %s\n", shape.name, Shortened(shape.pattern, 60).c_str(),
                         Shortened(shape.title(), 24).c_str());
+        for (const ParseShape& shape : ParseShapes())
+            std::printf("  %-24s %s | %s (whole parse)\n", shape.name, ParserSummary(shape.parser()).c_str(),
+                        Shortened(shape.title(), 24).c_str());
         for (const BuildShape& shape : BuildShapes())
             std::printf("  %-24s %s (built)\n", shape.name, Shortened(shape.text, 60).c_str());
         std::printf("  %-24s %zu fixed, %zu random and %zu mixed patterns (seed %u) on %zu-unit titles:\n", "sweep",
@@ -1306,6 +1544,8 @@ int main(int argc, char** argv) {
                                        [&](const CustomShape& shape) { return Selected(shapeFilter, shape.name); }) ||
                            std::any_of(builds.begin(), builds.end(),
                                        [&](const BuildShape& shape) { return Selected(shapeFilter, shape.name); }) ||
+                           std::any_of(ParseShapes().begin(), ParseShapes().end(),
+                                       [&](const ParseShape& shape) { return Selected(shapeFilter, shape.name); }) ||
                            (sweepInCustom && Selected(shapeFilter, "sweep"));
     const bool runCustom = custom == CustomSection::Only || (custom == CustomSection::Also && anyCustom);
     const SweepOptions* sweepInSection = sweepInCustom && Selected(shapeFilter, "sweep") ? &sweep : nullptr;
