@@ -3,8 +3,8 @@
 //   kestrin_bench_hostile [--lengths=256,257,512,768,1024,1025,2048,4096] [--shapes=NAME,...] [--groups=STEM,...]
 //                         [--offset=N] [--timeout=SECONDS] [--huge=UNITS] [--no-huge] [--no-fork]
 //                         [--search-length=UNITS] [--list] [--custom] [--no-custom]
-//                         [--sweep[=COUNT]] [--mixed=COUNT] [--seed=N] [--case-limit=SECONDS] [--worst=N]
-//                         [--no-sweep]
+//                         [--sweep[=COUNT]] [--mixed=COUNT] [--parses=COUNT] [--seed=N] [--case-limit=SECONDS]
+//                         [--worst=N] [--no-sweep]
 //
 // For each group (the first title of bench/data/<group>.txt) and each shape, text of that shape
 // is inserted a few characters after the group tag (after the first closing bracket) until the
@@ -42,7 +42,15 @@
 // Regex::Find in a metered session of the usual budget, whose charge (Session::Spent) and CPU
 // time give the time per unit of charge, also as a ratio to that of the shape "reference" (`\w+!`
 // on 4,096 `a`, an ordinary pattern): a high ratio is work the charge undercounts. A pattern
-// refused where it is built is reported as refused. Then the sweep (below), and the time to build
+// refused where it is built is reported as refused. Then come whole parses (ParseShapes): a
+// custom parser made of texts (DataParser: patterns, exclusions, group-name rules and their
+// replacements, keywords) is the one parser of a facade, and Kestrin::Parse is timed with the
+// charge of the whole parse (what its session spent, Session::LastSpent, or the budget where it
+// ran out of it), reported with its reply, time per unit of charge and ratio to the reference:
+// many group-name rules of classes that test both sides of U+0100 and of one side, rules that
+// match the empty text, rules with long replacements, long lists of keywords and long keywords,
+// and thousands of episode patterns or exclusions that never match. Then the sweep (below), and
+// the time to build
 // custom patterns from texts made to make building long (BuildShapes), built or refused. --shapes
 // selects among these shapes too (the reference always runs; "sweep" names the sweep); --list
 // prints them.
@@ -70,8 +78,20 @@
 // (2 s) is reported as over the limit (its child is stopped at three times that). The ratios are
 // taken to the reference's fastest run (it is timed again every 25 cases), searches shorter than
 // 1 ms are not ranked, and the cases of the worst ratios are timed once more; then come the
-// --worst (15) worst cases, the worst ratio, and the worst of each source (fixed, engine,
-// giving-back, mixed).
+// --worst (15) worst cases, the worst ratio, the worst of each source (fixed, engine,
+// giving-back, mixed) and the worst time.
+//
+// After the sweep comes the whole-parse sweep, --parses=COUNT (100; 0 leaves it out) random
+// custom parsers from generators of their own (so the other cases of a seed stay the same), each
+// the one parser of a facade built before the timing, whose Kestrin::Parse is timed as above with
+// the charge of the whole parse (RandomParseCase): 1 to 5 episode or batch patterns that capture
+// group, title, episode and lang, 0 to 3 exclusions, 0 to 40 group-name rules (classes that test
+// both sides of U+0100, texts of one side, texts that match the empty text, patterns of the engine
+// tests' generator) with replacements of up to 200 units, and 0 to 5,000 keywords, some long; on
+// a title of 4,096 units or of a random length from 257, laid out as `[group] title - 12 [lang]`
+// so that the patterns often match, its fields filled with one of the mixed kinds of title above
+// or a run of one unit. A text the library refuses is left out of its parser and counted. It is
+// summarised like the sweep, and the parsers of its five worst ratios are listed whole.
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -338,7 +358,7 @@ struct Measurement {
     double wall = 0;  // elapsed time of the same run
     Outcome outcome = Outcome::Null;
     char message[160] = {};
-    uint64_t charge = 0;  // what a metered session was charged (ChargeTimed only)
+    uint64_t charge = 0;  // what a metered session or a whole parse was charged
 };
 
 double ThreadCpuMs() {
@@ -385,10 +405,18 @@ void Reply(Measurement& m, const std::function<Outcome()>& call) {
     }
 }
 
-// Parses the title (see Fastest).
+// Whether the reply is the error of a spent work budget.
+bool SpentBudget(const Measurement& m) {
+    return m.outcome == Outcome::Error && std::strstr(m.message, "match limit") != nullptr;
+}
+
+// Parses the title (see Fastest), keeping what the parse was charged: what its outermost session
+// spent (Session::LastSpent), or the whole budget where the parse ran out of it.
 Measurement ParseTimed(const Kestrin& facade, const std::u16string& title) {
-    return Fastest(
-        [&](Measurement& m) { Reply(m, [&] { return facade.Parse(title) ? Outcome::Result : Outcome::Null; }); });
+    return Fastest([&](Measurement& m) {
+        Reply(m, [&] { return facade.Parse(title) ? Outcome::Result : Outcome::Null; });
+        m.charge = SpentBudget(m) ? Orvane::Kestrin::Patterns::Utilities::WorkBudget : Session::LastSpent();
+    });
 }
 
 // Searches the title with the pattern alone in a metered session of the usual budget (see
@@ -545,6 +573,9 @@ struct CustomShape {
 const std::vector<CustomShape>& CustomShapes() {
     // A negated class with members on both sides of U+0100.
     const std::u16string mixed = u"[^k\\u3000]";
+    // A negated class of `a` and every other Han character from U+4E00 to U+4E16.
+    const std::u16string memberWalk =
+        u"[^a\\u4E00\\u4E02\\u4E04\\u4E06\\u4E08\\u4E0A\\u4E0C\\u4E0E\\u4E10\\u4E12\\u4E14\\u4E16]";
     // clang-format off
     static const std::vector<CustomShape> shapes = {
         {"reference",               u"\\w+!",                          [] { return Repeat(u"a", 4096); }},
@@ -644,6 +675,11 @@ const std::vector<CustomShape>& CustomShapes() {
         // the processor cannot foresee which on a title drawn from both sides.
         {"mix-property-42x15",      u"[a\\p{L}]*" + AlternativeRuns(u"[a\\p{L}]", 15, 42, {u"!", u"x"}),
                                                                        [] { return Mix(u"a\u4E2D", 4096); }},
+        // A negated class of `a` and 12 Han characters, none of them U+4E0D: the engine walks the
+        // members above U+00FF for every unit of the title, found in none.
+        {"member-walk",             memberWalk + u"*+(?!)",         [] { return Repeat(u"\u4E0D", 4096); }},
+        {"member-walk-alternatives", u"(?:" + memberWalk + u"*+(?!)|" + memberWalk + u"*+(?!))",
+                                                                       [] { return Repeat(u"\u4E0D", 4096); }},
     };
     // clang-format on
     return shapes;
@@ -708,6 +744,179 @@ std::vector<BuildShape> BuildShapes() {
         {"distinct-optional", DistinctRepeats(u"", u"?", longest / 2)},
         {"too-long", Times(u"a", longest + 1)},
     };
+}
+
+// ---- Whole parses ----
+
+// What a custom parser is made of, as texts: its patterns, its group-name rules (pattern text and
+// replacement) and its keywords.
+struct ParserData {
+    std::vector<std::u16string> single{}, multiple{}, exclude{};
+    std::vector<std::pair<std::u16string, std::u16string>> rules{};
+    std::vector<std::u16string> languages{}, subtitles{};
+};
+
+// A custom parser built from ParserData. Every rule is a pattern object of its own, added with
+// AddGroupName; a language keyword stands for Sc, a subtitle keyword for Muxed. A text the library
+// refuses where it is built is left out and counted.
+class DataParser final : public Orvane::Kestrin::Core::BaseParser {
+public:
+    explicit DataParser(const ParserData& data) {
+        ExcludePatterns = Compiled(data.exclude);
+        MultiplePatterns = Compiled(data.multiple);
+        SinglePatterns = Compiled(data.single);
+        for (const auto& [text, replacement] : data.rules) {
+            try {
+                AddGroupName(std::make_shared<const Regex>(text), replacement);
+            } catch (const KestrinError&) {
+                ++refused_;
+            }
+        }
+        for (const auto& keyword : data.languages) LanguageMap.Set(keyword, Orvane::Kestrin::Core::EnumLanguage::Sc);
+        for (const auto& keyword : data.subtitles)
+            SubtitleTypeMap.Set(keyword, Orvane::Kestrin::Core::EnumSubtitleType::Muxed);
+        InitMap();
+    }
+    std::u16string_view GroupName() const override { return u"DataParser"; }
+    Orvane::Kestrin::Core::EnumGroupType GroupType() const override {
+        return Orvane::Kestrin::Core::EnumGroupType::Translation;
+    }
+    // The texts left out as refused.
+    size_t Refused() const { return refused_; }
+
+private:
+    std::vector<const Regex*> Compiled(const std::vector<std::u16string>& texts) {
+        std::vector<const Regex*> out;
+        for (const auto& text : texts) {
+            try {
+                out.push_back(CompileOwned(text));
+            } catch (const KestrinError&) {
+                ++refused_;
+            }
+        }
+        return out;
+    }
+    size_t refused_ = 0;
+};
+
+// A facade of the one data parser, without the built-in parsers, with every pattern the parser
+// runs (its own and the shared group-name rules) warmed (WarmMetered), so that a child forked
+// afterwards times only the parse. Reports in `refused` the texts left out.
+std::shared_ptr<const Kestrin> DataFacade(const ParserData& data, size_t* refused = nullptr) {
+    auto parser = std::make_shared<const DataParser>(data);
+    if (refused != nullptr) *refused = parser->Refused();
+    auto facade = std::make_shared<const Kestrin>([&](Orvane::Kestrin::ParserOptions& o) {
+        o.UseDefaultParsers = false;
+        o.CustomParsers->push_back(parser);
+    });
+    const auto& tables = parser->Tables();
+    for (const auto* list : {&tables.ExcludePatterns, &tables.MultiplePatterns, &tables.SinglePatterns})
+        for (const Regex* pattern : *list) WarmMetered(*pattern);
+    for (const auto& rule : tables.GroupNameRules) WarmMetered(*rule.Pattern);
+    return facade;
+}
+
+// The pattern of the whole-parse shapes unless they say otherwise: the title is one bracketed
+// group, which the group-name rules rewrite.
+constexpr std::u16string_view kGroupOnly = u"^\\[(?<group>[^\\]]+)\\]$";
+
+// The title `[` + `group` repeated to 4,094 units + `]`: 4,096 units.
+std::u16string Bracketed(std::u16string_view group) {
+    return u"[" + Repeat(group, 4094) + u"]";
+}
+
+// `count` rules of the text, each a pattern object of its own, with the one pattern kGroupOnly.
+ParserData Rules(size_t count, std::u16string_view text, std::u16string_view replacement) {
+    ParserData data{.single = {std::u16string(kGroupOnly)}};
+    data.rules.assign(count, {std::u16string(text), std::u16string(replacement)});
+    return data;
+}
+
+// The one pattern `^(?<lang>.+)$` with the language keywords.
+ParserData Keywords(std::vector<std::u16string> languages) {
+    return {.single = {u"^(?<lang>.+)$"}, .languages = std::move(languages)};
+}
+
+// `count` keywords "kw0", "kw1", ...: none occurs in a title of letters a.
+std::vector<std::u16string> Numbered(std::u16string_view stem, size_t count) {
+    std::vector<std::u16string> out;
+    for (size_t k = 0; k < count; ++k) out.push_back(std::u16string(stem) + Text::FromUtf8(std::to_string(k)));
+    return out;
+}
+
+// `count` patterns that never match "x12 " repeated: `x\d{3}` and a look-ahead that tells them
+// apart, so that every one needs only an x and digits.
+std::vector<std::u16string> NeverMatching(size_t count) {
+    std::vector<std::u16string> out = Numbered(u"x\\d{3}(?!", count);
+    for (auto& text : out) text += u")";
+    return out;
+}
+
+// A whole parse and the title it is timed on: a facade of one DataParser.
+struct ParseShape {
+    const char* name;
+    std::function<ParserData()> parser;
+    std::function<std::u16string()> title;
+};
+
+const std::vector<ParseShape>& ParseShapes() {
+    const auto fill = [](std::u16string_view unit) { return [unit] { return Bracketed(unit); }; };
+    // clang-format off
+    static const std::vector<ParseShape> shapes = {
+        // Rules whose class tests units on both sides of U+0100 (k and the Kelvin sign), each
+        // rewriting every unit of the group; and a class of one side, which does not switch.
+        {"rules-16-not-k",           [] { return Rules(16, u"[^k]", u"a"); },          fill(u"a")},
+        {"rules-480-not-k",          [] { return Rules(480, u"[^k]", u"a"); },         fill(u"a")},
+        {"rules-16-not-han",         [] { return Rules(16, u"[^\\u4E2D]", u"a"); },   fill(u"a")},
+        // Rules that match the empty text before each unit, and rules of one unit.
+        {"rules-6-ahead-not-k",      [] { return Rules(6, u"(?=[^k])", u"a"); },       fill(u"a")},
+        {"rules-16-ahead-not-k",     [] { return Rules(16, u"(?=[^k])", u"a"); },      fill(u"a")},
+        {"rules-489-a",              [] { return Rules(489, u"a", u"a"); },            fill(u"a")},
+        {"rules-16-ahead-a",         [] { return Rules(16, u"(?=a)", u"a"); },         fill(u"a")},
+        {"rules-16-empty",           [] { return Rules(16, u"", u"a"); },              fill(u"a")},
+        // Runs of white space and underscores made one space, rule after rule.
+        {"rules-16-spaces",          [] { return Rules(16, u"[\\s_]+", u" "); },      fill(u"a ")},
+        {"rules-200-underscores",    [] { return Rules(200, u"[\\s_]+", u" "); },     fill(u"a_")},
+        // Replacements much longer than what they replace.
+        {"replace-long",             [] { return Rules(1, u"a", Times(u"b", 2000)); }, fill(u"a")},
+        {"replace-empty-long",       [] { return Rules(1, u"", Times(u"b", 1000)); },  fill(u"a")},
+        // Keyword lists searched in the language text: many that never occur, and a few long
+        // ones that the naive search compares almost whole at every place.
+        {"keywords-10000",           [] { return Keywords(Numbered(u"kw", 10'000)); }, [] { return Repeat(u"a", 4092); }},
+        {"keywords-50000",           [] { return Keywords(Numbered(u"kw", 50'000)); }, [] { return Repeat(u"a", 4092); }},
+        {"keywords-long",            [] {
+                                         std::vector<std::u16string> keys;
+                                         for (size_t k = 0; k < 4; ++k) keys.push_back(Times(u"a", 2000 + k) + u"b");
+                                         return Keywords(std::move(keys));
+                                     },                                                [] { return Repeat(u"a", 4092); }},
+        // Many patterns that never match, each searching the whole title: episode patterns, and
+        // exclusions before the one pattern.
+        {"patterns-10000",           [] { return ParserData{.single = NeverMatching(10'000)}; },
+                                                                                       [] { return Repeat(u"x12 ", 4096); }},
+        {"exclusions-2000",          [] { return ParserData{.single = {std::u16string(kGroupOnly)}, .exclude = NeverMatching(2000)}; },
+                                                                                       [] { return Repeat(u"x12 ", 4096); }},
+    };
+    // clang-format on
+    return shapes;
+}
+
+// What a parser of texts holds, for a table: `p` its episode and batch patterns, `x` its
+// exclusions, `r` its rules, `k` its keywords (with the longest's length where it is long),
+// then its first pattern.
+std::string ParserSummary(const ParserData& data) {
+    size_t longest = 0;
+    for (const auto* list : {&data.languages, &data.subtitles})
+        for (const auto& keyword : *list) longest = std::max(longest, keyword.size());
+    std::string out = "p" + std::to_string(data.single.size() + data.multiple.size()) + " x" +
+                      std::to_string(data.exclude.size()) + " r" + std::to_string(data.rules.size()) + " k" +
+                      std::to_string(data.languages.size() + data.subtitles.size());
+    if (longest >= 100) out += "(" + std::to_string(longest) + "u)";
+    if (!data.rules.empty())
+        out += " " + Shortened(data.rules.front().first, 16) + "->" + std::to_string(data.rules.front().second.size()) +
+               "u";
+    const auto& patterns = data.multiple.empty() ? data.single : data.multiple;
+    if (!patterns.empty()) out += " " + Shortened(patterns.front(), 40);
+    return out;
 }
 
 struct CustomRow {
@@ -778,6 +987,23 @@ std::string ReplyCell(const Measurement& m, Notes& notes, const char* match, con
     return "?";
 }
 
+// The cells of a measurement's time per unit of charge and its ratio to the reference's.
+std::pair<std::string, std::string> RatioCells(const Measurement& m, double reference) {
+    const double ns = NsPerCharge(m);
+    char nsCell[32] = "-", ratioCell[32] = "-";
+    if (ns >= 0) std::snprintf(nsCell, sizeof nsCell, "%.3f", ns);
+    if (ns >= 0 && reference > 0) std::snprintf(ratioCell, sizeof ratioCell, "%.2f", ns / reference);
+    return {nsCell, ratioCell};
+}
+
+// A whole parse's reply for a table: the budget spent is "limit", the interpreter's memory limit
+// (where the machine code ran out of stack) "heap limit".
+std::string ShortReply(const Measurement& m, Notes& notes, const char* match, const char* none) {
+    if (SpentBudget(m)) return "limit";
+    if (m.outcome == Outcome::Error && std::strstr(m.message, "heap limit") != nullptr) return "heap limit";
+    return ReplyCell(m, notes, match, none);
+}
+
 // ---- The sweep ----
 
 // The length of the sweep's titles.
@@ -827,10 +1053,11 @@ const std::vector<MixedTitle>& MixedTitles() {
 
 // One case of the sweep: a pattern and the title it runs on.
 struct SweepCase {
-    std::string source;     // "fixed", "engine" (the engine tests' generator), "giving-back" or "mixed"
-    std::string titleKind;  // a SweepTitles or MixedTitles name, or "own" (texts the pattern matches)
+    std::string source;     // "fixed", "engine" (the engine tests' generator), "giving-back", "mixed" or "parse"
+    std::string titleKind;  // a SweepTitles or MixedTitles name, "own" (texts the pattern matches) or a run
     std::u16string pattern;
     std::u16string title;
+    std::string about{};  // a whole-parse case: its parser (ParserSummary), shown instead of the pattern
 };
 
 // Shapes found to spend far more than the reference per unit of charge, where the charge leaves
@@ -957,101 +1184,244 @@ std::string Abbreviated(std::u16string_view pattern, size_t most) {
 
 // What the seed of the mixed cases' generators differs from the sweep's seed by.
 constexpr uint32_t kMixedSeedFlip = 0x9E3779B9;
+// And that of the whole-parse cases' generators.
+constexpr uint32_t kParseSeedFlip = 0x85EBCA6B;
 
 // A case's search shorter than this is not ranked: the fixed cost of a search weighs on it.
 constexpr double kShortestRankedMs = 1.0;
 
 struct SweepOptions {
-    size_t count = 300;  // random cases besides the fixed ones
-    size_t mixed = 100;  // mixed cases after those
+    size_t count = 300;   // random cases besides the fixed ones
+    size_t mixed = 100;   // mixed cases after those
+    size_t parses = 100;  // whole-parse cases, a sweep of their own after those
     uint32_t seed = 20240611;
     double limit = 2;   // seconds: a longer case is reported as over the limit
     size_t worst = 15;  // cases listed at the end
 };
 
-// The sweep: the fixed cases, then `count` random ones and `mixed` mixed ones from the seed, each
-// run alone with Regex::Find in a metered session of the usual budget on its title (ChargeTimed,
-// in a child stopped after three times the limit of a case), reported as it completes; then the
-// cases of the worst ratios. Other work on the machine only ever adds to a time, so the ratios are taken
-// to the fastest time per unit of charge of the reference (`reference`, that of the custom
-// section, where it is not negative, and one more run of it before the sweep and every 25
-// cases), and the cases of the worst ratios are timed once more, each right after the reference,
-// keeping the faster of their two runs.
-void RunSweep(const SweepOptions& options, bool isolate, double reference, Notes& notes) {
-    const auto started = std::chrono::steady_clock::now();
-    const auto measure = [&](const Regex& pattern, const std::u16string& title) {
-        return isolate ? InChild([&] { return ChargeTimed(pattern, title); }, options.limit * 3)
-                       : ChargeTimed(pattern, title);
-    };
-    const Regex referencePattern(CustomShapes().front().pattern);
-    const std::u16string referenceTitle = CustomShapes().front().title();
-    WarmMetered(referencePattern);
-    const auto timeReference = [&] {
-        const double ns = NsPerCharge(measure(referencePattern, referenceTitle));
-        if (ns > 0 && (reference < 0 || ns < reference)) reference = ns;
-    };
-    timeReference();
-    std::printf(
-        "\n==== Sweep: %zu fixed, %zu random and %zu mixed patterns (seed %u), each run alone with Regex::Find in "
-        "a metered session on a %zu-unit title (CPU times) ====\n",
-        FixedSweepCases().size(), options.count, options.mixed, options.seed, kSweepLength);
-    std::printf("reference (\\w+! on %zu a): %.3f ns per unit of charge so far\n", kSweepLength, reference);
-    std::printf("%5s  %-11s %-17s %-14s %12s %10s %9s %7s  %s\n", "case", "source", "title", "find", "charge", "ms",
-                "ns/unit", "ratio", "pattern");
+// The runs of one unit that fill the fields of whole-parse titles, besides the mixes of
+// MixedTitles, and their names ("run:han").
+const std::vector<std::pair<const char*, char16_t>>& RunUnits() {
+    static const std::vector<std::pair<const char*, char16_t>> units = {
+        {"a", u'a'}, {"han", u'\u4E2D'}, {"k", u'k'},        {"kelvin", u'\u212A'},
+        {"_", u'_'}, {"space", u' '},    {"ideo", u'\u3000'}};
+    return units;
+}
 
-    std::vector<SweepCase> cases = FixedSweepCases();
-    PatternMaker maker(options.seed);
-    std::mt19937 pick(options.seed);
-    for (size_t k = 0; k < options.count; ++k) cases.push_back(RandomSweepCase(maker, pick));
-    // The mixed cases draw from generators of their own, so that the other cases of a seed stay
-    // what they were before there were mixed ones.
-    PatternMaker mixedMaker(options.seed ^ kMixedSeedFlip);
-    std::mt19937 mixedPick(options.seed ^ kMixedSeedFlip);
-    for (size_t k = 0; k < options.mixed; ++k) cases.push_back(MixedSweepCase(mixedMaker, mixedPick));
+// Rule texts of the whole-parse cases: classes that test units on both sides of U+0100, texts of
+// one side, and texts that match the empty text (before every unit, or between words).
+const std::vector<std::u16string_view>& TwoSidedRules() {
+    static const std::vector<std::u16string_view> texts = {
+        u"[^k]",  u"[a\\u4E2D]",  u"\\s",  u"k",  u"[^k\\u3000]", u"\\S", u"[\\s_]+",
+        u"[^k]+", u"[a\\u4E2D]+", u"\\s+", u"k+", u"[_\\u4E2D]",  u"\\S+"};
+    return texts;
+}
+const std::vector<std::u16string_view>& OneSidedRules() {
+    static const std::vector<std::u16string_view> texts = {u"a", u"\\u4E2D", u"_", u"[^\\u4E2D]", u"a+", u"\\u3000"};
+    return texts;
+}
+const std::vector<std::u16string_view>& EmptyRules() {
+    static const std::vector<std::u16string_view> texts = {u"(?=.)", u"(?:)",  u"\\b", u"",     u"(?=[^k])",
+                                                           u"\\B",   u"(?=a)", u"a*",  u"\\s*", u"(?!k)"};
+    return texts;
+}
+
+// What reads a field of a whole-parse title in the patterns of its parser.
+const std::vector<std::u16string_view>& FieldItems() {
+    static const std::vector<std::u16string_view> items = {u"[^\\]]+",        u"[^\\[\\]]+?", u".+?",       u".+",
+                                                           u"[^\\]]*",        u"\\S+",        u"[\\w\\s]+", u"[^k\\]]+",
+                                                           u"(?:\\S+\\s*)+?", u"[\\s\\S]+?"};
+    return items;
+}
+
+// A random whole-parse case: a parser of texts (DataParser) and a title laid out as its patterns
+// read it, `[group] title - 12 [lang]` with some fields left out, of 4,096 units or a random length
+// from 257, whose fields are filled with a mix of two units on both sides of U+0100 (MixedTitles)
+// or a run of one unit (RunUnits). The parser has 1 to 5 patterns (episodes or batches) that read
+// the layout, now and then with a field of their own left out or added; 0 to 3 exclusions; often
+// group-name rules, up to 40 (see the lists above, and patterns of the engine tests' generator),
+// with replacements of up to 200 units; and often keywords, up to 5,000, now and then a few long
+// ones that the language text almost holds.
+std::pair<SweepCase, ParserData> RandomParseCase(PatternMaker& maker, std::mt19937& pick) {
+    const auto below = [&](size_t n) { return static_cast<size_t>(pick() % n); };
+    const auto chance = [&](size_t percent) { return below(100) < percent; };
+    // The text of the fields.
+    std::string kind;
+    std::function<std::u16string(size_t)> fill;
+    const size_t choice = below(MixedTitles().size() + RunUnits().size());
+    if (choice < MixedTitles().size()) {
+        const MixedTitle& mix = MixedTitles()[choice];
+        kind = mix.name;
+        fill = [&mix, seed = static_cast<uint32_t>(pick())](size_t length) mutable {
+            return RandomMix(mix.units, mix.eighths, length, seed++);
+        };
+    } else {
+        const auto& [name, unit] = RunUnits()[choice - MixedTitles().size()];
+        kind = std::string("run:") + name;
+        fill = [unit](size_t length) { return std::u16string(length, unit); };
+    }
+    const size_t length = chance(50) ? kSweepLength : 257 + below(kSweepLength - 256);
+
+    // The layout: the group, then a title, an episode and a language field where present; the
+    // fields share what the brackets and separators leave, in random parts.
+    const bool title = chance(70), episode = chance(50), lang = chance(75);
+    const size_t fixed = 2 + (title ? 1 : 0) + (episode ? 5 : 0) + (lang ? 3 : 0);
+    const size_t groupPart = 1 + below(8), titlePart = title ? 1 + below(8) : 0, langPart = lang ? 1 + below(8) : 0;
+    const size_t room = length - fixed, parts = groupPart + titlePart + langPart;
+    const size_t titleLength = room * titlePart / parts, langLength = room * langPart / parts;
+    std::u16string text = u"[" + fill(room - titleLength - langLength) + u"]";
+    if (title) text += u" " + fill(titleLength);
+    if (episode) text += u" - 12";
+    if (lang) text += u" [" + fill(langLength) + u"]";
+
+    ParserData data;
+    const size_t patterns = 1 + below(5);
+    for (size_t k = 0; k < patterns; ++k) {
+        const auto item = [&] { return std::u16string(FieldItems()[below(FieldItems().size())]); };
+        const auto as = [&](bool present) { return chance(85) ? present : !present; };
+        std::u16string pattern = chance(80) ? u"^" : u"";
+        pattern += u"\\[(?<group>" + item() + u")\\]";
+        if (as(title)) pattern += u"\\s*(?<title>" + item() + u")";
+        if (as(episode)) pattern += u"\\s*-\\s*(?<episode>\\d+)";
+        if (as(lang)) pattern += u"\\s*\\[(?<lang>" + item() + u")\\]";
+        if (chance(70)) pattern += u"$";
+        (chance(30) ? data.multiple : data.single).push_back(std::move(pattern));
+    }
+    const std::vector<std::u16string_view> exclusions = {u"\\bpreview\\b", u"x\\d{3}",     u"\\[raw\\]",
+                                                         u"[^k]{64}!",     u"\\s{3}\\S+!", u"(?:a|\\u4E2D)+x"};
+    for (size_t k = below(4); k > 0; --k)
+        data.exclude.push_back(chance(25) ? maker.Pattern().text
+                                          : std::u16string(exclusions[below(exclusions.size())]));
+    if (chance(70)) {
+        for (size_t k = 1 + below(40); k > 0; --k) {
+            const size_t kind = below(100);
+            const auto from = [&](const std::vector<std::u16string_view>& texts) {
+                return std::u16string(texts[below(texts.size())]);
+            };
+            std::u16string rule = kind < 40   ? from(TwoSidedRules())
+                                  : kind < 55 ? from(OneSidedRules())
+                                  : kind < 80 ? from(EmptyRules())
+                                              : maker.Pattern().text;
+            data.rules.emplace_back(std::move(rule), fill(chance(10) ? 50 + below(151) : below(11)));
+        }
+    }
+    const size_t keywords = chance(33) ? 0 : chance(50) ? 1 + below(50) : 1 + below(5000);
+    for (size_t k = 0; k < keywords; ++k)
+        data.languages.push_back(chance(5) ? fill(2 + below(5)) : u"kw" + Text::FromUtf8(std::to_string(k)));
+    if (keywords > 0 && chance(25))
+        for (size_t k = 1 + below(4); k > 0; --k)
+            data.languages.push_back(std::u16string(500 + below(1501), lang ? text[text.size() - 2] : u'a') +
+                                     Text::FromUtf8(std::to_string(k)));
+    for (size_t k = below(4); k > 0; --k) data.subtitles.push_back(u"sub" + Text::FromUtf8(std::to_string(k)));
+
+    std::u16string shown;
+    for (const auto* list : {&data.multiple, &data.single})
+        for (const auto& pattern : *list) shown += (shown.empty() ? u"" : u" ; ") + pattern;
+    SweepCase c{"parse", kind, std::move(shown), std::move(text), ParserSummary(data)};
+    return {std::move(c), std::move(data)};
+}
+
+// The reference of the sweeps' ratios: the time per unit of charge of CustomShapes' first shape
+// (`\w+!` on 4,096 a), the fastest of its runs so far, as other work on the machine only ever adds
+// to a time; and how the sweeps time a case (in a child stopped after three times the limit of a
+// case).
+class SweepRun {
+public:
+    SweepRun(const SweepOptions& options, bool isolate, double reference, Notes& notes)
+        : options(options),
+          notes(notes),
+          isolate_(isolate),
+          reference_(reference),
+          pattern_(CustomShapes().front().pattern),
+          title_(CustomShapes().front().title()) {
+        WarmMetered(pattern_);
+    }
+    Measurement Measure(const std::function<Measurement()>& timed) const {
+        return isolate_ ? InChild(timed, options.limit * 3) : timed();
+    }
+    // Times the reference once more.
+    void TimeReference() {
+        const double ns = NsPerCharge(Measure([&] { return ChargeTimed(pattern_, title_); }));
+        if (ns > 0 && (reference_ < 0 || ns < reference_)) reference_ = ns;
+    }
+    double Reference() const { return reference_; }
+
+    const SweepOptions& options;
+    Notes& notes;
+
+private:
+    const bool isolate_;
+    double reference_;
+    const Regex pattern_;
+    const std::u16string title_;
+};
+
+// Builds case k of a sweep outside the timing and gives what times it; throws KestrinError where
+// what it builds is refused.
+using PrepareCase = std::function<std::function<Measurement()>(size_t)>;
+
+// How a sweep names itself and its cases' replies, and the sources it gives the worst of.
+struct SweepKind {
+    const char* name;   // "Sweep"
+    const char* reply;  // the heading of the reply's column
+    const char* match;  // the replies of an answer and of none
+    const char* none;
+    std::vector<const char*> sources;
+};
+
+// Runs the cases one by one, each built (`prepare`) and timed (in a child), reported as it
+// completes (a case refused where built is counted and skipped); then the cases of the worst
+// ratios to the reference are timed once more, each right after the reference, keeping the
+// faster of their two runs; then come the --worst worst cases, the worst ratio, the worst of each
+// source and the worst time. The reference is timed again every 25 cases. Gives the ranked cases,
+// worst first.
+std::vector<size_t> RankCases(SweepRun& run, const SweepKind& kind, const std::vector<SweepCase>& cases,
+                              const PrepareCase& prepare) {
+    const auto started = std::chrono::steady_clock::now();
+    const SweepOptions& options = run.options;
+    Notes& notes = run.notes;
+    const auto shown = [&](size_t k, size_t most) {
+        return cases[k].about.empty() ? Abbreviated(cases[k].pattern, most) : cases[k].about;
+    };
+    std::printf("%5s  %-11s %-17s %-14s %12s %10s %9s %7s  %s\n", "case", "source", "title", kind.reply, "charge", "ms",
+                "ns/unit", "ratio", cases.empty() || cases.front().about.empty() ? "pattern" : "parser");
 
     struct SweepRow {
         size_t index;
-        Measurement find;
+        Measurement m;
         double ns = -1;     // per unit of charge; negative where it is not known
         bool slow = false;  // longer than the limit of a case
     };
-    // The reply of a case's search: the budget spent is "limit", the interpreter's memory limit
-    // (where the machine code ran out of stack) "heap limit".
-    const auto replyOf = [](const SweepRow& row, Notes& notes) {
-        std::string reply = std::strstr(row.find.message, "match limit") != nullptr ? std::string("limit")
-                            : std::strstr(row.find.message, "heap limit") != nullptr
-                                ? std::string("heap limit")
-                                : ReplyCell(row.find, notes, "match", "none");
+    const auto replyOf = [&](const SweepRow& row) {
+        const std::string reply = ShortReply(row.m, notes, kind.match, kind.none);
         return row.slow ? reply + " (slow)" : reply;
     };
-    const auto ratio = [&](const SweepRow& row) { return row.ns >= 0 && reference > 0 ? row.ns / reference : -1; };
-    const auto ranked = [&](const SweepRow& row) { return ratio(row) >= 0 && row.find.ms >= kShortestRankedMs; };
+    const auto ratio = [&](const SweepRow& row) {
+        return row.ns >= 0 && run.Reference() > 0 ? row.ns / run.Reference() : -1;
+    };
+    const auto ranked = [&](const SweepRow& row) { return ratio(row) >= 0 && row.m.ms >= kShortestRankedMs; };
     std::vector<SweepRow> rows;
     size_t refused = 0;
     for (size_t k = 0; k < cases.size(); ++k) {
         const SweepCase& c = cases[k];
-        if (k > 0 && k % 25 == 0) timeReference();
-        std::unique_ptr<Regex> pattern;
+        if (k > 0 && k % 25 == 0) run.TimeReference();
+        std::function<Measurement()> timed;
         try {
-            pattern = std::make_unique<Regex>(c.pattern);
-            WarmMetered(*pattern);
+            timed = prepare(k);
         } catch (const KestrinError& error) {
             ++refused;
             std::printf("%5zu  %-11s %-17s refused %s  %s\n", k, c.source.c_str(), c.titleKind.c_str(),
-                        notes.Refer(error.what()).c_str(), Abbreviated(c.pattern, 60).c_str());
+                        notes.Refer(error.what()).c_str(), shown(k, 60).c_str());
             std::fflush(stdout);
             continue;
         }
-        SweepRow row{k, measure(*pattern, c.title)};
-        row.ns = NsPerCharge(row.find);
-        row.slow = row.find.outcome == Outcome::Timeout || row.find.ms > options.limit * 1000;
-        const std::string reply = replyOf(row, notes);
-        char nsCell[32] = "-", ratioCell[32] = "-";
-        if (row.ns >= 0) std::snprintf(nsCell, sizeof nsCell, "%.3f", row.ns);
-        if (ratio(row) >= 0) std::snprintf(ratioCell, sizeof ratioCell, "%.2f", ratio(row));
+        SweepRow row{k, run.Measure(timed)};
+        row.ns = NsPerCharge(row.m);
+        row.slow = row.m.outcome == Outcome::Timeout || row.m.ms > options.limit * 1000;
+        const auto [ns, ratioCell] = RatioCells(row.m, run.Reference());
         std::printf("%5zu  %-11s %-17s %-14s %12llu %10.3f %9s %7s  %s\n", k, c.source.c_str(), c.titleKind.c_str(),
-                    reply.c_str(), static_cast<unsigned long long>(row.find.charge), row.find.ms, nsCell, ratioCell,
-                    Abbreviated(c.pattern, 60).c_str());
+                    replyOf(row).c_str(), static_cast<unsigned long long>(row.m.charge), row.m.ms, ns.c_str(),
+                    ratioCell.c_str(), shown(k, 60).c_str());
         std::fflush(stdout);
         rows.push_back(std::move(row));
     }
@@ -1066,13 +1436,11 @@ void RunSweep(const SweepOptions& options, bool isolate, double reference, Notes
     const size_t again = std::min(order.size(), 2 * options.worst);
     for (size_t k = 0; k < again; ++k) {
         SweepRow& row = *order[k];
-        timeReference();
-        const Regex pattern(cases[row.index].pattern);
-        WarmMetered(pattern);
-        const Measurement second = measure(pattern, cases[row.index].title);
+        run.TimeReference();
+        const Measurement second = run.Measure(prepare(row.index));
         const double ns = NsPerCharge(second);
         if (ns >= 0 && ns < row.ns) {
-            row.find = second;
+            row.m = second;
             row.ns = ns;
         }
     }
@@ -1080,38 +1448,166 @@ void RunSweep(const SweepOptions& options, bool isolate, double reference, Notes
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
     std::printf(
-        "\n==== Sweep: the %zu worst ratios to the reference's time per unit of charge (%.3f ns, its fastest run; "
+        "\n==== %s: the %zu worst ratios to the reference's time per unit of charge (%.3f ns, its fastest run; "
         "the %zu worst cases timed twice, the faster run kept) ====\n",
-        std::min(options.worst, order.size()), reference, again);
-    std::printf("%5s  %-17s %-14s %10s %12s %9s %7s  %s\n", "case", "title", "find", "ms", "charge", "ns/unit", "ratio",
-                "pattern");
+        kind.name, std::min(options.worst, order.size()), run.Reference(), again);
+    std::printf("%5s  %-17s %-14s %10s %12s %9s %7s  %s\n", "case", "title", kind.reply, "ms", "charge", "ns/unit",
+                "ratio", cases.empty() || cases.front().about.empty() ? "pattern" : "parser");
     for (size_t k = 0; k < order.size() && k < options.worst; ++k) {
         const SweepRow& row = *order[k];
         std::printf("%5zu  %-17s %-14s %10.3f %12llu %9.3f %7.2f  %s\n", row.index, cases[row.index].titleKind.c_str(),
-                    replyOf(row, notes).c_str(), row.find.ms, static_cast<unsigned long long>(row.find.charge), row.ns,
-                    ratio(row), Abbreviated(cases[row.index].pattern, 90).c_str());
+                    replyOf(row).c_str(), row.m.ms, static_cast<unsigned long long>(row.m.charge), row.ns, ratio(row),
+                    shown(row.index, 90).c_str());
     }
     if (!order.empty())
         std::printf("worst ratio: %.2f (case %zu, %s, on %s)\n", ratio(*order.front()), order.front()->index,
                     cases[order.front()->index].source.c_str(), cases[order.front()->index].titleKind.c_str());
-    for (const char* source : {"fixed", "engine", "giving-back", "mixed"}) {
+    for (const char* source : kind.sources) {
         const auto worst = std::find_if(order.begin(), order.end(),
                                         [&](const SweepRow* row) { return cases[row->index].source == source; });
         if (worst != order.end())
             std::printf("worst ratio of %-11s %.2f (case %zu, on %s): %s\n", source, ratio(**worst), (*worst)->index,
-                        cases[(*worst)->index].titleKind.c_str(),
-                        Abbreviated(cases[(*worst)->index].pattern, 90).c_str());
+                        cases[(*worst)->index].titleKind.c_str(), shown((*worst)->index, 90).c_str());
     }
+    const auto longest = std::max_element(rows.begin(), rows.end(),
+                                          [](const SweepRow& a, const SweepRow& b) { return a.m.ms < b.m.ms; });
+    if (longest != rows.end())
+        std::printf("worst time: %.3f ms (case %zu, %s, on %s, %s, charge %llu): %s\n", longest->m.ms, longest->index,
+                    cases[longest->index].source.c_str(), cases[longest->index].titleKind.c_str(),
+                    replyOf(*longest).c_str(), static_cast<unsigned long long>(longest->m.charge),
+                    shown(longest->index, 90).c_str());
     size_t slow = 0;
     for (const SweepRow& row : rows) {
         if (!row.slow) continue;
-        std::printf("over the limit: case %zu, %s, %.3f ms\n", row.index, replyOf(row, notes).c_str(), row.find.ms);
+        std::printf("over the limit: case %zu, %s, %.3f ms\n", row.index, replyOf(row).c_str(), row.m.ms);
         ++slow;
     }
     std::printf(
         "%zu cases: %zu refused where built, %zu over the limit of %.1f s, %zu not ranked (shorter than %.1f ms or "
         "not charged); the sweep took %.1f s\n",
         cases.size(), refused, slow, options.limit, rows.size() - order.size(), kShortestRankedMs, seconds);
+    std::vector<size_t> worstFirst;
+    for (const SweepRow* row : order) worstFirst.push_back(row->index);
+    return worstFirst;
+}
+
+// The whole-parse sweep: `parses` random cases (RandomParseCase) from generators of their own, so
+// that the other cases of a seed stay what they were; each parser's facade is built outside the
+// timing (DataFacade), then Kestrin::Parse is timed with the charge of the whole parse. After the
+// summary, the parsers of the five worst ratios are listed whole.
+void RunParseSweep(SweepRun& run) {
+    const SweepOptions& options = run.options;
+    PatternMaker maker(options.seed ^ kParseSeedFlip);
+    std::mt19937 pick(options.seed ^ kParseSeedFlip);
+    std::vector<SweepCase> cases;
+    std::vector<ParserData> parsers;
+    for (size_t k = 0; k < options.parses; ++k) {
+        auto [c, data] = RandomParseCase(maker, pick);
+        cases.push_back(std::move(c));
+        parsers.push_back(std::move(data));
+    }
+    run.TimeReference();
+    std::printf(
+        "\n==== Whole-parse sweep: %zu random custom parsers (seed %u), each the one parser of a facade, "
+        "Kestrin::Parse on a title of 257 to %zu units (CPU times) ====\n",
+        options.parses, options.seed, kSweepLength);
+    std::printf(
+        "reference (\\w+! on %zu a): %.3f ns per unit of charge so far; the parser: p patterns, x "
+        "exclusions, r rules, k keywords (the longest's length), the first rule and its replacement's "
+        "length, the first pattern\n",
+        kSweepLength, run.Reference());
+    std::vector<size_t> refused(cases.size(), 0);
+    const auto worst =
+        RankCases(run, {"Whole-parse sweep", "parse", "result", "null", {"parse"}}, cases, [&](size_t k) {
+            auto facade = DataFacade(parsers[k], &refused[k]);
+            const std::u16string* title = &cases[k].title;
+            return std::function<Measurement()>([facade, title] { return ParseTimed(*facade, *title); });
+        });
+    size_t texts = 0, withRefused = 0;
+    for (size_t n : refused) {
+        texts += n;
+        withRefused += n > 0;
+    }
+    std::printf("%zu texts of patterns and rules refused where built and left out, in %zu cases\n", texts, withRefused);
+    for (size_t k = 0; k < worst.size() && k < 5; ++k) {
+        const ParserData& data = parsers[worst[k]];
+        std::printf("case %zu (%s, %zu units):\n", worst[k], cases[worst[k]].titleKind.c_str(),
+                    cases[worst[k]].title.size());
+        for (const auto& [list, texts] : {std::pair{"batch", &data.multiple}, std::pair{"episode", &data.single},
+                                          std::pair{"exclusion", &data.exclude}})
+            for (const auto& text : *texts) std::printf("  %-9s %s\n", list, Abbreviated(text, 120).c_str());
+        for (const auto& [text, replacement] : data.rules)
+            std::printf("  rule      %s -> %zu units\n", Abbreviated(text, 100).c_str(), replacement.size());
+        size_t longest = 0;
+        for (const auto& keyword : data.languages) longest = std::max(longest, keyword.size());
+        std::printf("  keywords  %zu languages (the longest %zu units), %zu subtitles\n", data.languages.size(),
+                    longest, data.subtitles.size());
+    }
+}
+
+// The sweep: the fixed cases, then `count` random ones and `mixed` mixed ones from the seed, each
+// run alone with Regex::Find in a metered session of the usual budget on its title (ChargeTimed),
+// ranked by RankCases; the ratios are taken to the reference's fastest run, that of the custom
+// section (`reference`, where it is not negative) or one more run before the sweep. Then the
+// whole-parse sweep (RunParseSweep), where `parses` is not 0.
+void RunSweep(const SweepOptions& options, bool isolate, double reference, Notes& notes) {
+    SweepRun run(options, isolate, reference, notes);
+    run.TimeReference();
+    std::printf(
+        "\n==== Sweep: %zu fixed, %zu random and %zu mixed patterns (seed %u), each run alone with Regex::Find in "
+        "a metered session on a %zu-unit title (CPU times) ====\n",
+        FixedSweepCases().size(), options.count, options.mixed, options.seed, kSweepLength);
+    std::printf("reference (\\w+! on %zu a): %.3f ns per unit of charge so far\n", kSweepLength, run.Reference());
+
+    std::vector<SweepCase> cases = FixedSweepCases();
+    PatternMaker maker(options.seed);
+    std::mt19937 pick(options.seed);
+    for (size_t k = 0; k < options.count; ++k) cases.push_back(RandomSweepCase(maker, pick));
+    // The mixed cases draw from generators of their own, so that the other cases of a seed stay
+    // what they were before there were mixed ones.
+    PatternMaker mixedMaker(options.seed ^ kMixedSeedFlip);
+    std::mt19937 mixedPick(options.seed ^ kMixedSeedFlip);
+    for (size_t k = 0; k < options.mixed; ++k) cases.push_back(MixedSweepCase(mixedMaker, mixedPick));
+
+    RankCases(run, {"Sweep", "find", "match", "none", {"fixed", "engine", "giving-back", "mixed"}}, cases,
+              [&](size_t k) {
+                  auto pattern = std::make_shared<const Regex>(cases[k].pattern);
+                  WarmMetered(*pattern);
+                  const std::u16string* title = &cases[k].title;
+                  return std::function<Measurement()>([pattern, title] { return ChargeTimed(*pattern, *title); });
+              });
+    if (options.parses > 0) RunParseSweep(run);
+}
+
+// The whole-parse shapes (ParseShapes): each parser's facade is built, then Kestrin::Parse is
+// timed (by `measure`) with the charge of the whole parse.
+void RunParseShapes(const std::vector<std::string>& filter,
+                    const std::function<Measurement(const std::function<Measurement()>&)>& measure, double reference,
+                    Notes& notes) {
+    std::printf(
+        "\n==== Whole parses: Kestrin::Parse through a custom parser of texts, charged as a whole (CPU times) ====\n");
+    std::printf("%-24s %6s  %-14s %12s %12s %10s %9s  %s\n", "shape", "units", "reply", "charge", "parse ms",
+                "ns/charge", "ratio", "parser");
+    for (const ParseShape& shape : ParseShapes()) {
+        if (!Selected(filter, shape.name)) continue;
+        const ParserData data = shape.parser();
+        const std::u16string title = shape.title();
+        const std::string parser = ParserSummary(data);
+        std::shared_ptr<const Kestrin> facade;
+        try {
+            facade = DataFacade(data);
+        } catch (const KestrinError& error) {
+            std::printf("%-24s %6zu  refused %s  %s\n", shape.name, title.size(), notes.Refer(error.what()).c_str(),
+                        parser.c_str());
+            continue;
+        }
+        const Measurement m = measure([&] { return ParseTimed(*facade, title); });
+        const auto [ns, ratio] = RatioCells(m, reference);
+        std::printf("%-24s %6zu  %-14s %12llu %12.3f %10s %9s  %s\n", shape.name, title.size(),
+                    ShortReply(m, notes, "result", "null").c_str(), static_cast<unsigned long long>(m.charge), m.ms,
+                    ns.c_str(), ratio.c_str(), parser.c_str());
+        std::fflush(stdout);
+    }
 }
 
 // The custom section; the sweep runs between the custom patterns and the building of patterns
@@ -1170,16 +1666,14 @@ void RunCustom(const std::vector<std::string>& filter, bool isolate, double time
         }
         const std::string reply = ReplyCell(row.parse, notes, "result", "null");
         const std::string find = ReplyCell(row.find, notes, "match", "none");
-        const double ns = NsPerCharge(row.find);
-        char nsCell[32] = "-", ratioCell[32] = "-";
-        if (ns >= 0) std::snprintf(nsCell, sizeof nsCell, "%.3f", ns);
-        if (ns >= 0 && reference > 0) std::snprintf(ratioCell, sizeof ratioCell, "%.2f", ns / reference);
+        const auto [ns, ratio] = RatioCells(row.find, reference);
         std::printf("%-24s %6zu  %-14s %12.3f  %-14s %12llu %12.3f %10s %9s\n", row.shape->name, row.units,
                     reply.c_str(), row.parse.ms, find.c_str(), static_cast<unsigned long long>(row.find.charge),
-                    row.find.ms, nsCell, ratioCell);
+                    row.find.ms, ns.c_str(), ratio.c_str());
     }
     std::printf("(budget %llu; a timeout counts its elapsed time)\n",
                 static_cast<unsigned long long>(Orvane::Kestrin::Patterns::Utilities::WorkBudget));
+    RunParseShapes(filter, measure, reference, notes);
     if (sweep != nullptr) RunSweep(*sweep, isolate, reference, notes);
 
     std::printf("\n==== Building custom patterns: Regex and its first metered match (CPU times) ====\n");
@@ -1253,6 +1747,8 @@ int main(int argc, char** argv) {
         } else if (auto n = value("--sweep")) {
             sweepAlone = true;
             sweep.count = std::strtoul(n->c_str(), nullptr, 10);
+        } else if (auto parses = value("--parses")) {
+            sweep.parses = std::strtoul(parses->c_str(), nullptr, 10);
         } else if (auto mixed = value("--mixed")) {
             sweep.mixed = std::strtoul(mixed->c_str(), nullptr, 10);
         } else if (auto seed = value("--seed")) {
@@ -1288,6 +1784,9 @@ int main(int argc, char** argv) {
         for (const CustomShape& shape : CustomShapes())
             std::printf("  %-24s %s | %s\n", shape.name, Shortened(shape.pattern, 60).c_str(),
                         Shortened(shape.title(), 24).c_str());
+        for (const ParseShape& shape : ParseShapes())
+            std::printf("  %-24s %s | %s (whole parse)\n", shape.name, ParserSummary(shape.parser()).c_str(),
+                        Shortened(shape.title(), 24).c_str());
         for (const BuildShape& shape : BuildShapes())
             std::printf("  %-24s %s (built)\n", shape.name, Shortened(shape.text, 60).c_str());
         std::printf("  %-24s %zu fixed, %zu random and %zu mixed patterns (seed %u) on %zu-unit titles:\n", "sweep",
@@ -1298,6 +1797,12 @@ int main(int argc, char** argv) {
             std::printf("    %-22s \"%s\" drawn at random, the second %zu in 8 (mixed patterns)\n", title.name,
                         Text::ToUtf8(title.units).c_str(), title.eighths);
         std::printf("    %-22s texts that the pattern matches (patterns of the engine tests' generator)\n", "own");
+        std::printf(
+            "  %-24s %zu random custom parsers (seed %u), whole parses, on titles of 257 to %zu units whose fields "
+            "are filled with the mixed kinds above or with runs of one unit:\n",
+            "parse sweep", sweep.parses, sweep.seed, kSweepLength);
+        for (const auto& [name, unit] : RunUnits())
+            std::printf("    run:%-18s \"%s\" repeated\n", name, Text::ToUtf8(std::u16string(1, unit)).c_str());
         return 0;
     }
     // The custom section runs unless left out, or unless --shapes names none of its shapes.
@@ -1306,6 +1811,8 @@ int main(int argc, char** argv) {
                                        [&](const CustomShape& shape) { return Selected(shapeFilter, shape.name); }) ||
                            std::any_of(builds.begin(), builds.end(),
                                        [&](const BuildShape& shape) { return Selected(shapeFilter, shape.name); }) ||
+                           std::any_of(ParseShapes().begin(), ParseShapes().end(),
+                                       [&](const ParseShape& shape) { return Selected(shapeFilter, shape.name); }) ||
                            (sweepInCustom && Selected(shapeFilter, "sweep"));
     const bool runCustom = custom == CustomSection::Only || (custom == CustomSection::Also && anyCustom);
     const SweepOptions* sweepInSection = sweepInCustom && Selected(shapeFilter, "sweep") ? &sweep : nullptr;
