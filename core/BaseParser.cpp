@@ -20,8 +20,8 @@ namespace {
 // What a parse pays for each keyword of a custom parser it tries, besides the units it reads and
 // compares: the call and the loop.
 constexpr uint64_t kKeywordCharge = 8;
-// What a parse pays for each entry of a custom list that it passes (a pattern, an exclusion or a
-// group-name rule, whose gate it tests whether or not it searches), besides the search.
+// What a parse pays for each entry of a custom parser's lists (a pattern, an exclusion or a
+// group-name rule, whose gate it may test whether or not it searches), besides the search.
 constexpr uint64_t kListEntryCharge = 4;
 
 // The base group-alias rules, compiled once per process and shared by every parser: the
@@ -82,10 +82,15 @@ bool Occurs(std::u16string_view text, std::u16string_view keyword, uint64_t& com
 template <typename Value>
 Value FirstKeyword(std::u16string_view text, const std::vector<std::pair<std::u16string, Value>>& keywords,
                    Value none, Patterns::Session* parse) {
+    if (parse == nullptr) {
+        for (const auto& [keyword, value] : keywords)
+            if (Text::Contains(text, keyword)) return value;
+        return none;
+    }
     for (const auto& [keyword, value] : keywords) {
         uint64_t compared = 0;
         const bool found = Occurs(text, keyword, compared);
-        if (parse != nullptr) parse->Charge(kKeywordCharge + text.size() + compared);
+        parse->Charge(kKeywordCharge + text.size() + compared);
         if (found) return value;
     }
     return none;
@@ -187,26 +192,28 @@ std::pair<std::unique_ptr<ParseResult>, bool> BaseParser::TryMatchTrimmed(std::u
                                                                           Patterns::Session& session,
                                                                           const PatternFilter* filter) const {
     // Whether pattern k of a list can match the title (always, without a filter).
-    // A custom pattern pays for being passed, whether or not its gate lets it run.
-    auto mayMatch = [&](const Regex& pattern, std::vector<Patterns::Prefilter::Gate> ParserGates::*list, size_t k) {
-        if (pattern.IsCustom()) session.Charge(kListEntryCharge);
+    // A custom parser pays ahead for passing the entries of its lists, whether or not their gates
+    // let them run.
+    if (!builtin_)
+        session.Charge(kListEntryCharge * (ExcludePatterns.size() + MultiplePatterns.size() + SinglePatterns.size() +
+                                           GroupNameRules.size()));
+    auto mayMatch = [&](std::vector<Patterns::Prefilter::Gate> ParserGates::*list, size_t k) {
         return filter == nullptr || filter->Search.MayMatch((filter->Gates.*list)[k], filter->TitleHits);
     };
     for (size_t k = 0; k < ExcludePatterns.size(); ++k)
-        if (mayMatch(*ExcludePatterns[k], &ParserGates::Exclude, k) && ExcludePatterns[k]->IsMatch(trimmed, session))
-            return {nullptr, false};
+        if (mayMatch(&ParserGates::Exclude, k) && ExcludePatterns[k]->IsMatch(trimmed, session)) return {nullptr, false};
 
     std::unique_ptr<ParseResult> result;
     bool matched = false;
     for (size_t k = 0; k < MultiplePatterns.size() && !matched; ++k) {
-        if (!mayMatch(*MultiplePatterns[k], &ParserGates::Multiple, k)) continue;
+        if (!mayMatch(&ParserGates::Multiple, k)) continue;
         if (auto m = MultiplePatterns[k]->Find(trimmed, session)) {
             result = CreateParsedResultMultiple(m);
             matched = true;
         }
     }
     for (size_t k = 0; k < SinglePatterns.size() && !matched; ++k) {
-        if (!mayMatch(*SinglePatterns[k], &ParserGates::Single, k)) continue;
+        if (!mayMatch(&ParserGates::Single, k)) continue;
         if (auto m = SinglePatterns[k]->Find(trimmed, session)) {
             result = CreateParsedResultSingle(m);
             matched = true;
@@ -229,15 +236,15 @@ void BaseParser::RewriteGroup(std::u16string& group, const std::vector<GroupName
     Patterns::Prefilter::Hits hits;
     if (filter != nullptr) filter->Search.Scan(group, hits);
     for (size_t k = 0; k < rules.size(); ++k) {
-        const auto& rule = rules[k];
-        const bool custom = rule.Pattern->IsCustom();
-        if (custom) session.Charge(kListEntryCharge);
         if (filter != nullptr && !filter->Search.MayMatch(filter->Gates.Aliases[k], hits)) continue;
+        const auto& rule = rules[k];
         if (rule.Pattern->ReplaceAllIn(group, rule.Replacement, session, Patterns::Utilities::MaxGroupLength) &&
             filter != nullptr) {
             hits = {};
-            const uint64_t scanned = filter->Search.Scan(group, hits);
-            if (custom) session.Charge(scanned);
+            if (rule.Pattern->IsCustom())
+                session.Charge(filter->Search.ScanCounted(group, hits));
+            else
+                filter->Search.Scan(group, hits);
         }
     }
 }

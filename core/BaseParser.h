@@ -215,8 +215,8 @@ protected:
 
 private:
     // ReplaceWithRegexList on a result's group within a parse, gated by the filter where given.
-    // A custom rule pays for being passed, for its searches and rewrites and for the search of the
-    // rewritten group that the filter makes.
+    // A custom rule pays for its searches and rewrites and for the search of the rewritten group
+    // that the filter makes.
     static void RewriteGroup(std::u16string& group, const std::vector<GroupNameRule>& rules,
                              Patterns::Session& session, const PatternFilter* filter);
 

@@ -34,8 +34,8 @@ std::unique_ptr<ParseResult> Kestrin::Parse(std::optional<std::u16string_view> t
     Patterns::Prefilter::Hits hits;
     const Patterns::Prefilter& search = dispatch_->Search();
     search.Scan(*trimmed, hits);
+    if (const uint64_t screens = dispatch_->CustomScreens()) session.Charge(screens);
     for (size_t k = 0; k < _parsers.size(); ++k) {
-        if (!_parsers[k]->IsBuiltin()) session.Charge(dispatch_->ScreenSize(k));
         if (!dispatch_->MayMatch(k, hits)) continue;
         Core::PatternFilter filter{search, hits, dispatch_->Gates(k)};
         auto [result, ok] = _parsers[k]->TryMatchTrimmed(*trimmed, session, &filter);

@@ -41,9 +41,9 @@ public:
         return false;
     }
 
-    // What MayMatch reads of a parser at most: a custom parser's gates are as many as its patterns,
-    // and a parse pays for testing them.
-    uint64_t ScreenSize(size_t parser) const { return screens_[parser].end - screens_[parser].neededStart + 1; }
+    // What MayMatch reads of the custom parsers of the list at most, which a parse pays for ahead:
+    // a custom parser's gates are as many as its patterns. The built-in parsers' are fixed.
+    uint64_t CustomScreens() const { return customScreens_; }
 
 private:
     Patterns::Prefilter search_;
@@ -59,6 +59,7 @@ private:
     };
     std::vector<Screen> screens_;
     std::vector<uint32_t> choices_;
+    uint64_t customScreens_ = 0;
 };
 
 }  // namespace Orvane::Kestrin::Core

@@ -157,7 +157,8 @@ void Prefilter::Build() {
     }
 }
 
-uint64_t Prefilter::Scan(std::u16string_view text, Hits& hits) const {
+template <bool kCounted>
+uint64_t Prefilter::Marked(std::u16string_view text, Hits& hits) const {
     for (size_t w = 0; w < hits.bits.size(); ++w) hits.bits[w] |= always_.bits[w];
     if (rows_.empty()) return 0;
     uint64_t marked = 0;
@@ -175,7 +176,7 @@ uint64_t Prefilter::Scan(std::u16string_view text, Hits& hits) const {
         }
         const uint32_t row = rowStart[state];
         state = row != kNoRow ? rows[row + cls] : Step(state, cls);
-        marked += outStart[state + 1] - outStart[state];
+        if constexpr (kCounted) marked += outStart[state + 1] - outStart[state];
         for (uint32_t k = outStart[state]; k < outStart[state + 1]; ++k) {
             const uint16_t choice = outChoices_[k];
             hits.bits[choice >> 6] |= uint64_t{1} << (choice & 63);
@@ -183,5 +184,8 @@ uint64_t Prefilter::Scan(std::u16string_view text, Hits& hits) const {
     }
     return text.size() + marked;
 }
+
+template uint64_t Prefilter::Marked<false>(std::u16string_view, Hits&) const;
+template uint64_t Prefilter::Marked<true>(std::u16string_view, Hits&) const;
 
 }  // namespace Orvane::Kestrin::Patterns

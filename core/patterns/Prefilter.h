@@ -55,9 +55,11 @@ public:
     void Build();
     const Usage& Counts() const { return usage_; }
 
-    // Marks the choices whose texts occur in `text`. Returns the work done: the units read and
-    // the choices marked (a unit may complete many texts).
-    uint64_t Scan(std::u16string_view text, Hits& hits) const;
+    // Marks the choices whose texts occur in `text`.
+    void Scan(std::u16string_view text, Hits& hits) const { Marked<false>(text, hits); }
+    // The same, returning the work done: the units read and the choices marked (a unit may
+    // complete many texts).
+    uint64_t ScanCounted(std::u16string_view text, Hits& hits) const { return Marked<true>(text, hits); }
     // The choices a gate needs.
     std::span<const uint32_t> Choices(Gate gate) const {
         return {gateChoices_.data() + gateStart_[gate], gateStart_[gate + 1] - gateStart_[gate]};
@@ -70,6 +72,8 @@ public:
     }
 
 private:
+    template <bool kCounted>
+    uint64_t Marked(std::u16string_view text, Hits& hits) const;
     uint32_t AddChoice(const std::vector<std::u16string>& texts);
 
     std::vector<std::vector<std::u16string>> choices_;

@@ -149,9 +149,7 @@ Utilities::Scratch& Utilities::ThreadScratch() {
 }
 
 void Session::TrimCounts() noexcept {
-    std::vector<uint32_t>& counts = scratch.switchCounts;
-    if (counts.capacity() <= Utilities::MaxTitleLength + 1) return;
-    std::vector<uint32_t>().swap(counts);
+    std::vector<uint32_t>().swap(scratch.switchCounts);
     ForgetCounts();
 }
 

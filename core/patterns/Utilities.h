@@ -157,7 +157,7 @@ struct Session {
             current_ = nullptr;
             lastSpent_ = spent;
         }
-        TrimCounts();
+        if (scratch.switchCounts.capacity() > Utilities::MaxTitleLength + 1) TrimCounts();
     }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -217,7 +217,7 @@ struct Session {
     }
 
 private:
-    // Gives back the switch counts beyond a title's worth: a parse's rewrites may have grown them.
+    // Gives back the switch counts, which a parse's rewrites grew beyond a title's worth.
     void TrimCounts() noexcept;
 
     std::u16string_view kept;
