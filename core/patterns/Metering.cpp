@@ -17,16 +17,23 @@ namespace {
 // What an ASCII unit costs a class that mixes property tests with members above U+00FF: the
 // engine looks the unit up in the class's bitmap, and where that fails walks the members and
 // tests the properties (measured, about 1 to 4.6 ns per unit, where a plain class costs 0.4 to
-// 1 ns).
+// 1 ns). It covers the walk of up to kMixedMembersUncharged members outside ASCII too: twelve
+// members and a property cost about 4.5 ns a unit, ASCII or not.
 constexpr uint32_t kMixedClassCost = 4;
+constexpr uint32_t kMixedMembersUncharged = 12;
 // Members above U+00FF walked per unit of charge, for a unit outside ASCII, in a class of more
-// than kMembersUncharged of them (measured with machine code, each such member costs about
-// 0.36 ns per unit tested, the interpreter about twice that; a unit of charge of a scan stands
-// for about 1 ns). A class of fewer members costs at most about 3 ns a unit (white space,
-// seven members, on U+3000), and is charged as any other scan: white space outside ASCII in
-// the title fields of real layouts then costs no more of the budget than spaces do.
+// than kMembersUncharged of them (and no property tests). The machine code compares a unit
+// inside the members' range with each member in turn, a few at a time, whether it is one of
+// them or not. Measured with machine code on one pinned core, a unit costs 0.3 ns with one
+// member, 0.85 with two, 1.1 with three, 1.4 with four or five, 2.2 with six, 2.5 with seven
+// (white space on U+3000), 2.9 with eight or nine, 3.8 with ten, 4.1 with eleven, 4.3 with
+// twelve and 4.4 with thirteen (a range as one member), where a unit of charge of a scan
+// stands for about 1 to 1.1 ns (`\w+!` on 4096 × a); the interpreter spends about twice as
+// long. A class of more members spends 0.7 to 1 ns per unit of its charge. A class of at most seven is charged as any other scan, at most about
+// 2.5 ns a unit: white space outside ASCII in the title fields of real layouts then costs no
+// more of the budget than spaces do, which padded titles of thousands of U+3000 need.
 constexpr uint32_t kMembersPerCharge = 3;
-constexpr uint32_t kMembersUncharged = 12;
+constexpr uint32_t kMembersUncharged = 7;
 // Property tests of a class made per unit of charge. The engine tests a unit against a class's
 // properties one by one until one holds (a unit below U+0100 too, unless the class lists it).
 // Measured with machine code, a general category costs about 0.3 ns a unit, and a script,
@@ -113,10 +120,16 @@ ItemTests ReadItem(std::u16string_view t) {
     return read;
 }
 
+// What a scan of the class charges per unit outside ASCII for walking its members above U+00FF.
+uint32_t WalkCharge(const ItemTests& read) {
+    const uint32_t uncharged = read.tests > 0 ? kMixedMembersUncharged : kMembersUncharged;
+    return read.listed > uncharged ? read.listed / kMembersPerCharge : 0;
+}
+
 ScanCost CostOf(const ItemTests& read) {
     if (!read.inClass) return {};  // a character, any character or a property
     ScanCost cost;
-    const uint32_t members = read.listed > kMembersUncharged ? read.listed / kMembersPerCharge : 0;
+    const uint32_t members = WalkCharge(read);
     cost.ascii = (read.tests > 0 && read.listed > 0 ? kMixedClassCost : 1) +
                  (read.tests > kTestsUncharged ? read.tests / kTestsPerCharge : 0);
     cost.other = cost.ascii + members;
@@ -172,7 +185,12 @@ ScanCost ItemCost(std::u16string_view t) {
 
 uint32_t TestWeight(std::u16string_view t) {
     const ItemTests read = ReadItem(t);
-    return CostOf(read).other + read.tests + read.listed / kMembersPerCharge;
+    // In a run of pieces a test weighs a third of the class's members for their walk, besides
+    // its scan cost: once for a class of up to twelve members, whose scan may charge that walk
+    // already (a run of white-space tests then spends about 1 ns per unit of its weight), and
+    // twice, with its scan's charge, for a longer list.
+    const uint32_t scanned = read.listed > kMixedMembersUncharged ? 0 : WalkCharge(read);
+    return CostOf(read).other - scanned + read.tests + read.listed / kMembersPerCharge;
 }
 
 uint64_t CalloutCharge(size_t captureGroups) {

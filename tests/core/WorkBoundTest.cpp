@@ -303,6 +303,9 @@ TEST(WorkBound, ScansAreChargedWhatTheirItemCostsPerUnit) {
     std::u16string ranges;  // fifteen ranges of two ideographs each
     for (char16_t c = 0x4E00; c < 0x4E00 + 15 * 4; c += 4) ranges += std::u16string{c, u'-', static_cast<char16_t>(c + 1)};
     const std::u16string many = u"^x[^=" + ranges + u"]*+y", mixed = u"^x[" + ranges + u"a-z\\p{P}]*+y";
+    // Twelve members above U+00FF, which the machine code compares a unit inside their range
+    // with one by one, member or not.
+    const std::u16string twelve = u"\\u4E00\\u4E02\\u4E04\\u4E06\\u4E08\\u4E0A\\u4E0C\\u4E0E\\u4E10\\u4E12\\u4E14\\u4E16";
     struct Case {
         std::u16string pattern;
         char16_t unit;    // the run is made of it
@@ -334,6 +337,13 @@ TEST(WorkBound, ScansAreChargedWhatTheirItemCostsPerUnit) {
         {many, u'\u3000', 6, 1, 4 + 4},
         {many, u'a', 1, 1},
         {many, u'\u3000', 6, 1, 2000 * 4 + 4, u'a'},
+        // Twelve members: 1 and a third of them, on a unit between them and on the last one; an
+        // ASCII unit the table settles. White space with one more member, eight, weighs 1 and
+        // a third of them too, where white space alone goes uncharged.
+        {u"^x[^=a" + twelve + u"]*+y", u'\u4E0D', 5, 1, 4 + 4},
+        {u"^x[a" + twelve + u"]*+y", u'\u4E16', 5, 1, 4 + 4},
+        {u"^x[^=a" + twelve + u"]*+y", u'b', 1, 1},
+        {u"^x[\\s\\u4E2D]*+y", u'\u3000', 3, 1, 4 + 4},
         // A name class: a property, white space and the Kelvin sign (for k), eight members
         // above U+00FF.
         {u"^x[a-z\\p{P}\\s]*+y", u'a', 4, 4},
