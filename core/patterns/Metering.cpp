@@ -29,11 +29,13 @@ constexpr uint32_t kMixedMembersUncharged = 12;
 // (white space on U+3000), 2.9 with eight or nine, 3.8 with ten, 4.1 with eleven, 4.3 with
 // twelve and 4.4 with thirteen (a range as one member), where a unit of charge of a scan
 // stands for about 1 to 1.1 ns (`\w+!` on 4096 × a); the interpreter spends about twice as
-// long. A class of more members spends 0.7 to 1 ns per unit of its charge. A class of at most seven is charged as any other scan, at most about
-// 2.5 ns a unit: white space outside ASCII in the title fields of real layouts then costs no
-// more of the budget than spaces do, which padded titles of thousands of U+3000 need.
+// long. A class of more than eight members spends 0.7 to 1 ns per unit of its charge. A class of
+// at most eight is charged as any other scan, at most about 2.9 ns a unit: white space outside
+// ASCII (seven members) in the title fields of real layouts then costs no more of the budget
+// than spaces do, which padded titles of thousands of U+3000 need, and no class of the library's
+// own patterns (white space with a range of ideographs has eight) is charged more than it was.
 constexpr uint32_t kMembersPerCharge = 3;
-constexpr uint32_t kMembersUncharged = 7;
+constexpr uint32_t kMembersUncharged = 8;
 // Property tests of a class made per unit of charge. The engine tests a unit against a class's
 // properties one by one until one holds (a unit below U+0100 too, unless the class lists it).
 // Measured with machine code, a general category costs about 0.3 ns a unit, and a script,

@@ -338,12 +338,13 @@ TEST(WorkBound, ScansAreChargedWhatTheirItemCostsPerUnit) {
         {many, u'a', 1, 1},
         {many, u'\u3000', 6, 1, 2000 * 4 + 4, u'a'},
         // Twelve members: 1 and a third of them, on a unit between them and on the last one; an
-        // ASCII unit the table settles. White space with one more member, eight, weighs 1 and
-        // a third of them too, where white space alone goes uncharged.
+        // ASCII unit the table settles. White space with two more members, nine, weighs 1 and a
+        // third of them too; with one more, eight, 1, as white space alone.
         {u"^x[^=a" + twelve + u"]*+y", u'\u4E0D', 5, 1, 4 + 4},
         {u"^x[a" + twelve + u"]*+y", u'\u4E16', 5, 1, 4 + 4},
         {u"^x[^=a" + twelve + u"]*+y", u'b', 1, 1},
-        {u"^x[\\s\\u4E2D]*+y", u'\u3000', 3, 1, 4 + 4},
+        {u"^x[\\s\\u4E2D\\u4E2F]*+y", u'\u3000', 4, 1, 4 + 4},
+        {u"^x[\\s\\u4E2D]*+y", u'\u3000', 1, 1, 4 + 4},
         // A name class: a property, white space and the Kelvin sign (for k), eight members
         // above U+00FF.
         {u"^x[a-z\\p{P}\\s]*+y", u'a', 4, 4},
