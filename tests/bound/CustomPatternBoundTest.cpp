@@ -348,10 +348,30 @@ std::vector<CostlyShape> CostlyShapes() {
 
 }  // namespace
 
-TEST(CustomPatternBound, CostlyShapesEndAtTheBudgetAtEveryLength) {
+namespace {
+
+// The two tests that run every costly shape are split into this many parts, each a test of its
+// own, so that each stays well within the minute CTest gives it under ThreadSanitizer on a loaded
+// machine: part k takes the cases k, k + kParts, ...
+constexpr int kParts = 4;
+
+bool InPart(size_t index, int part) {
+    return index % kParts == static_cast<size_t>(part);
+}
+
+class CostlyShapesPart : public ::testing::TestWithParam<int> {};
+
+}  // namespace
+
+TEST_P(CostlyShapesPart, EndAtTheBudgetAtEveryLength) {
     // Through a custom parser, on titles short and long: the budget ends them, or they end
     // within it, instead of running for seconds.
-    for (const auto& shape : CostlyShapes()) EXPECT_EQ(ParseWith(shape.pattern, shape.title), shape.reply) << shape.name;
+    const auto shapes = CostlyShapes();
+    for (size_t k = 0; k < shapes.size(); ++k) {
+        if (InPart(k, GetParam())) {
+            EXPECT_EQ(ParseWith(shapes[k].pattern, shapes[k].title), shapes[k].reply) << shapes[k].name;
+        }
+    }
 }
 
 TEST(CustomPatternBound, ASearchThatRunsOutOfTheMachineCodeStackEndsThere) {
@@ -379,7 +399,7 @@ TEST(CustomPatternBound, ASearchThatRunsOutOfTheMachineCodeStackEndsThere) {
     }
 }
 
-TEST(CustomPatternBound, TheAnswerIsTheSameWithAndWithoutMachineCode) {
+TEST_P(CostlyShapesPart, AnswerTheSameWithAndWithoutMachineCode) {
     // A custom pattern always runs its metered form, with machine code where the engine makes
     // it. The interpreter, charged by the same callout with the same budget, must give the same
     // answer: the same match and captures, the same charge, or the limit error both, save where
@@ -408,7 +428,9 @@ TEST(CustomPatternBound, TheAnswerIsTheSameWithAndWithoutMachineCode) {
         cases.push_back({u"(?<title>b){1,3}+(?<episode>\\d+)", Join({pad, u"bb 00"})});
         cases.push_back({u"(?<title>[a-z]+\\s)?+(?<episode>\\d+)", Join({pad, u"ab 12 cd 34"})});
     }
-    for (const auto& c : cases) {
+    for (size_t k = 0; k < cases.size(); ++k) {
+        if (!InPart(k, GetParam())) continue;
+        const Case& c = cases[k];
         SCOPED_TRACE(S(c.pattern).substr(0, 80));
         const auto metered = Translate(c.pattern, Orvane::Kestrin::Patterns::TranslationForm::Metered);
         int error = 0;
@@ -453,6 +475,8 @@ TEST(CustomPatternBound, TheAnswerIsTheSameWithAndWithoutMachineCode) {
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(CustomPatternBound, CostlyShapesPart, ::testing::Range(0, kParts));
+
 TEST(CustomPatternBound, APossessivelyRepeatedGroupCapturesOnlyWhatTheMatchHolds) {
     // The match is "00"; the group took part only at a start position that failed.
     for (const size_t front : {size_t{0}, size_t{300}}) {
@@ -488,8 +512,10 @@ public:
     explicit RulesParser(const std::vector<Rule>& rules, const std::vector<std::u16string>& keywords = {}) {
         for (const auto& rule : rules)
             for (int k = 0; k < rule.count; ++k) AddGroupName(std::make_shared<const Regex>(rule.pattern), rule.name);
-        for (const auto& keyword : keywords) LanguageMap.Set(keyword, EnumLanguage::Sc);
         InitMap();
+        // The keyword list as InitMap derives it from distinct keywords of one length (built
+        // directly: setting thousands of map entries one by one takes long under the sanitizers).
+        for (const auto& keyword : keywords) LanguageKeywords.emplace_back(keyword, EnumLanguage::Sc);
         SinglePatterns = {CompileOwned(u"^\\[(?<group>(?<lang>[^\\]]+))\\]$")};
     }
     std::u16string_view GroupName() const override { return u"Rules"; }
