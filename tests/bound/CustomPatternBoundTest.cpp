@@ -622,3 +622,40 @@ TEST(CustomPatternBound, OrdinaryCustomPatternsAreServedAtEveryLength) {
         }
     }
 }
+
+namespace {
+
+// A custom parser whose exclusion list holds one pattern `count` times, and which reads the group
+// of `[group]`.
+class ExclusionsParser final : public Orvane::Kestrin::Core::BaseParser {
+public:
+    ExclusionsParser(std::u16string_view exclusion, size_t count) {
+        ExcludePatterns.assign(count, CompileOwned(exclusion));
+        SinglePatterns = {CompileOwned(u"^\\[(?<group>[^\\]]+)\\]$")};
+    }
+    std::u16string_view GroupName() const override { return u"Exclusions"; }
+    EnumGroupType GroupType() const override { return EnumGroupType::Translation; }
+};
+
+}  // namespace
+
+TEST(CustomPatternBound, EverySearchOfACustomPatternIsChargedAlsoOnAShortTitle) {
+    // An exclusion of single ideographs knows no text worth the prefilter, only a hint that a
+    // short title is looked through before the engine runs. That look costs at least what a
+    // search costs, so 260,000 of them end at the budget whether the title is short enough to be
+    // looked through (64 units) or not.
+    const ExclusionsParser parser(u"(?:\u4E00|\u4E01|\u4E02|\u4E03|\u4E04|\u4E05|\u4E06|\u4E07)", 260'000);
+    const Kestrin facade([&](ParserOptions& o) {
+        o.UseDefaultParsers = false;
+        o.CustomParsers->push_back(std::shared_ptr<const ExclusionsParser>(&parser, [](const ExclusionsParser*) {}));
+    });
+    for (const size_t length : {size_t{64}, size_t{65}, size_t{300}}) {
+        std::string answer;
+        try {
+            answer = facade.Parse(Join({u"[", Repeat(u"a", length - 2), u"]"})) ? "result" : "null";
+        } catch (const std::exception& e) {
+            answer = e.what();
+        }
+        EXPECT_EQ(answer, kLimitError) << length;
+    }
+}
