@@ -222,29 +222,36 @@ std::pair<std::unique_ptr<ParseResult>, bool> BaseParser::TryMatchTrimmed(std::u
     if (!matched) return {nullptr, false};
     if (!result) throw InvalidOperationError("A result builder of the group parser returned no result.");
 
-    if (!result->Group.empty()) RewriteGroup(result->Group, GroupNameRules, session, filter);
+    if (!result->Group.empty()) RewriteGroup(result->Group, GroupNameRules, session, filter, !builtin_);
     result->OriginTitle.assign(trimmed);
     return {std::move(result), true};
 }
 
 void BaseParser::RewriteGroup(std::u16string& group, const std::vector<GroupNameRule>& rules,
-                              Patterns::Session& session, const PatternFilter* filter) {
+                              Patterns::Session& session, const PatternFilter* filter, bool charged) {
     // The rules run in order on the group text; with a filter, only those whose required texts
-    // occur in the current text run, and the text is searched again after each rewrite (which a
-    // metered rule pays for, as for the units it wrote). No rewrite may make the group longer
-    // than MaxGroupLength.
+    // occur in the current text run, and the text is searched again after each rewrite. No
+    // rewrite may make the group longer than MaxGroupLength. The searches for the texts are paid
+    // for in a custom parser's parse (`charged`) and after a custom rule's rewrite.
+    auto scan = [&](bool paid, Patterns::Prefilter::Hits& hits) {
+        if (paid)
+            session.Charge(filter->Search.ScanCounted(group, hits));
+        else
+            filter->Search.Scan(group, hits);
+    };
     Patterns::Prefilter::Hits hits;
-    if (filter != nullptr) filter->Search.Scan(group, hits);
+    if (filter != nullptr) scan(charged, hits);
+    // The group does not change between rewrites: its switch counts serve every rule's searches.
+    Patterns::Session::KeptText kept(session, group);
     for (size_t k = 0; k < rules.size(); ++k) {
         if (filter != nullptr && !filter->Search.MayMatch(filter->Gates.Aliases[k], hits)) continue;
         const auto& rule = rules[k];
-        if (rule.Pattern->ReplaceAllIn(group, rule.Replacement, session, Patterns::Utilities::MaxGroupLength) &&
-            filter != nullptr) {
-            hits = {};
-            if (rule.Pattern->IsCustom())
-                session.Charge(filter->Search.ScanCounted(group, hits));
-            else
-                filter->Search.Scan(group, hits);
+        if (rule.Pattern->ReplaceAllIn(group, rule.Replacement, session, Patterns::Utilities::MaxGroupLength)) {
+            kept.Moved(group);
+            if (filter != nullptr) {
+                hits = {};
+                scan(charged || rule.Pattern->IsCustom(), hits);
+            }
         }
     }
 }
@@ -255,7 +262,7 @@ std::u16string BaseParser::ReplaceWithRegexList(std::u16string_view text, const 
     Patterns::Session* parse = Patterns::Session::Current();
     std::optional<Patterns::Session> own;
     if (parse == nullptr) own.emplace(text.size());
-    RewriteGroup(current, rules, parse != nullptr ? *parse : *own, nullptr);
+    RewriteGroup(current, rules, parse != nullptr ? *parse : *own, nullptr, false);
     return current;
 }
 

@@ -215,10 +215,11 @@ protected:
 
 private:
     // ReplaceWithRegexList on a result's group within a parse, gated by the filter where given.
-    // A custom rule pays for its searches and rewrites and for the search of the rewritten group
-    // that the filter makes.
+    // A custom rule pays for its searches and rewrites, and the searches of the group for the
+    // filter's texts are paid for after its rewrites and, where `charged` (a custom parser's
+    // parse), always.
     static void RewriteGroup(std::u16string& group, const std::vector<GroupNameRule>& rules,
-                             Patterns::Session& session, const PatternFilter* filter);
+                             Patterns::Session& session, const PatternFilter* filter, bool charged);
 
     enum class Shape { SingleEpisode, Batch };
     // The one routine behind both builders.

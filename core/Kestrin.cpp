@@ -33,8 +33,12 @@ std::unique_ptr<ParseResult> Kestrin::Parse(std::optional<std::u16string_view> t
     Patterns::Session session(*trimmed);
     Patterns::Prefilter::Hits hits;
     const Patterns::Prefilter& search = dispatch_->Search();
-    search.Scan(*trimmed, hits);
-    if (const uint64_t screens = dispatch_->CustomScreens()) session.Charge(screens);
+    // With custom parsers, whose patterns' texts may be many, the search for them and the tests of
+    // their gates are paid for.
+    if (const uint64_t screens = dispatch_->CustomScreens())
+        session.Charge(screens + search.ScanCounted(*trimmed, hits));
+    else
+        search.Scan(*trimmed, hits);
     for (size_t k = 0; k < _parsers.size(); ++k) {
         if (!dispatch_->MayMatch(k, hits)) continue;
         Core::PatternFilter filter{search, hits, dispatch_->Gates(k)};

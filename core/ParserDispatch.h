@@ -42,7 +42,8 @@ public:
     }
 
     // What MayMatch reads of the custom parsers of the list at most, which a parse pays for ahead:
-    // a custom parser's gates are as many as its patterns. The built-in parsers' are fixed.
+    // a custom parser's gates are as many as its patterns. The built-in parsers' are fixed. Zero
+    // for a list of built-in parsers alone.
     uint64_t CustomScreens() const { return customScreens_; }
 
 private:

@@ -309,8 +309,11 @@ const std::vector<int>* Regex::GroupNumbers(std::u16string_view name) const {
 
 bool Regex::Run(std::u16string_view subject, size_t start, Match* out, Session& session) const {
     // A short text that lacks every text of the hint cannot match. (Patterns with required
-    // texts are screened by the prefilter of their parser list instead.)
-    if (!hint_.empty() && subject.size() - start <= kHintedLength && !ContainsAnyKey(subject.substr(start), hint_))
+    // texts are screened by the prefilter of their parser list instead.) Only the library's own
+    // patterns look: a custom list may hold any number of patterns, each of which pays for its
+    // search, and a look through up to 64 hint texts costs about what a search does.
+    if (!custom_ && !hint_.empty() && subject.size() - start <= kHintedLength &&
+        !ContainsAnyKey(subject.substr(start), hint_))
         return false;
     Ready();
     const bool metered = RunsMetered(session);
@@ -416,12 +419,9 @@ bool Regex::ReplaceAllIn(std::u16string& text, std::u16string_view replacement, 
 bool Regex::ReplaceInto(std::u16string_view subject, std::u16string_view replacement, Session& session,
                         std::u16string& out, size_t most) const {
     // The subject does not change while it is searched match after match: its switch counts
-    // serve all of those searches.
-    struct Kept {
-        Session& session;
-        std::u16string_view before;
-        ~Kept() { session.KeepCounts(before); }
-    } kept{session, session.KeepCounts(subject)};
+    // serve all of those searches (and those of the rewrites before and after this one, where the
+    // caller keeps it already).
+    const Session::KeptText kept(session, subject);
     size_t copied = 0, at = 0;
     bool found = false;
     auto grown = [&] {

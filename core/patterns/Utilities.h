@@ -205,8 +205,11 @@ struct Session {
 
     // The text whose switch counts serve every search of it until it is kept no more: the
     // parse's title, or a text that a rewrite searches match after match. It must not change
-    // while it is kept; KeepCounts with another text (or an empty one) ends that.
+    // while it is kept; KeepCounts with another text (or an empty one) ends that, and drops the
+    // counts, which are of a text that may change once it is kept no more. Returns the text
+    // kept until now.
     std::u16string_view KeepCounts(std::u16string_view text) {
+        if (text.data() != kept.data() || text.size() != kept.size()) ForgetCounts();
         return std::exchange(kept, text);
     }
     // Drops the switch counts: the counted text changed where it lies.
@@ -215,6 +218,22 @@ struct Session {
         scratch.countedLength = 0;
         scratch.switchesCounted = 0;
     }
+
+    // Keeps a text's switch counts (KeepCounts) while it lives, then the text kept before, also
+    // where a search throws.
+    class KeptText {
+    public:
+        KeptText(Session& session, std::u16string_view text) : session_(session), before_(session.KeepCounts(text)) {}
+        ~KeptText() { session_.KeepCounts(before_); }
+        KeptText(const KeptText&) = delete;
+        KeptText& operator=(const KeptText&) = delete;
+        // The kept text was rewritten and lies elsewhere now.
+        void Moved(std::u16string_view text) { session_.KeepCounts(text); }
+
+    private:
+        Session& session_;
+        std::u16string_view before_;
+    };
 
 private:
     // Gives back the switch counts, which a parse's rewrites grew beyond a title's worth.

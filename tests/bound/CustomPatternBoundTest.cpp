@@ -573,6 +573,23 @@ TEST(CustomPatternBound, GroupNameRulesAreChargedAndTheGroupStaysBounded) {
     }
 }
 
+TEST(CustomPatternBound, AParsePaysForTheSearchOfItsCustomParsersTexts) {
+    // The search for the texts that the patterns need marks every text that ends at a unit: 520
+    // rules that each need `aaaa` (or a text of their own) mark 512 texts at each unit of a run
+    // of a (as many as the search holds), which the parse pays for, though no pattern runs (the
+    // title has no bracket).
+    std::vector<RulesParser::Rule> rules;
+    for (int k = 0; k < 520; ++k)
+        rules.push_back({u"(?:aaaa|q" + Orvane::Kestrin::Text::FromUtf8(std::to_string(k)) + u"q)", u"b"});
+    const auto parser = std::make_shared<const RulesParser>(rules);
+    const Kestrin facade([&](ParserOptions& o) {
+        o.UseDefaultParsers = false;
+        o.CustomParsers->push_back(parser);
+    });
+    EXPECT_EQ(facade.Parse(Repeat(u"a", Utilities::MaxTitleLength)), nullptr);
+    EXPECT_GE(Session::LastSpent(), 500u * (Utilities::MaxTitleLength - 3));  // 512 texts less the pattern's own
+}
+
 TEST(CustomPatternBound, AParsePaysForTheKeywordsOfACustomParser) {
     // Each keyword tried costs the parse the text it reads and the units it compares: a long
     // list on a long language text, or a few long keywords that match every place but the last,

@@ -611,7 +611,6 @@ TEST(PatternEngine, TheChargeBoundsTheStepsAndIsTheSameUnderBothEngines) {
             } catch (const PatternMatchError&) {
                 continue;  // a search too long to compare
             }
-            if (session.Spent() == 0) continue;  // a short text without the pattern's hint: no search
             ++compared;
             std::string difference;
             const double ratio = static_cast<double>(visits) / static_cast<double>(session.Spent());

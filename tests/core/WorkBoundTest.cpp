@@ -138,6 +138,27 @@ TEST(WorkBound, TheSwitchCountsOfATextServeEverySearchOfIt) {
         searches += one.Spent();
     }
     EXPECT_EQ(rewrite.Spent(), searches + title.size());
+
+    // Counts are kept only while their text is: a text rewritten in place, where it lay, after a
+    // rewrite that kept it is counted afresh by the next.
+    std::u16string own(600, u'a');
+    const Regex none(u"[^k]{700}");
+    const Regex scan(u"^[a\\u4E2D]*!");
+    auto twice = [&](Session& session) {
+        (void)none.ReplaceAllIn(own, u"x", session);
+        for (size_t k = 0; k < own.size(); k += 2) own[k] = u'\u4E2D';
+        const uint64_t before = session.Spent();
+        (void)scan.ReplaceAllIn(own, u"x", session);
+        std::fill(own.begin(), own.end(), u'a');
+        return session.Spent() - before;
+    };
+    Session first(Session::Tier::Metered, kUnlimited);
+    const uint64_t charged = twice(first);
+    Session fresh(Session::Tier::Metered, kUnlimited);
+    for (size_t k = 0; k < own.size(); k += 2) own[k] = u'\u4E2D';
+    (void)scan.ReplaceAllIn(own, u"x", fresh);
+    std::fill(own.begin(), own.end(), u'a');
+    EXPECT_EQ(charged, fresh.Spent());
 }
 
 TEST(WorkBound, MeteredFormsGiveThePlainAnswersOverTheCorpus) {
