@@ -191,12 +191,12 @@ std::pair<std::unique_ptr<ParseResult>, bool> BaseParser::TryMatch(std::optional
 std::pair<std::unique_ptr<ParseResult>, bool> BaseParser::TryMatchTrimmed(std::u16string_view trimmed,
                                                                           Patterns::Session& session,
                                                                           const PatternFilter* filter) const {
-    // Whether pattern k of a list can match the title (always, without a filter).
     // A custom parser pays ahead for passing the entries of its lists, whether or not their gates
     // let them run.
     if (!builtin_)
         session.Charge(kListEntryCharge * (ExcludePatterns.size() + MultiplePatterns.size() + SinglePatterns.size() +
                                            GroupNameRules.size()));
+    // Whether pattern k of a list can match the title (always, without a filter).
     auto mayMatch = [&](std::vector<Patterns::Prefilter::Gate> ParserGates::*list, size_t k) {
         return filter == nullptr || filter->Search.MayMatch((filter->Gates.*list)[k], filter->TitleHits);
     };

@@ -333,10 +333,10 @@ bool Regex::Run(std::u16string_view subject, size_t start, Match* out, Session& 
         rc = jit_ ? pcre2_jit_match(code_, s, subject.size(), start, 0, data, scratch.context)
                   : pcre2_match(code_, s, subject.size(), start, 0, data, scratch.context);
     } else {
-        // The first callout pays for the move from the start offset, not from where the
-        // session's previous match ended.
         // A custom pattern's search pays its fixed cost: a custom list may hold any number of them.
         if (custom_) session.Charge(kSearchCharge);
+        // The first callout pays for the move from the start offset, not from where the
+        // session's previous match ended.
         session.position = start;
         session.UseRules(charges_, subject);
         pcre2_set_callout(scratch.metered, ChargeCallout, &session);
