@@ -424,32 +424,33 @@ bool Regex::ReplaceInto(std::u16string_view subject, std::u16string_view replace
     const Session::KeptText kept(session, subject);
     size_t copied = 0, at = 0;
     bool found = false;
-    auto grown = [&] {
-        if (out.size() > most)
+    // Writes a piece of the rewritten text: a custom rule's rewrite pays for the units it writes
+    // (copied or replaced) as it writes them, so that one that would write past the budget stops
+    // there, and no piece is written past `most`.
+    auto write = [&](std::u16string_view piece) {
+        if (piece.size() > most - out.size())
             throw InvalidOperationError("The group name grew too long: the group-name rule \"" + Text::ToUtf8(source_) +
                                         "\" would make the group of " + std::to_string(subject.size()) +
                                         " code units longer than " + std::to_string(most) + " code units.");
+        if (custom_) session.Charge(piece.size());
+        out.append(piece);
     };
     while (at <= subject.size()) {
         Match m = Find(subject, session, at);
         if (!m) break;
         found = true;
         size_t b = m.Index(), e = b + m.Length();
-        out.append(subject.substr(copied, b - copied));
-        out.append(replacement);
+        write(subject.substr(copied, b - copied));
+        write(replacement);
         copied = e;
         at = e == b ? e + 1 : e;  // an empty match moves on by one unit
         if (e == b && b < subject.size()) {
-            out.push_back(subject[b]);
+            write(subject.substr(b, 1));
             copied = b + 1;
         }
-        grown();
     }
     if (!found) return false;
-    if (copied < subject.size()) out.append(subject.substr(copied));
-    grown();
-    // A custom rule's rewrite pays for the units it wrote (copied or replaced).
-    if (custom_) session.Charge(out.size());
+    if (copied < subject.size()) write(subject.substr(copied));
     return true;
 }
 

@@ -676,3 +676,65 @@ TEST(CustomPatternBound, EverySearchOfACustomPatternIsChargedAlsoOnAShortTitle) 
         EXPECT_EQ(answer, kLimitError) << length;
     }
 }
+
+TEST(CustomPatternBound, TheSearchForTheTextsPaysForTheEdgesItReads) {
+    // Rules that need `xxxq` and `xx` then one of 200 ideographs and `q` give the search for the
+    // texts a state (`xx`) of 201 edges, without a full row: on a run of x, every unit falls back
+    // to that state and reads its edges for `x`, the last of them, which takes about a hundred
+    // times what reading a unit through a full row takes. None of the texts occurs, so no rule
+    // runs: the parse pays for the search alone, at least a hundred units for each unit of the
+    // group over the same rules without the ideographs.
+    auto charge = [](int ideographs) {
+        std::vector<RulesParser::Rule> rules{{u"xxxq", u"b"}};
+        for (int k = 0; k < ideographs; ++k)
+            rules.push_back({u"xx" + std::u16string(1, static_cast<char16_t>(0x4E00 + k)) + u"q", u"b"});
+        const RulesParser parser(rules);
+        EXPECT_EQ(RewrittenGroup(parser, Repeat(u"x", Utilities::MaxTitleLength - 2)), "group of 4094, None");
+        return Session::LastSpent();
+    };
+    const uint64_t shallow = charge(0);
+    EXPECT_GE(charge(200), shallow + 100u * (Utilities::MaxTitleLength - 2));
+}
+
+namespace {
+
+// A custom parser whose builder rewrites the whole title with a long name for every unit.
+class RewritingBuilder final : public Orvane::Kestrin::Core::BaseParser {
+public:
+    explicit RewritingBuilder(size_t nameLength) : name_(Repeat(u"b", nameLength)) {
+        SinglePatterns = {CompileOwned(u"^(?<title>a+)$")};
+    }
+    std::unique_ptr<Orvane::Kestrin::Models::ParseResult> CreateParsedResultSingle(
+        const Orvane::Kestrin::Patterns::Match& match) const override {
+        auto result = BaseParser::CreateParsedResultSingle(match);
+        result->Title = unit_.ReplaceAll(match.Subject(), name_).substr(0, 8);
+        return result;
+    }
+    std::u16string_view GroupName() const override { return u"Rewriting"; }
+    EnumGroupType GroupType() const override { return EnumGroupType::Translation; }
+
+private:
+    Regex unit_{u"a"};
+    std::u16string name_;
+};
+
+}  // namespace
+
+TEST(CustomPatternBound, ARewriteStopsWritingAtTheBudget) {
+    // A builder's rewrite of 4,096 units, each by a name of 10,000, would write 41 million units:
+    // it pays for them as it writes, so the parse ends at the budget having written at most one
+    // name past it, not after writing them all (the charge then stands for the units written).
+    const auto parser = std::make_shared<const RewritingBuilder>(10'000);
+    const Kestrin facade([&](ParserOptions& o) {
+        o.UseDefaultParsers = false;
+        o.CustomParsers->push_back(parser);
+    });
+    std::string answer;
+    try {
+        answer = facade.Parse(Repeat(u"a", Utilities::MaxTitleLength)) ? "result" : "null";
+    } catch (const std::exception& e) {
+        answer = e.what();
+    }
+    EXPECT_EQ(answer, kLimitError);
+    EXPECT_LE(Session::LastSpent(), Utilities::WorkBudget + 20'000);
+}
