@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "core/Errors.h"
 #include "core/Numbers.h"
@@ -191,8 +192,14 @@ std::pair<std::unique_ptr<ParseResult>, bool> BaseParser::TryMatch(std::optional
 std::pair<std::unique_ptr<ParseResult>, bool> BaseParser::TryMatchTrimmed(std::u16string_view trimmed,
                                                                           Patterns::Session& session,
                                                                           const PatternFilter* filter) const {
-    // A custom parser pays ahead for passing the entries of its lists, whether or not their gates
+    // While a custom parser runs, every pattern it runs pays as a custom pattern does, whatever
+    // its origin. It pays ahead for passing the entries of its lists, whether or not their gates
     // let them run.
+    struct CustomParse {
+        Patterns::Session& session;
+        const bool before;
+        ~CustomParse() { session.customParse = before; }
+    } customParse{session, std::exchange(session.customParse, !builtin_)};
     if (!builtin_)
         session.Charge(kListEntryCharge * (ExcludePatterns.size() + MultiplePatterns.size() + SinglePatterns.size() +
                                            GroupNameRules.size()));
@@ -250,7 +257,7 @@ void BaseParser::RewriteGroup(std::u16string& group, const std::vector<GroupName
             kept.Moved(group);
             if (filter != nullptr) {
                 hits = {};
-                scan(charged || rule.Pattern->IsCustom(), hits);
+                scan(charged || rule.Pattern->PaidAsCustom(session), hits);
             }
         }
     }

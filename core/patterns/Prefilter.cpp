@@ -161,7 +161,7 @@ template <bool kCounted>
 uint64_t Prefilter::Marked(std::u16string_view text, Hits& hits) const {
     for (size_t w = 0; w < hits.bits.size(); ++w) hits.bits[w] |= always_.bits[w];
     if (rows_.empty()) return 0;
-    uint64_t marked = 0;
+    uint64_t work = 0;  // beyond the units read: edges read and choices marked
     const uint8_t* classOf = classOf_.data();
     const uint16_t* rows = rows_.data();
     const uint32_t* rowStart = rowStart_.data();
@@ -175,14 +175,17 @@ uint64_t Prefilter::Marked(std::u16string_view text, Hits& hits) const {
             continue;
         }
         const uint32_t row = rowStart[state];
-        state = row != kNoRow ? rows[row + cls] : Step(state, cls);
-        if constexpr (kCounted) marked += outStart[state + 1] - outStart[state];
+        if constexpr (kCounted)
+            state = row != kNoRow ? rows[row + cls] : StepCounting(state, cls, work);
+        else
+            state = row != kNoRow ? rows[row + cls] : Step(state, cls);
+        if constexpr (kCounted) work += outStart[state + 1] - outStart[state];
         for (uint32_t k = outStart[state]; k < outStart[state + 1]; ++k) {
             const uint16_t choice = outChoices_[k];
             hits.bits[choice >> 6] |= uint64_t{1} << (choice & 63);
         }
     }
-    return text.size() + marked;
+    return text.size() + work;
 }
 
 template uint64_t Prefilter::Marked<false>(std::u16string_view, Hits&) const;

@@ -57,8 +57,8 @@ public:
 
     // Marks the choices whose texts occur in `text`.
     void Scan(std::u16string_view text, Hits& hits) const { Marked<false>(text, hits); }
-    // The same, returning the work done: the units read and the choices marked (a unit may
-    // complete many texts).
+    // The same, returning the work done: the units read, the edges of the automaton read and the
+    // choices marked (a unit may complete many texts).
     uint64_t ScanCounted(std::u16string_view text, Hits& hits) const { return Marked<true>(text, hits); }
     // The choices a gate needs.
     std::span<const uint32_t> Choices(Gate gate) const {
@@ -97,6 +97,19 @@ private:
             if (uint32_t row = rowStart_[state]; row != kNoRow) return rows_[row + cls];
             if (uint16_t to = Edge(state, cls)) return to;
             state = fail_[state];
+        }
+    }
+    // The same, adding to `read` the edges it reads and the failure links it follows: a state
+    // deeper than one unit may have hundreds of edges, read one by one.
+    uint16_t StepCounting(uint32_t state, uint8_t cls, uint64_t& read) const {
+        while (true) {
+            if (uint32_t row = rowStart_[state]; row != kNoRow) return rows_[row + cls];
+            for (uint32_t k = edgeStart_[state]; k < edgeStart_[state + 1]; ++k) {
+                ++read;
+                if (edgeClass_[k] == cls) return edgeTarget_[k];
+            }
+            state = fail_[state];
+            ++read;
         }
     }
 

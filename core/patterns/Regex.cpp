@@ -312,7 +312,7 @@ bool Regex::Run(std::u16string_view subject, size_t start, Match* out, Session& 
     // texts are screened by the prefilter of their parser list instead.) Only the library's own
     // patterns look: a custom list may hold any number of patterns, each of which pays for its
     // search, and a look through up to 64 hint texts costs about what a search does.
-    if (!custom_ && !hint_.empty() && subject.size() - start <= kHintedLength &&
+    if (!PaidAsCustom(session) && !hint_.empty() && subject.size() - start <= kHintedLength &&
         !ContainsAnyKey(subject.substr(start), hint_))
         return false;
     Ready();
@@ -334,7 +334,7 @@ bool Regex::Run(std::u16string_view subject, size_t start, Match* out, Session& 
                   : pcre2_match(code_, s, subject.size(), start, 0, data, scratch.context);
     } else {
         // A custom pattern's search pays its fixed cost: a custom list may hold any number of them.
-        if (custom_) session.Charge(kSearchCharge);
+        if (PaidAsCustom(session)) session.Charge(kSearchCharge);
         // The first callout pays for the move from the start offset, not from where the
         // session's previous match ended.
         session.position = start;
@@ -367,8 +367,12 @@ bool Regex::Run(std::u16string_view subject, size_t start, Match* out, Session& 
     return true;
 }
 
+bool Regex::PaidAsCustom(const Session& session) const {
+    return custom_ || session.customParse;
+}
+
 bool Regex::RunsMetered(const Session& session) const {
-    return session.metered || custom_;
+    return session.metered || PaidAsCustom(session);
 }
 
 void Session::Charge(uint64_t units) {
@@ -427,12 +431,13 @@ bool Regex::ReplaceInto(std::u16string_view subject, std::u16string_view replace
     // Writes a piece of the rewritten text: a custom rule's rewrite pays for the units it writes
     // (copied or replaced) as it writes them, so that one that would write past the budget stops
     // there, and no piece is written past `most`.
+    const bool paid = PaidAsCustom(session);
     auto write = [&](std::u16string_view piece) {
         if (piece.size() > most - out.size())
             throw InvalidOperationError("The group name grew too long: the group-name rule \"" + Text::ToUtf8(source_) +
                                         "\" would make the group of " + std::to_string(subject.size()) +
                                         " code units longer than " + std::to_string(most) + " code units.");
-        if (custom_) session.Charge(piece.size());
+        if (paid) session.Charge(piece.size());
         out.append(piece);
     };
     while (at <= subject.size()) {

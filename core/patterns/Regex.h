@@ -108,15 +108,17 @@ public:
     bool ReplaceAllIn(std::u16string& text, std::u16string_view replacement) const;
     // The same within a parse's session. The rewritten text may hold at most `most` units (the
     // group-name rules pass the longest group a parse builds): a rewrite that would make it
-    // longer fails with InvalidOperationError, naming the group's length. A custom pattern's
-    // rewrite pays for each search (kSearchCharge) and for every unit it writes.
+    // longer fails with InvalidOperationError, naming the group's length. A rewrite that pays as a
+    // custom pattern's (PaidAsCustom) pays for each search (kSearchCharge) and for every unit it
+    // writes.
     bool ReplaceAllIn(std::u16string& text, std::u16string_view replacement, Session& session,
                       size_t most = std::u16string::npos) const;
     // Whether a search of this pattern in the session runs its metered form.
     bool RunsMetered(const Session& session) const;
-    // Whether it is a custom pattern (Origin::Custom), whose searches and rewrites the parse pays
-    // for whatever list holds it.
-    bool IsCustom() const { return custom_; }
+    // Whether a search or rewrite of this pattern in the session runs and pays as a custom
+    // pattern's (Origin::Custom): a custom pattern's always, and any pattern's that a custom
+    // parser runs (Session::customParse), its own or the library's.
+    bool PaidAsCustom(const Session& session) const;
 
     int CaptureCount() const {
         Ready();

@@ -198,6 +198,9 @@ struct Session {
         }
     }
     const ChargeRule* rules = nullptr;
+    // Set while a custom parser runs (BaseParser::TryMatchTrimmed): every pattern it runs, its own
+    // or the library's, runs metered and pays as a custom pattern does (Regex::PaidAsCustom).
+    bool customParse = false;
     // What passing one of their callouts charges, rules[0].fixed, at hand for the plain step.
     uint64_t calloutCost = Utilities::CalloutCost;
     // Where the subject of the match running starts in the counted text (UseRules).

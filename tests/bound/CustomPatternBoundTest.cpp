@@ -646,8 +646,8 @@ namespace {
 // of `[group]`.
 class ExclusionsParser final : public Orvane::Kestrin::Core::BaseParser {
 public:
-    ExclusionsParser(std::u16string_view exclusion, size_t count) {
-        ExcludePatterns.assign(count, CompileOwned(exclusion));
+    ExclusionsParser(std::u16string_view exclusion, size_t count, Regex::Origin origin = Regex::Origin::Custom) {
+        ExcludePatterns.assign(count, CompileOwned(exclusion, origin));
         SinglePatterns = {CompileOwned(u"^\\[(?<group>[^\\]]+)\\]$")};
     }
     std::u16string_view GroupName() const override { return u"Exclusions"; }
@@ -660,20 +660,23 @@ TEST(CustomPatternBound, EverySearchOfACustomPatternIsChargedAlsoOnAShortTitle) 
     // An exclusion of single ideographs knows no text worth the prefilter, only a hint that a
     // short title is looked through before the engine runs. That look costs at least what a
     // search costs, so 260,000 of them end at the budget whether the title is short enough to be
-    // looked through (64 units) or not.
-    const ExclusionsParser parser(u"(?:\u4E00|\u4E01|\u4E02|\u4E03|\u4E04|\u4E05|\u4E06|\u4E07)", 260'000);
-    const Kestrin facade([&](ParserOptions& o) {
-        o.UseDefaultParsers = false;
-        o.CustomParsers->push_back(std::shared_ptr<const ExclusionsParser>(&parser, [](const ExclusionsParser*) {}));
-    });
-    for (const size_t length : {size_t{64}, size_t{65}, size_t{300}}) {
-        std::string answer;
-        try {
-            answer = facade.Parse(Join({u"[", Repeat(u"a", length - 2), u"]"})) ? "result" : "null";
-        } catch (const std::exception& e) {
-            answer = e.what();
+    // looked through (64 units) or not; and so do they where the custom parser compiled them as
+    // the library compiles its own, which on a short title would otherwise run unmetered.
+    for (const auto origin : {Regex::Origin::Custom, Regex::Origin::Library}) {
+        const ExclusionsParser parser(u"(?:\u4E00|\u4E01|\u4E02|\u4E03|\u4E04|\u4E05|\u4E06|\u4E07)", 260'000, origin);
+        const Kestrin facade([&](ParserOptions& o) {
+            o.UseDefaultParsers = false;
+            o.CustomParsers->push_back(std::shared_ptr<const ExclusionsParser>(&parser, [](const ExclusionsParser*) {}));
+        });
+        for (const size_t length : {size_t{64}, size_t{65}, size_t{300}}) {
+            std::string answer;
+            try {
+                answer = facade.Parse(Join({u"[", Repeat(u"a", length - 2), u"]"})) ? "result" : "null";
+            } catch (const std::exception& e) {
+                answer = e.what();
+            }
+            EXPECT_EQ(answer, kLimitError) << length << (origin == Regex::Origin::Library ? ", as the library's" : "");
         }
-        EXPECT_EQ(answer, kLimitError) << length;
     }
 }
 
