@@ -210,7 +210,8 @@ protected:
     void AddGroupName(std::shared_ptr<const Regex> pattern, std::u16string_view canonicalName);
     // Compiles a pattern that belongs to this parser object (an exclusion rule, say): by
     // default as a custom pattern (Regex::Origin), compiled at once, so that a text the engine
-    // refuses throws here, and metered on every title.
+    // refuses throws here, and metered on every title. (Whatever its origin, every pattern that a
+    // custom parser runs is metered and paid for as a custom pattern is: Session::customParse.)
     const Regex* CompileOwned(std::u16string_view text, Regex::Origin origin = Regex::Origin::Custom);
 
 private:
