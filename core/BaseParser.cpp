@@ -195,11 +195,7 @@ std::pair<std::unique_ptr<ParseResult>, bool> BaseParser::TryMatchTrimmed(std::u
     // While a custom parser runs, every pattern it runs pays as a custom pattern does, whatever
     // its origin. It pays ahead for passing the entries of its lists, whether or not their gates
     // let them run.
-    struct CustomParse {
-        Patterns::Session& session;
-        const bool before;
-        ~CustomParse() { session.customParse = before; }
-    } customParse{session, std::exchange(session.customParse, !builtin_)};
+    const Patterns::Session::CustomParse customParse(session, !builtin_);
     if (!builtin_)
         session.Charge(kListEntryCharge * (ExcludePatterns.size() + MultiplePatterns.size() + SinglePatterns.size() +
                                            GroupNameRules.size()));

@@ -238,6 +238,22 @@ struct Session {
         std::u16string_view before_;
     };
 
+    // Marks the session as running a custom parser (customParse) while it lives, where `custom`.
+    class CustomParse {
+    public:
+        CustomParse(Session& session, bool custom)
+            : session_(custom ? &session : nullptr), before_(custom && std::exchange(session.customParse, true)) {}
+        ~CustomParse() {
+            if (session_ != nullptr) session_->customParse = before_;
+        }
+        CustomParse(const CustomParse&) = delete;
+        CustomParse& operator=(const CustomParse&) = delete;
+
+    private:
+        Session* session_;
+        bool before_;
+    };
+
 private:
     // Gives back the switch counts, which a parse's rewrites grew beyond a title's worth.
     void TrimCounts() noexcept;
