@@ -96,7 +96,8 @@ struct Utilities {
         // The running counts of switches between the two sides of U+0100 in the text of the
         // metered matches (Session::UseRules): entry k holds those among the units of
         // `countedText` up to k, for k below `switchesCounted`. Grown to the longest text counted
-        // within a parse, and given back to MaxTitleLength + 1 entries when a parse ends.
+        // (at least MaxTitleLength + 1 entries), and freed when a session that grew them past
+        // that ends.
         std::vector<uint32_t> switchCounts;
         const char16_t* countedText;
         size_t countedLength;
