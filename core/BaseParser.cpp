@@ -225,17 +225,17 @@ std::pair<std::unique_ptr<ParseResult>, bool> BaseParser::TryMatchTrimmed(std::u
     if (!matched) return {nullptr, false};
     if (!result) throw InvalidOperationError("A result builder of the group parser returned no result.");
 
-    if (!result->Group.empty()) RewriteGroup(result->Group, GroupNameRules, session, filter, !builtin_);
+    if (!result->Group.empty()) RewriteGroup(result->Group, GroupNameRules, session, filter);
     result->OriginTitle.assign(trimmed);
     return {std::move(result), true};
 }
 
 void BaseParser::RewriteGroup(std::u16string& group, const std::vector<GroupNameRule>& rules,
-                              Patterns::Session& session, const PatternFilter* filter, bool charged) {
+                              Patterns::Session& session, const PatternFilter* filter) {
     // The rules run in order on the group text; with a filter, only those whose required texts
     // occur in the current text run, and the text is searched again after each rewrite. No
     // rewrite may make the group longer than MaxGroupLength. The searches for the texts are paid
-    // for in a custom parser's parse (`charged`) and after a custom rule's rewrite.
+    // for in a custom parser's parse (Session::customParse) and after a custom rule's rewrite.
     auto scan = [&](bool paid, Patterns::Prefilter::Hits& hits) {
         if (paid)
             session.Charge(filter->Search.ScanCounted(group, hits));
@@ -243,7 +243,7 @@ void BaseParser::RewriteGroup(std::u16string& group, const std::vector<GroupName
             filter->Search.Scan(group, hits);
     };
     Patterns::Prefilter::Hits hits;
-    if (filter != nullptr) scan(charged, hits);
+    if (filter != nullptr) scan(session.customParse, hits);
     // The group does not change between rewrites: its switch counts serve every rule's searches.
     Patterns::Session::KeptText kept(session, group);
     for (size_t k = 0; k < rules.size(); ++k) {
@@ -253,7 +253,7 @@ void BaseParser::RewriteGroup(std::u16string& group, const std::vector<GroupName
             kept.Moved(group);
             if (filter != nullptr) {
                 hits = {};
-                scan(charged || rule.Pattern->PaidAsCustom(session), hits);
+                scan(rule.Pattern->PaidAsCustom(session), hits);
             }
         }
     }
@@ -265,7 +265,7 @@ std::u16string BaseParser::ReplaceWithRegexList(std::u16string_view text, const 
     Patterns::Session* parse = Patterns::Session::Current();
     std::optional<Patterns::Session> own;
     if (parse == nullptr) own.emplace(text.size());
-    RewriteGroup(current, rules, parse != nullptr ? *parse : *own, nullptr, false);
+    RewriteGroup(current, rules, parse != nullptr ? *parse : *own, nullptr);
     return current;
 }
 

@@ -216,11 +216,11 @@ protected:
 
 private:
     // ReplaceWithRegexList on a result's group within a parse, gated by the filter where given.
-    // A custom rule pays for its searches and rewrites, and the searches of the group for the
-    // filter's texts are paid for after its rewrites and, where `charged` (a custom parser's
-    // parse), always.
+    // A rule that pays as a custom pattern (Regex::PaidAsCustom) pays for its searches and
+    // rewrites, and the searches of the group for the filter's texts are paid for in a custom
+    // parser's parse (Session::customParse) and after such a rule's rewrites.
     static void RewriteGroup(std::u16string& group, const std::vector<GroupNameRule>& rules,
-                             Patterns::Session& session, const PatternFilter* filter, bool charged);
+                             Patterns::Session& session, const PatternFilter* filter);
 
     enum class Shape { SingleEpisode, Batch };
     // The one routine behind both builders.

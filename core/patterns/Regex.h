@@ -113,8 +113,6 @@ public:
     // writes.
     bool ReplaceAllIn(std::u16string& text, std::u16string_view replacement, Session& session,
                       size_t most = std::u16string::npos) const;
-    // Whether a search of this pattern in the session runs its metered form.
-    bool RunsMetered(const Session& session) const;
     // Whether a search or rewrite of this pattern in the session runs and pays as a custom
     // pattern's (Origin::Custom): a custom pattern's always, and any pattern's that a custom
     // parser runs (Session::customParse), its own or the library's.
@@ -148,6 +146,8 @@ private:
     // worth it for the short fields (a resolution, a group tag) such patterns read.
     static constexpr size_t kHintedLength = 64;
     bool Run(std::u16string_view subject, size_t start, Match* out, Session& session) const;
+    // Whether a search of this pattern in the session runs its metered form.
+    bool RunsMetered(const Session& session) const;
     // Compiles the translated text and reads the group names; throws KestrinError when the
     // engine refuses it.
     void CompileCode() const;
