@@ -62,8 +62,9 @@ int32_t ReadWrittenColorBitDepth(const Match& match) {
 
 // Whether `keyword` occurs in `text` (ordinal), adding to `compared` the units compared where
 // the keyword's first unit stands: a long keyword on a text that repeats its first units is
-// compared at every place, which the parse pays for as it does the pass over the text.
-bool Occurs(std::u16string_view text, std::u16string_view keyword, uint64_t& compared) {
+// compared at every place, which the parse pays for as it does the pass over the text. Stops,
+// answering no, once more than `most` units are compared: the parse cannot pay for them.
+bool Occurs(std::u16string_view text, std::u16string_view keyword, uint64_t& compared, uint64_t most) {
     if (keyword.empty()) return true;
     if (keyword.size() > text.size()) return false;
     const size_t last = text.size() - keyword.size();
@@ -72,6 +73,7 @@ bool Occurs(std::u16string_view text, std::u16string_view keyword, uint64_t& com
         while (k < keyword.size() && text[at + k] == keyword[k]) ++k;
         compared += k;
         if (k == keyword.size()) return true;
+        if (compared > most) return false;
     }
     return false;
 }
@@ -90,7 +92,8 @@ Value FirstKeyword(std::u16string_view text, const std::vector<std::pair<std::u1
     }
     for (const auto& [keyword, value] : keywords) {
         uint64_t compared = 0;
-        const bool found = Occurs(text, keyword, compared);
+        const uint64_t left = parse->spent < parse->budget ? parse->budget - parse->spent : 0;
+        const bool found = Occurs(text, keyword, compared, left);
         parse->Charge(kKeywordCharge + text.size() + compared);
         if (found) return value;
     }

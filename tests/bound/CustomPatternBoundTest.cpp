@@ -593,7 +593,7 @@ TEST(CustomPatternBound, AParsePaysForTheSearchOfItsCustomParsersTexts) {
 TEST(CustomPatternBound, AParsePaysForTheKeywordsOfACustomParser) {
     // Each keyword tried costs the parse the text it reads and the units it compares: a long
     // list on a long language text, or a few long keywords that match every place but the last,
-    // end at the budget; the same lists on a short text are served.
+    // end at the budget (and no further); the same lists on a short text are served.
     std::vector<std::u16string> many;
     for (int k = 0; k < 5000; ++k) many.push_back(u"kw" + Orvane::Kestrin::Text::FromUtf8(std::to_string(k)));
     std::vector<std::u16string> nearly;
@@ -602,6 +602,8 @@ TEST(CustomPatternBound, AParsePaysForTheKeywordsOfACustomParser) {
     for (const auto* keywords : {&many, &nearly}) {
         const RulesParser parser({}, *keywords);
         EXPECT_EQ(RewrittenGroup(parser, as), kLimitError) << keywords->size();
+        // A keyword stops being compared where the budget ends, not after all its places.
+        EXPECT_LE(Session::LastSpent(), Utilities::WorkBudget + 3 * Utilities::MaxTitleLength) << keywords->size();
         EXPECT_EQ(RewrittenGroup(parser, u"aaa kw4999"), keywords == &many ? "group of 10, Sc" : "group of 10, None");
     }
 }
