@@ -26,7 +26,7 @@ bash scripts/install-deps.sh
 build=build/fuzz
 [ "$keep" = 1 ] || remove_build_dir "$build"
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRIN_WERROR=ON \
-  -DKESTRIN_BUILD_TESTS=ON -DKESTRIN_BUILD_BENCH=OFF -DKESTRIN_BUILD_FUZZ=ON -DKESTRIN_SANITIZE=address,undefined
+  -DKESTRIN_BUILD_TESTS=ON -DKESTRIN_BUILD_BENCH=ON -DKESTRIN_BUILD_FUZZ=ON -DKESTRIN_SANITIZE=address,undefined
 cmake --build "$build"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -1258,7 +1258,7 @@ std::pair<SweepCase, ParserData> RandomParseCase(PatternMaker& maker, std::mt199
     } else {
         const auto& [name, unit] = RunUnits()[choice - MixedTitles().size()];
         kind = std::string("run:") + name;
-        fill = [unit](size_t length) { return std::u16string(length, unit); };
+        fill = [unit = unit](size_t length) { return std::u16string(length, unit); };
     }
     const size_t length = chance(50) ? kSweepLength : 257 + below(kSweepLength - 256);
 
