@@ -118,6 +118,7 @@
 #include "core/patterns/Dialect.h"
 #include "core/patterns/Regex.h"
 #include "core/patterns/Utilities.h"
+#include "support/ForbidMachineCode.h"
 #include "support/HostileTitles.h"
 #include "support/OnePatternParser.h"
 #include "support/PatternMaker.h"
@@ -128,6 +129,8 @@ namespace {
 using KestrinTest::OnePatternParser;
 using KestrinTest::PatternMaker;
 using KestrinTest::Piece;
+using Orvane::Kestrin::Kestrin;
+using Orvane::Kestrin::KestrinError;
 using Orvane::Kestrin::HostileTitles::AlternativeRuns;
 using Orvane::Kestrin::HostileTitles::Alternatives;
 using Orvane::Kestrin::HostileTitles::ComicatTags;
@@ -139,8 +142,7 @@ using Orvane::Kestrin::HostileTitles::Repeat;
 using Orvane::Kestrin::HostileTitles::ScriptTests;
 using Orvane::Kestrin::HostileTitles::Times;
 using Orvane::Kestrin::HostileTitles::WideNegatedClass;
-using Orvane::Kestrin::Kestrin;
-using Orvane::Kestrin::KestrinError;
+using Orvane::Kestrin::Patterns::Match;
 using Orvane::Kestrin::Patterns::Regex;
 using Orvane::Kestrin::Patterns::Session;
 namespace Text = Orvane::Kestrin::Text;
@@ -301,9 +303,24 @@ std::vector<Searched> SearchPerPattern(const Kestrin& facade, const std::vector<
         // from the group tag (what the optional `(?:[^\[\]]+&)?` parts rescan).
         const std::u16string inner = group.tag.size() > 2 ? group.tag.substr(1, group.tag.size() - 2) : u"x";
         const std::u16string open = group.tag.empty() ? u"[" : group.tag.substr(0, 1);
-        const std::vector<std::u16string> units = {
-            u"\u3010", u"[", u"]", u"\u3011", u"(", u"&", u" ", u"0", u"a", u"-", u"][", u" - 0", u"[0]",
-            open + inner + u"&", inner + u"&", u"&" + inner, open + u"a&" + inner + u"&" + open + open + open, group.tag};
+        const std::vector<std::u16string> units = {u"\u3010",
+                                                   u"[",
+                                                   u"]",
+                                                   u"\u3011",
+                                                   u"(",
+                                                   u"&",
+                                                   u" ",
+                                                   u"0",
+                                                   u"a",
+                                                   u"-",
+                                                   u"][",
+                                                   u" - 0",
+                                                   u"[0]",
+                                                   open + inner + u"&",
+                                                   inner + u"&",
+                                                   u"&" + inner,
+                                                   open + u"a&" + inner + u"&" + open + open + open,
+                                                   group.tag};
         // Places: the start, and wherever a field starts or ends.
         std::vector<size_t> places = {0};
         for (size_t k = 0; k < t.size(); ++k)
@@ -315,7 +332,9 @@ std::vector<Searched> SearchPerPattern(const Kestrin& facade, const std::vector<
         places.erase(std::unique(places.begin(), places.end()), places.end());
         const auto& tables = reader->Tables();
         const std::vector<std::pair<const char*, const std::vector<const Regex*>*>> lists = {
-            {"exclude", &tables.ExcludePatterns}, {"multiple", &tables.MultiplePatterns}, {"single", &tables.SinglePatterns}};
+            {"exclude", &tables.ExcludePatterns},
+            {"multiple", &tables.MultiplePatterns},
+            {"single", &tables.SinglePatterns}};
         for (const auto& [list, patterns] : lists) {
             for (size_t k = 0; k < patterns->size(); ++k) {
                 Searched best{group.stem + "/" + list + std::to_string(k), &group, 0, u"", 0};
@@ -759,7 +778,7 @@ struct ParserData {
 // A custom parser built from ParserData. Every rule is a pattern object of its own, added with
 // AddGroupName; a language keyword stands for Sc, a subtitle keyword for Muxed. A text the library
 // refuses where it is built is left out and counted.
-class DataParser final : public Orvane::Kestrin::Core::BaseParser {
+class DataParser : public Orvane::Kestrin::Core::BaseParser {
 public:
     explicit DataParser(const ParserData& data) {
         ExcludePatterns = Compiled(data.exclude);
@@ -799,14 +818,16 @@ private:
     size_t refused_ = 0;
 };
 
-// A facade of the one data parser, without the built-in parsers, with every pattern the parser
-// runs (its own and the shared group-name rules) warmed (WarmMetered), so that a child forked
-// afterwards times only the parse. Reports in `refused` the texts left out.
-std::shared_ptr<const Kestrin> DataFacade(const ParserData& data, size_t* refused = nullptr) {
-    auto parser = std::make_shared<const DataParser>(data);
+// A facade of the one parser, without the built-in parsers, converting results as `convert` says,
+// with every pattern the parser runs (its own and the shared group-name rules) warmed
+// (WarmMetered), so that a child forked afterwards times only the parse. Reports in `refused` the
+// texts left out.
+std::shared_ptr<const Kestrin> FacadeOf(std::shared_ptr<const DataParser> parser, size_t* refused,
+                                        Orvane::Kestrin::EnumChineseConvert convert) {
     if (refused != nullptr) *refused = parser->Refused();
     auto facade = std::make_shared<const Kestrin>([&](Orvane::Kestrin::ParserOptions& o) {
         o.UseDefaultParsers = false;
+        o.ChineseConvert = convert;
         o.CustomParsers->push_back(parser);
     });
     const auto& tables = parser->Tables();
@@ -814,6 +835,11 @@ std::shared_ptr<const Kestrin> DataFacade(const ParserData& data, size_t* refuse
         for (const Regex* pattern : *list) WarmMetered(*pattern);
     for (const auto& rule : tables.GroupNameRules) WarmMetered(*rule.Pattern);
     return facade;
+}
+
+// A facade of the one data parser (FacadeOf).
+std::shared_ptr<const Kestrin> DataFacade(const ParserData& data, size_t* refused = nullptr) {
+    return FacadeOf(std::make_shared<const DataParser>(data), refused, Orvane::Kestrin::EnumChineseConvert::None);
 }
 
 // The pattern of the whole-parse shapes unless they say otherwise: the title is one bracketed
@@ -1186,14 +1212,17 @@ std::string Abbreviated(std::u16string_view pattern, size_t most) {
 constexpr uint32_t kMixedSeedFlip = 0x9E3779B9;
 // And that of the whole-parse cases' generators.
 constexpr uint32_t kParseSeedFlip = 0x85EBCA6B;
+// And that of the builder cases' generators.
+constexpr uint32_t kBuilderSeedFlip = 0xC2B2AE35;
 
 // A case's search shorter than this is not ranked: the fixed cost of a search weighs on it.
 constexpr double kShortestRankedMs = 1.0;
 
 struct SweepOptions {
-    size_t count = 300;   // random cases besides the fixed ones
-    size_t mixed = 100;   // mixed cases after those
-    size_t parses = 100;  // whole-parse cases, a sweep of their own after those
+    size_t count = 300;     // random cases besides the fixed ones
+    size_t mixed = 100;     // mixed cases after those
+    size_t parses = 100;    // whole-parse cases, a sweep of their own after those
+    size_t builders = 100;  // whole-parse cases with builder steps, after those of the whole-parse sweep
     uint32_t seed = 20240611;
     double limit = 2;   // seconds: a longer case is reported as over the limit
     size_t worst = 15;  // cases listed at the end
@@ -1319,6 +1348,270 @@ std::pair<SweepCase, ParserData> RandomParseCase(PatternMaker& maker, std::mt199
         for (const auto& pattern : *list) shown += (shown.empty() ? u"" : u" ; ") + pattern;
     SweepCase c{"parse", kind, std::move(shown), std::move(text), ParserSummary(data)};
     return {std::move(c), std::move(data)};
+}
+
+// ---- Builder steps ----
+
+// What a builder's step reads or writes: the title, a copy of one of the match's captures, or the
+// title joined to itself `copies` times (a text of the builder's own, up to 16 × the title).
+enum class StepText { Title, Capture, Join };
+
+// One step a builder takes after the base builder made its result (BuilderParser):
+// - FindAll: `passes` times, every match of `pattern` in the text, one search from each match's
+//   next unit, and, where `between`, a search of another text (`x` in "y") after each;
+// - Nested: `passes` parses of the text through another facade, the built-in parsers'
+//   (`facade` 0) or one of a custom parser of one pattern (NestedPatterns()[facade - 1]);
+// - Replace: ReplaceAll of `pattern` in the text by a name of `units` units;
+// - Title: the result's Title made the title `copies` times (or as many random CJK characters,
+//   where `cjk`), which the facade's ChineseConvert then converts;
+// - Group: the result's Group made the text, which the group-name rules then rewrite;
+// - Rules: BaseParser::ReplaceWithRegexList of the text with the parser's group-name rules.
+struct BuilderStep {
+    enum class Kind { FindAll, Nested, Replace, Title, Group, Rules } kind;
+    StepText text = StepText::Title;
+    size_t copies = 1;
+    std::u16string pattern{};
+    size_t passes = 1;
+    bool between = false;
+    size_t facade = 0;
+    size_t units = 0;
+    std::u16string_view capture = u"title";  // Capture: the capture copied
+    bool cjk = false;
+    uint32_t seed = 0;
+};
+
+// The steps of one builder, run by both builders (episodes and batches), and how the facade
+// converts the result's Title.
+struct BuilderPlan {
+    std::vector<BuilderStep> steps;
+    Orvane::Kestrin::EnumChineseConvert convert = Orvane::Kestrin::EnumChineseConvert::None;
+};
+
+// The patterns a find-all loop or a replacement searches for: classes that test both sides of
+// U+0100, texts of one side, runs.
+const std::vector<std::u16string_view>& StepPatterns() {
+    static const std::vector<std::u16string_view> texts = {
+        u"[^k]", u"\\w+", u"a", u"\\u4E2D", u"[a\\u4E2D]", u".", u"\\S", u"k", u"\\s", u"[^k\\u3000]", u"\\S+"};
+    return texts;
+}
+
+// The one pattern of each custom facade a builder parses through.
+const std::vector<std::u16string_view>& NestedPatterns() {
+    static const std::vector<std::u16string_view> texts = {
+        u"\\w+!", u"^\\[(?<group>[^\\]]+)\\]\\s*(?<title>.+?)(?:\\s*-\\s*(?<episode>\\d+))?$",
+        u"[^k]*[^k][^k][^k][^k][^k][^k][^k][^k][^k][^k][^k]!", u"\\S*\\S{17}!"};
+    return texts;
+}
+
+// The built-in parsers' facade, built and warmed on the sample titles once, before any child is
+// forked.
+const Kestrin& BuiltinFacade() {
+    static const std::unique_ptr<const Kestrin> facade = [] {
+        auto built = std::make_unique<const Kestrin>();
+        for (const auto& title : Orvane::Kestrin::TitleFiles::ReadFolder(KESTRIN_BENCH_DATA)) {
+            try {
+                (void)built->Parse(title);
+            } catch (const KestrinError&) {
+            }
+        }
+        return built;
+    }();
+    return *facade;
+}
+
+// A parser of texts whose builders call the base builder and then take the plan's steps, each a
+// call into the library during the parse, as a parser that derives more from its match would.
+// Its patterns and nested facades are made where it is built.
+class BuilderParser final : public DataParser {
+public:
+    BuilderParser(const ParserData& data, const BuilderPlan& plan) : DataParser(data), plan_(plan) {
+        other_ = std::make_unique<const Regex>(u"x");
+        for (const BuilderStep& step : plan_.steps) {
+            patterns_.push_back(step.pattern.empty() ? nullptr : std::make_unique<const Regex>(step.pattern));
+            if (step.kind == BuilderStep::Kind::Nested && step.facade > 0)
+                nested_.push_back(
+                    DataFacade(ParserData{.single = {std::u16string(NestedPatterns()[step.facade - 1])}}));
+            else
+                nested_.push_back(nullptr);
+        }
+        if (std::any_of(plan_.steps.begin(), plan_.steps.end(),
+                        [](const BuilderStep& s) { return s.kind == BuilderStep::Kind::Nested && s.facade == 0; }))
+            (void)BuiltinFacade();
+        for (const auto& pattern : patterns_)
+            if (pattern) WarmMetered(*pattern);
+        WarmMetered(*other_);
+    }
+    std::unique_ptr<Orvane::Kestrin::Core::ParseResult> CreateParsedResultSingle(const Match& match) const override {
+        return Steps(DataParser::CreateParsedResultSingle(match), match);
+    }
+    std::unique_ptr<Orvane::Kestrin::Core::ParseResult> CreateParsedResultMultiple(const Match& match) const override {
+        return Steps(DataParser::CreateParsedResultMultiple(match), match);
+    }
+
+private:
+    std::unique_ptr<Orvane::Kestrin::Core::ParseResult> Steps(
+        std::unique_ptr<Orvane::Kestrin::Core::ParseResult> result, const Match& match) const {
+        const std::u16string_view title = match.Subject();
+        for (size_t k = 0; k < plan_.steps.size(); ++k) {
+            const BuilderStep& step = plan_.steps[k];
+            std::u16string own;
+            std::u16string_view text = title;
+            if (step.text == StepText::Capture) {
+                const auto capture = match.Group(step.capture);
+                own = std::u16string(capture.Value);
+                text = own;
+            } else if (step.text == StepText::Join) {
+                own = Repeat(title, title.size() * step.copies);
+                text = own;
+            }
+            switch (step.kind) {
+                case BuilderStep::Kind::FindAll: {
+                    const Regex& re = *patterns_[k];
+                    for (size_t pass = 0; pass < step.passes; ++pass)
+                        for (Match m = re.Find(text, 0); m; m = re.Find(text, m.Index() + 1))
+                            if (step.between) (void)other_->Find(u"y");
+                    break;
+                }
+                case BuilderStep::Kind::Nested: {
+                    const Kestrin& facade = step.facade == 0 ? BuiltinFacade() : *nested_[k];
+                    for (size_t pass = 0; pass < step.passes; ++pass) (void)facade.Parse(text);
+                    break;
+                }
+                case BuilderStep::Kind::Replace:
+                    result->Title = patterns_[k]->ReplaceAll(text, std::u16string(step.units, u'n'));
+                    break;
+                case BuilderStep::Kind::Title:
+                    result->Title = step.cjk ? RandomCjk(title.size() * step.copies, step.seed)
+                                             : Repeat(title, title.size() * step.copies);
+                    break;
+                case BuilderStep::Kind::Group:
+                    result->Group = std::u16string(text);
+                    break;
+                case BuilderStep::Kind::Rules:
+                    result->Group = ReplaceWithRegexList(text, Tables().GroupNameRules);
+                    break;
+            }
+        }
+        return result;
+    }
+    // `length` characters drawn at random from U+4E00 to U+9FA5, from `seed`.
+    static std::u16string RandomCjk(size_t length, uint32_t seed) {
+        std::mt19937 pick(seed);
+        std::u16string out(length, u' ');
+        for (auto& c : out) c = static_cast<char16_t>(0x4E00 + pick() % (0x9FA6 - 0x4E00));
+        return out;
+    }
+
+    BuilderPlan plan_;
+    std::unique_ptr<const Regex> other_;
+    std::vector<std::unique_ptr<const Regex>> patterns_;
+    std::vector<std::shared_ptr<const Kestrin>> nested_;
+};
+
+// A facade of the one builder parser (FacadeOf), converting as the plan says.
+std::shared_ptr<const Kestrin> BuilderFacade(const ParserData& data, const BuilderPlan& plan, size_t* refused) {
+    return FacadeOf(std::make_shared<const BuilderParser>(data, plan), refused, plan.convert);
+}
+
+// The steps of a plan for a table: `find:join16[^k]x24+y` (a find-all loop over 16 × the title,
+// 24 passes, a search of another text between), `nest:builtin(title)x16`, `replace:title(a)->3900u`,
+// `title:64x>trad` (cjk: `64xcjk`), `group:join8`, `rules:capture`.
+std::string PlanSummary(const BuilderPlan& plan) {
+    const auto textName = [](const BuilderStep& s) {
+        return s.text == StepText::Title     ? std::string("title")
+               : s.text == StepText::Capture ? Text::ToUtf8(s.capture)
+                                             : "join" + std::to_string(s.copies);
+    };
+    std::string out;
+    for (const BuilderStep& s : plan.steps) {
+        out += out.empty() ? "" : " ";
+        switch (s.kind) {
+            case BuilderStep::Kind::FindAll:
+                out += "find:" + textName(s) + Text::ToUtf8(s.pattern) + "x" + std::to_string(s.passes) +
+                       (s.between ? "+y" : "");
+                break;
+            case BuilderStep::Kind::Nested:
+                out += "nest:" + (s.facade == 0 ? std::string("builtin") : "p" + std::to_string(s.facade)) + "(" +
+                       textName(s) + ")x" + std::to_string(s.passes);
+                break;
+            case BuilderStep::Kind::Replace:
+                out += "replace:" + textName(s) + "(" + Text::ToUtf8(s.pattern) + ")->" + std::to_string(s.units) + "u";
+                break;
+            case BuilderStep::Kind::Title:
+                out += "title:" + std::to_string(s.copies) + (s.cjk ? "xcjk" : "x");
+                break;
+            case BuilderStep::Kind::Group:
+                out += "group:" + textName(s);
+                break;
+            case BuilderStep::Kind::Rules:
+                out += "rules:" + textName(s);
+                break;
+        }
+    }
+    if (plan.convert == Orvane::Kestrin::EnumChineseConvert::ToSimplified) out += " >simp";
+    if (plan.convert == Orvane::Kestrin::EnumChineseConvert::ToTraditional) out += " >trad";
+    return out;
+}
+
+// A random builder case: a whole-parse case (RandomParseCase) whose parser's builders take 1 to 4
+// random steps (BuilderStep), with a last episode pattern that reads any title of the layout so
+// that a builder runs, half the time without exclusions, and the facade's ChineseConvert drawn.
+// Find-all loops run over the title, a capture or the title joined 2 to 16 times, 1 pass or up to
+// 24, with a search of another text between now and then; nested parses 1 to 16, of the title or
+// a capture; replacements by names of up to 10 units or of 1,000 to 4,000; Titles of 1 to 64
+// times the title, or as many random CJK characters; groups and rewrites of texts up to 16 × the
+// title.
+std::tuple<SweepCase, ParserData, BuilderPlan> RandomBuilderCase(PatternMaker& maker, std::mt19937& pick) {
+    auto [c, data] = RandomParseCase(maker, pick);
+    const auto below = [&](size_t n) { return static_cast<size_t>(pick() % n); };
+    const auto chance = [&](size_t percent) { return below(100) < percent; };
+    if (chance(50)) data.exclude.clear();
+    data.single.push_back(u"^\\[(?<group>[^\\]]*)\\]\\s*(?<title>[^\\[]*?)(?:\\s*\\[(?<lang>[^\\]]*)\\])?$");
+    BuilderPlan plan;
+    plan.convert = static_cast<Orvane::Kestrin::EnumChineseConvert>(below(3));
+    const auto text = [&](BuilderStep& step, bool join) {
+        const size_t which = below(10);
+        step.text = which < 4 ? StepText::Title : which < 6 || !join ? StepText::Capture : StepText::Join;
+        step.copies = step.text == StepText::Join ? 2 + below(15) : 1;
+        step.capture = chance(50) ? u"title" : u"group";
+    };
+    const auto pattern = [&] { return std::u16string(StepPatterns()[below(StepPatterns().size())]); };
+    for (size_t k = 1 + below(4); k > 0; --k) {
+        const size_t kind = below(100);
+        BuilderStep step{};
+        if (kind < 30) {
+            step.kind = BuilderStep::Kind::FindAll;
+            text(step, true);
+            step.pattern = pattern();
+            step.passes = chance(25) ? 1 + below(24) : 1;
+            step.between = chance(40);
+        } else if (kind < 45) {
+            step.kind = BuilderStep::Kind::Nested;
+            text(step, false);
+            step.facade = below(NestedPatterns().size() + 1);
+            step.passes = 1 + below(16);
+        } else if (kind < 60) {
+            step.kind = BuilderStep::Kind::Replace;
+            text(step, true);
+            step.pattern = chance(15) ? u"(?=.)" : pattern();
+            step.units = chance(50) ? 1 + below(10) : 1000 + below(3001);
+        } else if (kind < 80) {
+            step.kind = BuilderStep::Kind::Title;
+            step.copies = 1 + below(64);
+            step.cjk = chance(40);
+            step.seed = static_cast<uint32_t>(pick());
+        } else if (kind < 90) {
+            step.kind = BuilderStep::Kind::Group;
+            text(step, true);
+        } else {
+            step.kind = BuilderStep::Kind::Rules;
+            text(step, true);
+        }
+        plan.steps.push_back(std::move(step));
+    }
+    c.source = "builder";
+    c.about += " | " + PlanSummary(plan);
+    return {std::move(c), std::move(data), std::move(plan)};
 }
 
 // The reference of the sweeps' ratios: the time per unit of charge of CustomShapes' first shape
@@ -1501,25 +1794,38 @@ void RunParseSweep(SweepRun& run) {
     std::mt19937 pick(options.seed ^ kParseSeedFlip);
     std::vector<SweepCase> cases;
     std::vector<ParserData> parsers;
+    std::vector<std::optional<BuilderPlan>> plans;
     for (size_t k = 0; k < options.parses; ++k) {
         auto [c, data] = RandomParseCase(maker, pick);
         cases.push_back(std::move(c));
         parsers.push_back(std::move(data));
+        plans.emplace_back();
+    }
+    // The builder cases draw from generators of their own, so that the others of a seed stay what
+    // they were before there were builder cases.
+    PatternMaker builderMaker(options.seed ^ kBuilderSeedFlip);
+    std::mt19937 builderPick(options.seed ^ kBuilderSeedFlip);
+    for (size_t k = 0; k < options.builders; ++k) {
+        auto [c, data, plan] = RandomBuilderCase(builderMaker, builderPick);
+        cases.push_back(std::move(c));
+        parsers.push_back(std::move(data));
+        plans.emplace_back(std::move(plan));
     }
     run.TimeReference();
     std::printf(
-        "\n==== Whole-parse sweep: %zu random custom parsers (seed %u), each the one parser of a facade, "
-        "Kestrin::Parse on a title of 257 to %zu units (CPU times) ====\n",
-        options.parses, options.seed, kSweepLength);
+        "\n==== Whole-parse sweep: %zu random custom parsers and %zu with builder steps (seed %u), each the one "
+        "parser of a facade, Kestrin::Parse on a title of 257 to %zu units (CPU times) ====\n",
+        options.parses, options.builders, options.seed, kSweepLength);
     std::printf(
         "reference (\\w+! on %zu a): %.3f ns per unit of charge so far; the parser: p patterns, x "
         "exclusions, r rules, k keywords (the longest's length), the first rule and its replacement's "
-        "length, the first pattern\n",
+        "length, the first pattern; then a builder's steps (PlanSummary)\n",
         kSweepLength, run.Reference());
     std::vector<size_t> refused(cases.size(), 0);
     const auto worst =
-        RankCases(run, {"Whole-parse sweep", "parse", "result", "null", {"parse"}}, cases, [&](size_t k) {
-            auto facade = DataFacade(parsers[k], &refused[k]);
+        RankCases(run, {"Whole-parse sweep", "parse", "result", "null", {"parse", "builder"}}, cases, [&](size_t k) {
+            auto facade =
+                plans[k] ? BuilderFacade(parsers[k], *plans[k], &refused[k]) : DataFacade(parsers[k], &refused[k]);
             const std::u16string* title = &cases[k].title;
             return std::function<Measurement()>([facade, title] { return ParseTimed(*facade, *title); });
         });
@@ -1542,6 +1848,7 @@ void RunParseSweep(SweepRun& run) {
         for (const auto& keyword : data.languages) longest = std::max(longest, keyword.size());
         std::printf("  keywords  %zu languages (the longest %zu units), %zu subtitles\n", data.languages.size(),
                     longest, data.subtitles.size());
+        if (plans[worst[k]]) std::printf("  builder   %s\n", PlanSummary(*plans[worst[k]]).c_str());
     }
 }
 
@@ -1576,7 +1883,7 @@ void RunSweep(const SweepOptions& options, bool isolate, double reference, Notes
                   const std::u16string* title = &cases[k].title;
                   return std::function<Measurement()>([pattern, title] { return ChargeTimed(*pattern, *title); });
               });
-    if (options.parses > 0) RunParseSweep(run);
+    if (options.parses + options.builders > 0) RunParseSweep(run);
 }
 
 // The whole-parse shapes (ParseShapes): each parser's facade is built, then Kestrin::Parse is
@@ -1734,6 +2041,13 @@ int main(int argc, char** argv) {
             huge = std::strtoul(h->c_str(), nullptr, 10);
         } else if (arg == "--no-huge") {
             huge = 0;
+        } else if (arg == "--no-machine-code") {
+            // Before any pattern is made: the library keeps the machine code of its patterns.
+            if (!KestrinTest::WithoutMachineCode::Forbid()) {
+                std::fprintf(stderr, "executable memory cannot be forbidden here\n");
+                return 2;
+            }
+            std::printf("without machine code: every search runs in the engine's interpreter\n");
         } else if (arg == "--no-fork") {
             isolate = false;
         } else if (arg == "--list") {
@@ -1749,6 +2063,8 @@ int main(int argc, char** argv) {
             sweep.count = std::strtoul(n->c_str(), nullptr, 10);
         } else if (auto parses = value("--parses")) {
             sweep.parses = std::strtoul(parses->c_str(), nullptr, 10);
+        } else if (auto builders = value("--builders")) {
+            sweep.builders = std::strtoul(builders->c_str(), nullptr, 10);
         } else if (auto mixed = value("--mixed")) {
             sweep.mixed = std::strtoul(mixed->c_str(), nullptr, 10);
         } else if (auto seed = value("--seed")) {
@@ -1773,8 +2089,9 @@ int main(int argc, char** argv) {
     if (list) {
         std::printf("shapes:\n");
         for (const Shape& shape : Shapes()) std::printf("  %-20s %s\n", shape.name, shape.description);
-        std::printf("  %-20s %s\n  %-20s %s\n  %-20s %s\n", "partner-runs", "the DMG partner runs, one title per length",
-                    "comicat-tags", "Comicat tags then [] pairs, one title per length", "searched",
+        std::printf("  %-20s %s\n  %-20s %s\n  %-20s %s\n", "partner-runs",
+                    "the DMG partner runs, one title per length", "comicat-tags",
+                    "Comicat tags then [] pairs, one title per length", "searched",
                     "the costliest text and place per pattern, found by search");
         std::printf("groups (first title, tag, words):\n");
         for (const GroupTitle& g : groups)
