@@ -44,7 +44,8 @@ const Kestrin& BuiltinFacade() {
 
 // A parser of texts whose builders call the base builder and then take the plan's steps, each a
 // call into the library during the parse, as a parser that derives more from its match would.
-// Its patterns and nested facades are made where it is built.
+// Its patterns, nested facades and random CJK texts are made where it is built, so that a parse
+// times the library's work rather than the builder's own.
 class BuilderParser final : public DataParser {
 public:
     BuilderParser(const ParserData& data, const BuilderPlan& plan) : DataParser(data), plan_(plan) {
@@ -56,6 +57,9 @@ public:
                     DataFacade(ParserData{.single = {std::u16string(NestedPatterns()[step.facade - 1])}}));
             else
                 nested_.push_back(nullptr);
+            cjk_.push_back(step.kind == BuilderStep::Kind::Title && step.cjk
+                               ? RandomCjk(kSweepLength * step.copies, step.seed)
+                               : std::u16string());
         }
         if (std::any_of(plan_.steps.begin(), plan_.steps.end(),
                         [](const BuilderStep& s) { return s.kind == BuilderStep::Kind::Nested && s.facade == 0; }))
@@ -104,7 +108,7 @@ private:
                     result->Title = patterns_[k]->ReplaceAll(text, std::u16string(step.units, u'n'));
                     break;
                 case BuilderStep::Kind::Title:
-                    result->Title = step.cjk ? RandomCjk(title.size() * step.copies, step.seed)
+                    result->Title = step.cjk ? cjk_[k].substr(0, title.size() * step.copies)
                                              : Repeat(title, title.size() * step.copies);
                     break;
                 case BuilderStep::Kind::Group:
@@ -129,6 +133,7 @@ private:
     std::unique_ptr<const Regex> other_;
     std::vector<std::unique_ptr<const Regex>> patterns_;
     std::vector<std::shared_ptr<const Kestrin>> nested_;
+    std::vector<std::u16string> cjk_;  // a Title step's random CJK characters, for the longest title
 };
 
 }  // namespace
