@@ -8,7 +8,8 @@ namespace Orvane::Kestrin::Bench::Hostile {
 
 namespace {
 
-// And that of the whole-parse cases' generators.
+// What the seed of the whole-parse cases' generators differs from the sweep's seed by (as that of
+// the mixed cases does, Sweep.cpp).
 constexpr uint32_t kParseSeedFlip = 0x85EBCA6B;
 
 // And that of the builder cases' generators.
