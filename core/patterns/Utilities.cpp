@@ -7,7 +7,9 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <new>
+#include <vector>
 
 #include "core/Errors.h"
 #include "core/Text.h"
@@ -60,7 +62,7 @@ void Free(void* pointer, void* held) {
 }
 
 struct ThreadState {
-    Utilities::Scratch scratch{nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0, {}, nullptr, 0, 0};
+    Utilities::Scratch scratch{nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0, {}, {}, 0};
     pcre2_jit_stack* stack = nullptr;
 
     ThreadState() {
@@ -148,9 +150,49 @@ Utilities::Scratch& Utilities::ThreadScratch() {
     return state.scratch;
 }
 
+Session::Session(std::u16string_view title)
+    : scratch(Utilities::ThreadScratch()),
+      metered(TierFor(title.size()) == Tier::Metered),
+      budget(current_ != nullptr ? current_->budget : Utilities::WorkBudget) {
+    if (current_ != nullptr) {
+        outer_ = current_;
+        outerSpent_ = spent = outer_->spent;
+        customParse = outer_->customParse;
+    }
+    current_ = this;
+    // The title's counts are of the outermost parse's title, and serve a parse inside it whose
+    // title lies within that one; any other title is kept as a text of its own.
+    Utilities::SwitchCounts& counts = scratch.titleCounts;
+    if (counts.text == nullptr) {
+        counts.Reset(title.data(), title.size());
+        ownsTitle_ = true;
+    } else if (!Within(title, counts.text, counts.length)) {
+        kept = title;
+    }
+    scratch.otherCounts.Reset();
+}
+
+Session::~Session() {
+    if (ownsTitle_) scratch.titleCounts.Reset();
+    // The texts counted in this session may go with it.
+    scratch.otherCounts.Reset();
+    if (current_ != this) return;  // a session of its own inside another
+    current_ = outer_;
+    if (outer_ != nullptr) {
+        outer_->spent += spent - outerSpent_;
+        return;
+    }
+    lastSpent_ = spent;
+    // The parse is over: what it grew beyond what a thread keeps goes.
+    Utilities::KeepFramesSmall(scratch);
+    TrimCounts();
+}
+
 void Session::TrimCounts() noexcept {
-    std::vector<uint32_t>().swap(scratch.switchCounts);
-    ForgetCounts();
+    for (Utilities::SwitchCounts* counts : {&scratch.titleCounts, &scratch.otherCounts}) {
+        counts->Reset();
+        if (counts->counts.capacity() > Utilities::MaxTitleLength + 1) std::vector<uint32_t>().swap(counts->counts);
+    }
 }
 
 }  // namespace Orvane::Kestrin::Patterns

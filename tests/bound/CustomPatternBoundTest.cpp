@@ -569,7 +569,8 @@ TEST(CustomPatternBound, GroupNameRulesAreChargedAndTheGroupStaysBounded) {
     for (const auto& c : cases) {
         const RulesParser parser(c.rules);
         EXPECT_EQ(RewrittenGroup(parser, c.group), c.answer) << c.name;
-        EXPECT_LE(Utilities::ThreadScratch().switchCounts.capacity(), Utilities::MaxTitleLength + 1) << c.name;
+        for (const auto* counts : {&Utilities::ThreadScratch().titleCounts, &Utilities::ThreadScratch().otherCounts})
+            EXPECT_LE(counts->counts.capacity(), Utilities::MaxTitleLength + 1) << c.name;
     }
 }
 
