@@ -50,8 +50,9 @@ struct Utilities {
     // the tests a pass may make before the next one sees them (ChargeCallout and ChargeRule in
     // Metering.h say what): so the engine visits at most kItemsPerCharge items of the pattern per
     // unit charged, however long the pattern. Every pattern a parse runs (exclusions, alias
-    // rules, the reading of a resolution and a result builder's own searches included) draws on
-    // the one budget of its Session; once it is spent the match fails with the match-limit error.
+    // rules, the reading of a resolution, a result builder's own searches and the parses it makes
+    // inside the parse included) draws on the one budget of its Session; once it is spent the
+    // match fails with the match-limit error.
     // The charge depends only on the pattern and the title, so it is the same with and without
     // machine code; the answers differ only where a search's backtracking needs more than
     // JitStackMax of stack or HeapLimitKiB of heap. docs/metering.md gives the exact charge
