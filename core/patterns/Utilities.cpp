@@ -4,6 +4,7 @@
 #include <pcre2.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -120,11 +121,16 @@ std::optional<std::u16string_view> Utilities::TitleToRead(std::optional<std::u16
 
 pcre2_match_data* Utilities::WideMatchData(Scratch& scratch, uint32_t pairs) {
     if (pairs > scratch.widePairs) {
-        pcre2_match_data* wide = pcre2_match_data_create(pairs, scratch.general);
+        // Made again, it loses the frames the interpreter grew in it: it is made with room for
+        // twice the pairs it had, up to the most a pattern may have, so that a parse whose patterns
+        // have more and more groups grows the frames a few times, not once for each pattern.
+        const uint32_t most = static_cast<uint32_t>(kMostCaptureGroups) + 1;
+        const uint32_t room = std::max(pairs, std::min(2 * std::max(scratch.widePairs, ScratchPairs), most));
+        pcre2_match_data* wide = pcre2_match_data_create(room, scratch.general);
         if (wide == nullptr) throw std::bad_alloc();
         pcre2_match_data_free(scratch.wide);
         scratch.wide = wide;
-        scratch.widePairs = pairs;
+        scratch.widePairs = room;
     }
     return scratch.wide;
 }

@@ -105,9 +105,9 @@ struct Utilities {
         // limit (MeteredMatchLimit), and the callout that charges the parse's budget.
         pcre2_real_match_context_16* metered;
         // The match data of patterns with more than ScratchPairs capture pairs: made on the first
-        // such match and made again, larger, for a pattern with more (`widePairs` pairs now), so
-        // that the interpreter's frames, which it holds up to KeptMatchDataBytes, are not grown
-        // afresh on every search.
+        // such match and made again, larger, for a pattern with more (`widePairs` pairs now, at
+        // least twice what it had), so that the interpreter's frames are not grown afresh on
+        // every search.
         pcre2_real_match_data_16* wide;
         uint32_t widePairs;
         // The memory functions the match data are made with, and what they hold now in bytes

@@ -108,6 +108,15 @@ TEST(WithoutMachineCode, AThreadKeepsLittleOfTheFramesADeepSearchGrewAndNothingO
                 }
                 EXPECT_TRUE(deep.Find(group, parse, 99));
                 EXPECT_EQ(scratch.held, kept);
+                // Patterns with more and more groups, one after the other: the match data that
+                // holds their captures is made larger a few times, not for each of them.
+                const Regex deeper(Times(u"()", 400) + u"(a)");
+                EXPECT_TRUE(deeper.Find(group, parse));
+                const size_t larger = scratch.held;
+                for (size_t more = 401; more < 420; ++more) {
+                    EXPECT_TRUE(Regex(Times(u"()", more) + u"(a)").Find(group, parse)) << more;
+                    EXPECT_EQ(scratch.held, larger) << more;
+                }
             }
             EXPECT_LE(scratch.held, Utilities::KeptMatchDataBytes);
         }).join();
