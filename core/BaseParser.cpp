@@ -197,9 +197,9 @@ std::pair<std::unique_ptr<ParseResult>, bool> BaseParser::TryMatchTrimmed(std::u
                                                                           const PatternFilter* filter) const {
     // While a custom parser runs, every pattern it runs pays as a custom pattern does, whatever
     // its origin. It pays ahead for passing the entries of its lists, whether or not their gates
-    // let them run.
+    // let them run; so does any parser in a parse that a custom parser runs inside its own.
     const Patterns::Session::CustomParse customParse(session, !builtin_);
-    if (!builtin_)
+    if (session.customParse)
         session.Charge(kListEntryCharge * (ExcludePatterns.size() + MultiplePatterns.size() + SinglePatterns.size() +
                                            GroupNameRules.size()));
     // Whether pattern k of a list can match the title (always, without a filter).
@@ -330,8 +330,10 @@ int32_t BaseParser::ParseColorBitDepth(const Match& match) const {
 std::pair<EnumLanguage, EnumSubtitleType> BaseParser::DetectLanguageSubtitle(
     std::optional<std::u16string_view> text) const {
     const std::u16string lowered = Text::ToLower(Text::Trim(text.value_or(u"")));
-    // The parse running on this thread pays for a custom parser's keyword tests.
-    Patterns::Session* parse = builtin_ ? nullptr : Patterns::Session::Current();
+    // The parse running on this thread pays for a custom parser's keyword tests, and for any
+    // parser's in a parse that a custom parser runs inside its own.
+    Patterns::Session* parse = Patterns::Session::Current();
+    if (builtin_ && parse != nullptr && !parse->customParse) parse = nullptr;
     return {FirstKeyword(lowered, LanguageKeywords, EnumLanguage::None, parse),
             FirstKeyword(lowered, SubtitleTypeKeywords, EnumSubtitleType::None, parse)};
 }

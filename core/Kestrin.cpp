@@ -34,8 +34,9 @@ std::unique_ptr<ParseResult> Kestrin::Parse(std::optional<std::u16string_view> t
     Patterns::Prefilter::Hits hits;
     const Patterns::Prefilter& search = dispatch_->Search();
     // With custom parsers, whose patterns' texts may be many, the search for them and the tests of
-    // their gates are paid for.
-    if (const uint64_t screens = dispatch_->CustomScreens())
+    // their gates are paid for; in a parse that a custom parser runs inside its own, whatever the
+    // parsers, as such a parser may run any number of them.
+    if (const uint64_t screens = session.customParse ? dispatch_->AllScreens() : dispatch_->CustomScreens())
         session.Charge(screens + search.ScanCounted(*trimmed, hits));
     else
         search.Scan(*trimmed, hits);

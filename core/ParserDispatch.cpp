@@ -61,6 +61,7 @@ ParserDispatch::ParserDispatch(const ParserList& parsers) {
         }
         screen.end = static_cast<uint32_t>(choices_.size());
         screens_.push_back(screen);
+        allScreens_ += screen.end - screen.neededStart + 1;
         if (!parsers[screens_.size() - 1]->IsBuiltin()) customScreens_ += screen.end - screen.neededStart + 1;
     }
 }

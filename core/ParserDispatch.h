@@ -45,6 +45,10 @@ public:
     // a custom parser's gates are as many as its patterns. The built-in parsers' are fixed. Zero
     // for a list of built-in parsers alone.
     uint64_t CustomScreens() const { return customScreens_; }
+    // What MayMatch reads of every parser of the list at most: a parse that a custom parser runs
+    // inside its own pays ahead for the built-in parsers' gates too, as it may run any number of
+    // such parses.
+    uint64_t AllScreens() const { return allScreens_; }
 
 private:
     Patterns::Prefilter search_;
@@ -61,6 +65,7 @@ private:
     std::vector<Screen> screens_;
     std::vector<uint32_t> choices_;
     uint64_t customScreens_ = 0;
+    uint64_t allScreens_ = 0;
 };
 
 }  // namespace Orvane::Kestrin::Core

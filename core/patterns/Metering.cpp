@@ -147,36 +147,76 @@ bool Switch(PCRE2_SPTR s, size_t k) {
     return (s[k] > 0xFF) != (s[k - 1] > 0xFF);
 }
 
+// Units a window of switch counts over a text longer than the counts hold keeps ahead of the
+// first unit it counts, so that it can grow back a little without moving.
+constexpr size_t kRoomBefore = 64;
+
+// Makes entries `a` to `b` (a < b) of the switch counts of `text` (the text of `counts`): counts
+// the units from the window to `a` and from the window to `b`, or, where nothing is counted yet,
+// from `a` to `b`. False where the counts cannot grow (no memory).
+bool Cover(Utilities::SwitchCounts& counts, PCRE2_SPTR text, size_t a, size_t b, uint64_t& read) {
+    std::vector<uint32_t>& c = counts.counts;
+    try {
+        if (counts.first == counts.end) {
+            // A text that fits in what the counts hold is counted where it lies, and never moves.
+            counts.base = counts.length <= c.size() ? 0 : a - std::min(a, kRoomBefore);
+            if (c.size() < a + 1 - counts.base) c.resize(a + 1 - counts.base);
+            c[a - counts.base] = 0;
+            counts.first = a;
+            counts.end = a + 1;
+        }
+        if (a < counts.first) {
+            if (a < counts.base) {
+                // Room before the window, as much as it holds: a window that grows back unit by
+                // unit moves a number of times that is logarithmic in its length.
+                const size_t room = std::max(counts.end - counts.base, kRoomBefore);
+                const size_t base = a > room ? a - room : 0;
+                c.insert(c.begin(), counts.base - base, 0);
+                counts.base = base;
+            }
+            for (size_t k = counts.first; k > a; --k) c[k - 1 - counts.base] = c[k - counts.base] - Switch(text, k);
+            read += counts.first - a;
+            counts.first = a;
+        }
+        if (b >= counts.end) {
+            if (c.size() < b + 1 - counts.base)
+                c.resize(std::min(std::max({b + 1, counts.base + 2 * c.size(), Utilities::MaxTitleLength + 1}),
+                                  std::max(counts.length, b + 1)) -
+                         counts.base);
+            for (size_t k = counts.end; k <= b; ++k) c[k - counts.base] = c[k - 1 - counts.base] + Switch(text, k);
+            read += b + 1 - counts.end;
+            counts.end = b + 1;
+        }
+    } catch (const std::bad_alloc&) {
+        counts.Reset(counts.text, counts.length);
+        return false;
+    }
+    return true;
+}
+
 // The units of subject[from, to) after the first that lie on the other side of U+0100 than the
 // unit before them. The callouts of a search look at the same units again and again (the run
 // after a callout passed from every position a scan gives back), and the searches of a parse
 // at the same text (its title, matched by every pattern, or a group searched match after match
-// by a rewrite): the text is read once, into running counts, as far as a callout first looks
-// (Session::UseRules says which text the counts are of).
+// by a rewrite): the text is read once, into running counts, from the first unit the callouts
+// look at to the last (Session::UseRules says which text the counts are of). So a search reads
+// only units it pays for: those it moved over, those it paid for ahead, and those of the run
+// after a callout, which the callout paid for; a search of the title may read, once in a parse,
+// those between two places the parse's searches looked at.
 uint64_t Switches(Session& session, const pcre2_callout_block& block, size_t from, size_t to) {
     if (to <= from + 1) return 0;
-    Utilities::Scratch& scratch = session.scratch;
+    Utilities::SwitchCounts& counts = *session.counts;
     const size_t offset = session.countOffset;
-    std::vector<uint32_t>& counts = scratch.switchCounts;
-    if (scratch.switchesCounted == 0) {
-        // The text's first look: room for the whole text, or, where that cannot be had, a count
-        // of these units alone.
-        try {
-            if (counts.size() < scratch.countedLength)
-                counts.resize(std::max(scratch.countedLength, Utilities::MaxTitleLength + 1));
-        } catch (const std::bad_alloc&) {
-            uint64_t switches = 0;
-            for (size_t k = from + 1; k < to; ++k) switches += Switch(block.subject, k);
-            return switches;
-        }
-        counts[0] = 0;
-        scratch.switchesCounted = 1;
-    }
     const PCRE2_SPTR text = block.subject - offset;
-    const size_t end = to + offset;
-    for (size_t k = scratch.switchesCounted; k < end; ++k) counts[k] = counts[k - 1] + Switch(text, k);
-    scratch.switchesCounted = std::max(scratch.switchesCounted, end);
-    return counts[end - 1] - counts[from + offset];
+    const size_t a = from + offset, b = to - 1 + offset;
+    if (!Cover(counts, text, a, b, session.scratch.unitsCounted)) {
+        // No room for the counts: these units alone.
+        uint64_t switches = 0;
+        for (size_t k = from + 1; k < to; ++k) switches += Switch(block.subject, k);
+        session.scratch.unitsCounted += to - from;
+        return switches;
+    }
+    return static_cast<uint32_t>(counts.counts[b - counts.base] - counts.counts[a - counts.base]);
 }
 
 }  // namespace

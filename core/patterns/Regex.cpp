@@ -325,11 +325,12 @@ bool Regex::Run(std::u16string_view subject, size_t start, Match* out, Session& 
     static const char16_t empty = 0;
     PCRE2_SPTR s =
         subject.empty() ? reinterpret_cast<PCRE2_SPTR>(&empty) : reinterpret_cast<PCRE2_SPTR>(subject.data());
-    // The JIT entry skips the interpreter's argument checks, which our calls always pass.
+    // The JIT entry skips the interpreter's argument checks, which our calls always pass. The
+    // frames that the interpreter grows in the match data stay for the later searches of the
+    // parse, which would otherwise grow them again, and go when it ends (Session's end,
+    // Utilities::KeepFramesSmall).
     int rc;
-    bool interpreted;
     if (!metered) {
-        interpreted = !jit_;
         rc = jit_ ? pcre2_jit_match(code_, s, subject.size(), start, 0, data, scratch.context)
                   : pcre2_match(code_, s, subject.size(), start, 0, data, scratch.context);
     } else {
@@ -344,7 +345,6 @@ bool Regex::Run(std::u16string_view subject, size_t start, Match* out, Session& 
         // spends the budget does. It is not run again by the interpreter: that would cost the
         // budget a second time, several times slower per unit, and grow the interpreter's frames
         // towards the heap limit.
-        interpreted = !meteredJit_;
         rc = meteredJit_ ? pcre2_jit_match(meteredCode_, s, subject.size(), start, 0, data, scratch.metered)
                          : pcre2_match(meteredCode_, s, subject.size(), start, 0, data, scratch.metered);
     }
@@ -352,16 +352,13 @@ bool Regex::Run(std::u16string_view subject, size_t start, Match* out, Session& 
         const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data);
         out->pairs_ = static_cast<int>(pairs);
         if (pairs > static_cast<uint32_t>(Match::kInlinePairs)) {
-            out->spill_.assign(ov, ov + 2 * pairs);  // may throw: the frames are freed by a later search
+            out->spill_.assign(ov, ov + 2 * pairs);  // may throw
             out->offsets_ = out->spill_.data();
         } else {
             std::copy(ov, ov + 2 * pairs, out->inline_.begin());
             out->offsets_ = out->inline_.data();
         }
     }
-    // The captures are read: the frames that the interpreter grew can go (the match data with
-    // them; `data` is not used from here on).
-    if (interpreted) Utilities::KeepFramesSmall(scratch);
     if (rc == PCRE2_ERROR_NOMATCH || rc == PCRE2_ERROR_PARTIAL) return false;
     if (rc < 0) ThrowMatchFailure(rc);
     return true;

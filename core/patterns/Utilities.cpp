@@ -4,10 +4,13 @@
 #include <pcre2.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <new>
+#include <vector>
 
 #include "core/Errors.h"
 #include "core/Text.h"
@@ -60,7 +63,7 @@ void Free(void* pointer, void* held) {
 }
 
 struct ThreadState {
-    Utilities::Scratch scratch{nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0, {}, nullptr, 0, 0};
+    Utilities::Scratch scratch{nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0, {}, {}, 0};
     pcre2_jit_stack* stack = nullptr;
 
     ThreadState() {
@@ -118,11 +121,16 @@ std::optional<std::u16string_view> Utilities::TitleToRead(std::optional<std::u16
 
 pcre2_match_data* Utilities::WideMatchData(Scratch& scratch, uint32_t pairs) {
     if (pairs > scratch.widePairs) {
-        pcre2_match_data* wide = pcre2_match_data_create(pairs, scratch.general);
+        // Made again, it loses the frames the interpreter grew in it: it is made with room for
+        // twice the pairs it had, up to the most a pattern may have, so that a parse whose patterns
+        // have more and more groups grows the frames a few times, not once for each pattern.
+        const uint32_t most = static_cast<uint32_t>(kMostCaptureGroups) + 1;
+        const uint32_t room = std::max(pairs, std::min(2 * std::max(scratch.widePairs, ScratchPairs), most));
+        pcre2_match_data* wide = pcre2_match_data_create(room, scratch.general);
         if (wide == nullptr) throw std::bad_alloc();
         pcre2_match_data_free(scratch.wide);
         scratch.wide = wide;
-        scratch.widePairs = pairs;
+        scratch.widePairs = room;
     }
     return scratch.wide;
 }
@@ -148,9 +156,49 @@ Utilities::Scratch& Utilities::ThreadScratch() {
     return state.scratch;
 }
 
+Session::Session(std::u16string_view title)
+    : scratch(Utilities::ThreadScratch()),
+      metered(TierFor(title.size()) == Tier::Metered),
+      budget(current_ != nullptr ? current_->budget : Utilities::WorkBudget) {
+    if (current_ != nullptr) {
+        outer_ = current_;
+        outerSpent_ = spent = outer_->spent;
+        customParse = outer_->customParse;
+    }
+    current_ = this;
+    // The title's counts are of the outermost parse's title, and serve a parse inside it whose
+    // title lies within that one; any other title is kept as a text of its own.
+    Utilities::SwitchCounts& counts = scratch.titleCounts;
+    if (counts.text == nullptr) {
+        counts.Reset(title.data(), title.size());
+        ownsTitle_ = true;
+    } else if (!Within(title, counts.text, counts.length)) {
+        kept = title;
+    }
+    scratch.otherCounts.Reset();
+}
+
+Session::~Session() {
+    if (ownsTitle_) scratch.titleCounts.Reset();
+    // The texts counted in this session may go with it.
+    scratch.otherCounts.Reset();
+    if (current_ != this) return;  // a session of its own inside another
+    current_ = outer_;
+    if (outer_ != nullptr) {
+        outer_->spent += spent - outerSpent_;
+        return;
+    }
+    lastSpent_ = spent;
+    // The parse is over: what it grew beyond what a thread keeps goes.
+    Utilities::KeepFramesSmall(scratch);
+    TrimCounts();
+}
+
 void Session::TrimCounts() noexcept {
-    std::vector<uint32_t>().swap(scratch.switchCounts);
-    ForgetCounts();
+    for (Utilities::SwitchCounts* counts : {&scratch.titleCounts, &scratch.otherCounts}) {
+        counts->Reset();
+        if (counts->counts.capacity() > Utilities::MaxTitleLength + 1) std::vector<uint32_t>().swap(counts->counts);
+    }
 }
 
 }  // namespace Orvane::Kestrin::Patterns

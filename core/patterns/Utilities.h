@@ -50,8 +50,9 @@ struct Utilities {
     // the tests a pass may make before the next one sees them (ChargeCallout and ChargeRule in
     // Metering.h say what): so the engine visits at most kItemsPerCharge items of the pattern per
     // unit charged, however long the pattern. Every pattern a parse runs (exclusions, alias
-    // rules, the reading of a resolution and a result builder's own searches included) draws on
-    // the one budget of its Session; once it is spent the match fails with the match-limit error.
+    // rules, the reading of a resolution, a result builder's own searches and the parses it makes
+    // inside the parse included) draws on the one budget of its Session; once it is spent the
+    // match fails with the match-limit error.
     // The charge depends only on the pattern and the title, so it is the same with and without
     // machine code; the answers differ only where a search's backtracking needs more than
     // JitStackMax of stack or HeapLimitKiB of heap. docs/metering.md gives the exact charge
@@ -70,12 +71,32 @@ struct Utilities {
     // Capture pairs of the per-thread match data; a pattern with more groups uses the thread's
     // wider match data (Scratch::wide).
     static constexpr uint32_t ScratchPairs = 64;
-    // What a thread's match data may keep, in bytes, after a search that ran in the interpreter.
-    // The interpreter keeps its backtracking frames in the match data and grows them, by
-    // doubling, towards HeapLimitKiB; a search that grew them past this frees them with the
-    // match data, which is made afresh (ReleaseFrames). The frames of a search that needs less
-    // stay, so such searches do not grow them again.
+    // What a thread's match data may keep, in bytes, after a parse that ran searches in the
+    // interpreter. The interpreter keeps its backtracking frames in the match data and grows them,
+    // by doubling, towards HeapLimitKiB; they stay for every later search of the parse (a group-name
+    // rule searches once per match, a list once per entry: grown afresh each time, they would cost
+    // each search the growth again), and when the parse's outermost session ends, frames grown past
+    // this are freed with the match data, which is made afresh (ReleaseFrames). Frames that stay
+    // within it are kept for the thread's next parses.
     static constexpr size_t KeptMatchDataBytes = 4 * 1024 * 1024;
+
+    // The running counts of switches between the two sides of U+0100 over a window of one text:
+    // for k in [first, end), entry k - base holds the switches among the units of the text up to
+    // k, less those up to first, give or take a constant (they are read by difference, modulo
+    // 2^32). A search counts from the first unit its callouts look at, and a window grows either
+    // way as they look further (Metering.cpp, Switches).
+    struct SwitchCounts {
+        std::vector<uint32_t> counts;
+        const char16_t* text = nullptr;  // null: no text
+        size_t length = 0;
+        size_t base = 0, first = 0, end = 0;  // first == end: nothing counted yet
+        // Starts the counts of `at` afresh (or of no text).
+        void Reset(const char16_t* at = nullptr, size_t units = 0) {
+            text = at;
+            length = units;
+            base = first = end = 0;
+        }
+    };
 
     struct Scratch {
         pcre2_real_match_context_16* context;
@@ -84,24 +105,25 @@ struct Utilities {
         // limit (MeteredMatchLimit), and the callout that charges the parse's budget.
         pcre2_real_match_context_16* metered;
         // The match data of patterns with more than ScratchPairs capture pairs: made on the first
-        // such match and made again, larger, for a pattern with more (`widePairs` pairs now), so
-        // that the interpreter's frames, which it holds up to KeptMatchDataBytes, are not grown
-        // afresh on every search.
+        // such match and made again, larger, for a pattern with more (`widePairs` pairs now, at
+        // least twice what it had), so that the interpreter's frames are not grown afresh on
+        // every search.
         pcre2_real_match_data_16* wide;
         uint32_t widePairs;
         // The memory functions the match data are made with, and what they hold now in bytes
         // (the match data, their frames and this context).
         pcre2_real_general_context_16* general;
         size_t held;
-        // The running counts of switches between the two sides of U+0100 in the text of the
-        // metered matches (Session::UseRules): entry k holds those among the units of
-        // `countedText` up to k, for k below `switchesCounted`. Grown to the longest text counted
-        // (at least MaxTitleLength + 1 entries), and freed when a session that grew them past
+        // The switch counts of the metered matches (Session::UseRules): those of the title of the
+        // parse running on the thread, kept for the whole parse whatever other texts it searches,
+        // and those of any other text, kept while a rewrite searches it match after match, or
+        // for one search. Each grows to the longest window counted (at least MaxTitleLength + 1
+        // entries) and is given back when the outermost session of a parse that grew it past
         // that ends.
-        std::vector<uint32_t> switchCounts;
-        const char16_t* countedText;
-        size_t countedLength;
-        size_t switchesCounted;
+        SwitchCounts titleCounts;
+        SwitchCounts otherCounts;
+        // Units read into switch counts on this thread so far, for the tests and benchmarks.
+        uint64_t unitsCounted;
     };
     // The calling thread's working state; throws std::bad_alloc when it cannot be created.
     static Scratch& ThreadScratch();
@@ -110,8 +132,8 @@ struct Utilities {
     static pcre2_real_match_data_16* MatchData(Scratch& scratch, uint32_t pairs) {
         return pairs <= ScratchPairs ? scratch.data : WideMatchData(scratch, pairs);
     }
-    // After a search that ran in the interpreter, with its captures read: where the match data of
-    // `scratch` hold more than KeptMatchDataBytes, frees them and their frames (ReleaseFrames).
+    // When a parse's outermost session ends: where the match data of `scratch` hold more than
+    // KeptMatchDataBytes, frees them and their frames (ReleaseFrames).
     static void KeepFramesSmall(Scratch& scratch) noexcept {
         if (scratch.held > KeptMatchDataBytes) ReleaseFrames(scratch);
     }
@@ -136,30 +158,33 @@ private:
 // pattern the parse runs, with the parse's tier and what it has spent of its budget. While a
 // session lives it is the thread's current one (the first made, when several are nested), and
 // the pattern calls that are given no session join it: the reading of a resolution or a result
-// builder's own search for a pattern inside a parse spend the parse's budget, not a new one.
+// builder's own search for a pattern inside a parse spend the parse's budget, not a new one. A
+// parse that runs inside another (a builder that parses through a facade or a parser) does too:
+// its session (that of its title) spends the one budget of the outermost parse, and pays as a
+// custom parser's does where a custom parser runs it.
 struct Session {
     enum class Tier { Plain, Metered };
     // The tier for a title (or subject) of `length` code units.
     static Tier TierFor(size_t length) { return length > Utilities::MeteredLength ? Tier::Metered : Tier::Plain; }
 
     explicit Session(size_t length) : Session(TierFor(length)) {}
-    // The session of a parse of `title`: the title does not change while the parse runs, so the
-    // switch counts of its text serve every search of the parse (KeepCounts).
-    explicit Session(std::u16string_view title) : Session(TierFor(title.size())) { kept = title; }
+    // The session of a parse of `title`. The title does not change while the parse runs, so the
+    // switch counts of its text serve every search of the parse. Made while another parse's
+    // session is the thread's current one, it is a parse inside that one: it starts from what
+    // the outer parse has spent, of the same budget, pays as the outer one does while a custom
+    // parser runs (customParse), is the current session until it ends and then hands what it
+    // spent back to the outer one.
+    explicit Session(std::u16string_view title);
+    // A session of its own: its own budget, whatever session lives on the thread. The first made
+    // on a thread is its current one.
     explicit Session(Tier tier, uint64_t budget = Utilities::WorkBudget)
         : scratch(Utilities::ThreadScratch()), metered(tier == Tier::Metered), budget(budget) {
         if (current_ == nullptr) current_ = this;
-        // A caller may write another title where the last one lay: counts are never carried
-        // from one session to the next.
-        ForgetCounts();
+        // A caller may write another text where the last one lay: counts of a text other than
+        // the title of a parse alive are not carried into a new session.
+        scratch.otherCounts.Reset();
     }
-    ~Session() {
-        if (current_ == this) {
-            current_ = nullptr;
-            lastSpent_ = spent;
-        }
-        if (scratch.switchCounts.capacity() > Utilities::MaxTitleLength + 1) TrimCounts();
-    }
+    ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
@@ -169,7 +194,8 @@ struct Session {
     // budget: the benchmarks read it after a whole parse through the facade.
     static uint64_t LastSpent() { return lastSpent_; }
 
-    // What the metered patterns of this parse have been charged so far.
+    // What the metered patterns of this parse have been charged so far (in a parse inside
+    // another, with what the outer one had spent when it started).
     uint64_t Spent() const { return spent; }
     // Charges work done outside the engine (a search's fixed cost, a rewrite's copies, a keyword
     // search); throws the match-limit error once the budget is spent.
@@ -181,47 +207,50 @@ struct Session {
     uint64_t spent = 0;
     size_t position = 0;  // where the match stood at the last callout
     // The charge rules of the metered form being run (Translation::Charges, by callout number),
-    // from now on: a match of `subject` starts. Where the subject lies within the kept text,
-    // the switches are read from that text's counts, made once for all its searches; any other
-    // subject is counted afresh, as it may be a new text where an old one lay.
+    // from now on: a match of `subject` starts. A subject within the title of the parse reads the
+    // title's switch counts, kept for the whole parse; one within the text kept (KeepCounts) those
+    // of that text, made once for all its searches; any other subject is counted for this search
+    // alone, as it may be a new text where an old one lay.
     void UseRules(const std::vector<ChargeRule>& charges, std::u16string_view subject) {
         rules = charges.data();
         calloutCost = charges.front().fixed;
-        const auto at = reinterpret_cast<uintptr_t>(subject.data());
-        const auto keptAt = reinterpret_cast<uintptr_t>(kept.data());
-        const bool within = kept.data() != nullptr && at >= keptAt && at + 2 * subject.size() <= keptAt + 2 * kept.size();
-        const std::u16string_view text = within ? kept : subject;
-        countOffset = within ? (at - keptAt) / 2 : 0;
-        if (!within || scratch.countedText != text.data() || scratch.countedLength != text.size()) {
-            scratch.countedText = text.data();
-            scratch.countedLength = text.size();
-            scratch.switchesCounted = 0;
+        Utilities::SwitchCounts& title = scratch.titleCounts;
+        if (Within(subject, title.text, title.length)) {
+            counts = &title;
+            countOffset = static_cast<size_t>(subject.data() - title.text);
+            return;
+        }
+        counts = &scratch.otherCounts;
+        if (Within(subject, kept.data(), kept.size())) {
+            if (counts->text != kept.data() || counts->length != kept.size()) counts->Reset(kept.data(), kept.size());
+            countOffset = static_cast<size_t>(subject.data() - kept.data());
+        } else {
+            counts->Reset(subject.data(), subject.size());
+            countOffset = 0;
         }
     }
     const ChargeRule* rules = nullptr;
-    // Set while a custom parser runs (BaseParser::TryMatchTrimmed): every pattern it runs, its own
-    // or the library's, runs metered and pays as a custom pattern does (Regex::PaidAsCustom).
+    // Set while a custom parser runs (BaseParser::TryMatchTrimmed), and in a parse that such a
+    // parser runs inside its own: every pattern it runs, its own or the library's, runs metered
+    // and pays as a custom pattern does (Regex::PaidAsCustom), and so does the rest of its work.
     bool customParse = false;
     // What passing one of their callouts charges, rules[0].fixed, at hand for the plain step.
     uint64_t calloutCost = Utilities::CalloutCost;
-    // Where the subject of the match running starts in the counted text (UseRules).
+    // The switch counts of the match running (UseRules), and where its subject starts in their text.
+    Utilities::SwitchCounts* counts = nullptr;
     size_t countOffset = 0;
 
-    // The text whose switch counts serve every search of it until it is kept no more: the
-    // parse's title, or a text that a rewrite searches match after match. It must not change
-    // while it is kept; KeepCounts with another text (or an empty one) ends that, and drops the
-    // counts, which are of a text that may change once it is kept no more. Returns the text
-    // kept until now.
+    // A text other than the title whose switch counts serve every search of it until it is kept
+    // no more: a text that a rewrite searches match after match. It must not change while it is
+    // kept; KeepCounts with another text (or an empty one) ends that, and drops the counts, which
+    // are of a text that may change once it is kept no more. The title's counts stay. Returns the
+    // text kept until now.
     std::u16string_view KeepCounts(std::u16string_view text) {
         if (text.data() != kept.data() || text.size() != kept.size()) ForgetCounts();
         return std::exchange(kept, text);
     }
-    // Drops the switch counts: the counted text changed where it lies.
-    void ForgetCounts() {
-        scratch.countedText = nullptr;
-        scratch.countedLength = 0;
-        scratch.switchesCounted = 0;
-    }
+    // Drops the switch counts of texts other than the title: the text kept changed where it lies.
+    void ForgetCounts() { scratch.otherCounts.Reset(); }
 
     // Keeps a text's switch counts (KeepCounts) while it lives, then the text kept before, also
     // where a search throws.
@@ -256,10 +285,20 @@ struct Session {
     };
 
 private:
-    // Gives back the switch counts, which a parse's rewrites grew beyond a title's worth.
+    // Whether `subject` lies within the `length` units at `text` (none, where `text` is null).
+    static bool Within(std::u16string_view subject, const char16_t* text, size_t length) {
+        const auto at = reinterpret_cast<uintptr_t>(subject.data());
+        const auto start = reinterpret_cast<uintptr_t>(text);
+        return text != nullptr && at >= start && at + 2 * subject.size() <= start + 2 * length;
+    }
+
+    // Gives back the switch counts that a parse grew beyond a title's worth.
     void TrimCounts() noexcept;
 
     std::u16string_view kept;
+    Session* outer_ = nullptr;  // the parse this one runs inside, whose budget it spends
+    uint64_t outerSpent_ = 0;   // what the outer parse had spent when this one started
+    bool ownsTitle_ = false;    // whether the title's counts (Scratch::titleCounts) are of its title
     static inline thread_local Session* current_ = nullptr;
     static inline thread_local uint64_t lastSpent_ = 0;
 };

@@ -31,6 +31,7 @@ using Orvane::Kestrin::HostileTitles::Times;
 using Orvane::Kestrin::HostileTitles::WideNegatedClass;
 using Orvane::Kestrin::Patterns::kDeepestNesting;
 using Orvane::Kestrin::Patterns::kLongestPattern;
+using Orvane::Kestrin::Patterns::kSearchCharge;
 using Orvane::Kestrin::Patterns::Regex;
 using Orvane::Kestrin::Patterns::Session;
 using Orvane::Kestrin::Patterns::Translate;
@@ -569,7 +570,8 @@ TEST(CustomPatternBound, GroupNameRulesAreChargedAndTheGroupStaysBounded) {
     for (const auto& c : cases) {
         const RulesParser parser(c.rules);
         EXPECT_EQ(RewrittenGroup(parser, c.group), c.answer) << c.name;
-        EXPECT_LE(Utilities::ThreadScratch().switchCounts.capacity(), Utilities::MaxTitleLength + 1) << c.name;
+        for (const auto* counts : {&Utilities::ThreadScratch().titleCounts, &Utilities::ThreadScratch().otherCounts})
+            EXPECT_LE(counts->counts.capacity(), Utilities::MaxTitleLength + 1) << c.name;
     }
 }
 
@@ -742,4 +744,89 @@ TEST(CustomPatternBound, ARewriteStopsWritingAtTheBudget) {
     }
     EXPECT_EQ(answer, kLimitError);
     EXPECT_LE(Session::LastSpent(), Utilities::WorkBudget + 20'000);
+}
+
+namespace {
+
+// A custom parser that reads a title of `a` and whose builder makes `count` parses inside its own
+// (`nested`, given the title), each through a facade or a parser.
+class NestingBuilder final : public Orvane::Kestrin::Core::BaseParser {
+public:
+    NestingBuilder(std::function<void(std::u16string_view)> nested, size_t count)
+        : nested_(std::move(nested)), count_(count) {
+        SinglePatterns = {CompileOwned(u"^(?<title>a+)$")};
+    }
+    std::unique_ptr<Orvane::Kestrin::Models::ParseResult> CreateParsedResultSingle(
+        const Orvane::Kestrin::Patterns::Match& match) const override {
+        for (size_t k = 0; k < count_; ++k) nested_(match.Subject());
+        return BaseParser::CreateParsedResultSingle(match);
+    }
+    std::u16string_view GroupName() const override { return u"Nesting"; }
+    EnumGroupType GroupType() const override { return EnumGroupType::Translation; }
+
+private:
+    std::function<void(std::u16string_view)> nested_;
+    size_t count_;
+};
+
+}  // namespace
+
+TEST(CustomPatternBound, AParseInsideAnotherSpendsItsBudget) {
+    // A builder that parses through a facade or a parser makes a parse inside its own: that parse
+    // spends the outer one's budget, so what a builder's parses cost is charged to the parse that
+    // runs it, each the same, and they end at its budget; where a custom parser runs them, the
+    // library's own parsers pay as a custom parser's do, also on a short title, where they would
+    // otherwise run unmetered and uncharged, any number of times.
+    const Kestrin custom([](ParserOptions& o) {
+        o.UseDefaultParsers = false;
+        o.CustomParsers->push_back(std::make_shared<OnePatternParser>(u"\\w+!"));
+    });
+    const OnePatternParser parser(u"\\w+!");
+    const std::u16string real = u"[LoliHouse] 葬送的芙莉莲 / Sousou no Frieren - 03 [WebRip 1080p HEVC-10bit AAC][简繁内封字幕][MKV]";
+    const std::u16string as = Repeat(u"a", 300);
+    struct Case {
+        const char* name;
+        std::function<void(std::u16string_view)> nested;
+        std::u16string title;
+        size_t count;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {"a facade's Parse", [&](std::u16string_view t) { (void)custom.Parse(t); }, as, 16, "result"},
+        {"a facade's ParseExhaustive", [&](std::u16string_view t) { (void)custom.ParseExhaustive(t); }, as, 16, "result"},
+        {"a parser's TryMatch", [&](std::u16string_view t) { (void)parser.TryMatch(t); }, as, 16, "result"},
+        {"the built-in parsers on a short real title", [&](std::u16string_view) { ASSERT_NE(Facade().Parse(real), nullptr); },
+         as, 16, "result"},
+        {"a facade's Parse of a long title, until the budget", [&](std::u16string_view t) { (void)custom.Parse(t); },
+         Repeat(u"a", Utilities::MaxTitleLength), 16, kLimitError},
+        {"the built-in parsers on a short real title, until the budget",
+         [&](std::u16string_view) { (void)Facade().Parse(real); }, as, 100'000, kLimitError},
+    };
+    for (const auto& c : cases) {
+        // The charge of the outer parse with `count` parses inside it.
+        auto parse = [&](size_t count, std::string* answer = nullptr) {
+            const Kestrin outer([&](ParserOptions& o) {
+                o.UseDefaultParsers = false;
+                o.CustomParsers->push_back(std::make_shared<NestingBuilder>(c.nested, count));
+            });
+            std::string got;
+            try {
+                got = outer.Parse(c.title) ? "result" : "null";
+            } catch (const std::exception& e) {
+                got = e.what();
+            }
+            if (answer != nullptr) *answer = got;
+            return Session::LastSpent();
+        };
+        std::string answer;
+        const uint64_t charge = parse(c.count, &answer);
+        EXPECT_EQ(answer, c.answer) << c.name;
+        if (c.answer == kLimitError) {
+            EXPECT_LE(charge, Utilities::WorkBudget + 2 * Utilities::MaxTitleLength) << c.name;  // a step past it
+            continue;
+        }
+        const uint64_t none = parse(0), one = parse(1);
+        EXPECT_GT(one, none + kSearchCharge) << c.name;
+        EXPECT_EQ(charge, none + c.count * (one - none)) << c.name;
+    }
 }

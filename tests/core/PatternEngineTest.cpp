@@ -541,8 +541,10 @@ TEST(PatternEngine, TheChargeBoundsTheStepsAndIsTheSameUnderBothEngines) {
     // that backtrack over it. The charge is also the same whether the metered form runs as
     // machine code or in the interpreter, so a title gets the same answer where the engine
     // cannot make machine code, and the machine code finds the interpreter's match and
-    // captures; what Find spends in a session is that charge. The subjects are the random
-    // patterns' own, and the same repeated to make the backtracking long.
+    // captures; what Find spends in a session is that charge. A search reads into switch counts
+    // only units it is charged for (from the first its callouts look at), at most one unit of the
+    // charge each. The subjects are the random patterns' own, and the same repeated to make the
+    // backtracking long.
     const uint32_t seed = EnvNumber("KESTRIN_PATTERN_SEED", 20240611) + 1;
     const uint32_t patterns = EnvNumber("KESTRIN_PATTERN_COUNT", 2000) / 2;
     PatternMaker maker(seed);
@@ -606,6 +608,7 @@ TEST(PatternEngine, TheChargeBoundsTheStepsAndIsTheSameUnderBothEngines) {
             if (IsLimit(pcre2_match(counted.get(), text, subject.size(), 0, 0, data.get(), context.get())))
                 continue;  // the interpreter's count is cut short
             Session session(Session::Tier::Metered, 20'000'000);
+            const uint64_t countedBefore = Utilities::ThreadScratch().unitsCounted;
             try {
                 (void)library.Find(subject, session);
             } catch (const PatternMatchError&) {
@@ -617,6 +620,9 @@ TEST(PatternEngine, TheChargeBoundsTheStepsAndIsTheSameUnderBothEngines) {
             worst = std::max(worst, ratio);
             if (visits > kItemsPerCharge * session.Spent())
                 difference = "the interpreter visits more items than the charge allows";
+            // The units its callouts read into switch counts are units the search is charged for.
+            if (Utilities::ThreadScratch().unitsCounted - countedBefore > session.Spent())
+                difference = "the search reads more units into switch counts than it is charged";
             EngineMeter byInterpreter(metered.Charges, subject), byMachine(metered.Charges, subject);
             pcre2_set_callout(context.get(), ChargeCallout, &byInterpreter.session);
             const int rcInterpreted = pcre2_match(interpreted.get(), text, subject.size(), 0, 0, data.get(), context.get());

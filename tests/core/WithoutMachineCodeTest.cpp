@@ -18,6 +18,7 @@ using namespace KestrinTest;
 using Orvane::Kestrin::HostileTitles::PartnerRuns;
 using Orvane::Kestrin::HostileTitles::Repeat;
 using Orvane::Kestrin::Patterns::Regex;
+using Orvane::Kestrin::Patterns::Session;
 using Orvane::Kestrin::Patterns::Utilities;
 
 namespace {
@@ -91,6 +92,33 @@ TEST(WithoutMachineCode, AThreadKeepsLittleOfTheFramesADeepSearchGrewAndNothingO
             EXPECT_LE(grown, Utilities::KeptMatchDataBytes);
             EXPECT_EQ(Outcome(shallow, title), "no match");
             EXPECT_EQ(scratch.held, grown);
+            // Within a parse, frames grown past the bound stay for its later searches, also across
+            // a parse inside it (a group-name rule searches once per match, a list once per
+            // entry), and go when it ends.
+            const Regex deep(Times(u"()", 399) + u"(a)");
+            const std::u16string group = Repeat(u"a", 100);
+            {
+                Session parse(group);
+                EXPECT_TRUE(deep.Find(group, parse));
+                const size_t kept = scratch.held;
+                EXPECT_GT(kept, Utilities::KeptMatchDataBytes);
+                {
+                    Session inner(std::u16string_view(group).substr(50));
+                    EXPECT_TRUE(deep.Find(group, inner, 50));
+                }
+                EXPECT_TRUE(deep.Find(group, parse, 99));
+                EXPECT_EQ(scratch.held, kept);
+                // Patterns with more and more groups, one after the other: the match data that
+                // holds their captures is made larger a few times, not for each of them.
+                const Regex deeper(Times(u"()", 400) + u"(a)");
+                EXPECT_TRUE(deeper.Find(group, parse));
+                const size_t larger = scratch.held;
+                for (size_t more = 401; more < 420; ++more) {
+                    EXPECT_TRUE(Regex(Times(u"()", more) + u"(a)").Find(group, parse)) << more;
+                    EXPECT_EQ(scratch.held, larger) << more;
+                }
+            }
+            EXPECT_LE(scratch.held, Utilities::KeptMatchDataBytes);
         }).join();
         // The thread's end freed what its match data held.
         EXPECT_EQ(Utilities::MatchDataBytes(), before);

@@ -16,6 +16,7 @@
 
 using namespace KestrinTest;
 using Orvane::Kestrin::HostileTitles::PartnerRuns;
+using Orvane::Kestrin::Patterns::Match;
 using Orvane::Kestrin::Patterns::Regex;
 using Orvane::Kestrin::Patterns::Session;
 using Orvane::Kestrin::Patterns::Utilities;
@@ -105,7 +106,10 @@ TEST(WorkBound, TheSwitchCountsOfATextServeEverySearchOfIt) {
     // A parse counts the switches of its title once for all its searches, and those of a text
     // that a rewrite searches match after match once for the rewrite: each search is charged
     // what it is charged on a text of its own, also a search of a part of the title (a capture)
-    // and one that starts part way.
+    // and one that starts part way. The title keeps its counts whatever other texts the parse
+    // searches in between (a copy of the title, a parse of another title inside this one): its
+    // units are read into the counts once in the parse. A search of any other text counts from
+    // the first unit it looks at, so it reads no more units than it is charged for.
     std::u16string title;
     for (size_t k = 0; k < 600; ++k) title.push_back(k % 3 == 0 ? u'a' : u'\u4E2D');
     const Regex pattern(u"[^k]{40}(?!)|[^k]+!");
@@ -115,19 +119,46 @@ TEST(WorkBound, TheSwitchCountsOfATextServeEverySearchOfIt) {
         EXPECT_FALSE(pattern.Find(copy, session, start));
         return session.Spent();
     };
+    uint64_t& counted = Utilities::ThreadScratch().unitsCounted;
     const std::u16string_view part = std::u16string_view(title).substr(100, 300);
+    const std::u16string copy = title, other(300, u'\u4E2D');
     Session parse(title);
-    uint64_t expected = 0;
-    for (const auto& [subject, start] : {std::pair{std::u16string_view(title), size_t{0}}, {part, 0}, {title, 250}, {part, 7}}) {
-        const uint64_t before = parse.Spent();
-        EXPECT_FALSE(pattern.Find(subject, parse, start));
+    uint64_t expected = 0, ofTitle = 0;
+    struct Step {
+        std::u16string_view subject;
+        size_t start;
+        bool inTitle;
+    };
+    const Step steps[] = {{part, 7, true},     {title, 250, true}, {copy, 250, false}, {title, 0, true},
+                          {copy, 500, false}, {part, 0, true},     {other, 0, false},  {title, 20, true}};
+    for (const auto& [subject, start, inTitle] : steps) {
+        const uint64_t before = parse.Spent(), countedBefore = counted;
+        if (subject.data() == other.data()) {
+            // A parse of another title inside this one.
+            Session inner(subject);
+            EXPECT_FALSE(pattern.Find(subject, inner, start));
+        } else {
+            EXPECT_FALSE(pattern.Find(subject, parse, start));
+        }
+        if (inTitle) ofTitle += counted - countedBefore;
         EXPECT_EQ(parse.Spent() - before, alone(subject, start)) << subject.size() << " from " << start;
         expected += alone(subject, start);
     }
     EXPECT_EQ(parse.Spent(), expected);
+    EXPECT_LE(ofTitle, title.size());
+
+    // A builder's loop that finds every match in a text of its own, a copy of the title four
+    // times: each search counts from where it starts, not from the text's first unit.
+    const std::u16string four = title + title + title + title;
+    const Regex each(u"[^k\\u3000]");
+    const uint64_t countedBefore = counted, spentBefore = parse.Spent();
+    size_t found = 0;
+    for (Match m = each.Find(four, parse, 0); m; m = each.Find(four, parse, m.Index() + 1)) ++found;
+    EXPECT_EQ(found, four.size());
+    EXPECT_LE(counted - countedBefore, 2 * four.size());
+    EXPECT_LE(counted - countedBefore, parse.Spent() - spentBefore);
 
     // A rewrite: its searches, its fixed charges and the units it writes.
-    const Regex each(u"[^k\\u3000]");
     std::u16string text = title;
     Session rewrite(Session::Tier::Metered, kUnlimited);
     ASSERT_TRUE(each.ReplaceAllIn(text, u"b", rewrite));
