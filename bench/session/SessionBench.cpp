@@ -4,14 +4,14 @@
 // builder runs inside the parse, and, without machine code, the interpreter's frames, which
 // group-name rules and lists grow search after search.
 //
-//   kestrin_bench_session [--rows=NAME,...] [--without-machine-code] [--list] [--builtin-charges]
+//   kestrin_bench_session [--rows=NAME,...] [--no-machine-code] [--list] [--builtin-charges]
 //
 // Each row is one custom parser in a facade without the built-in parsers, and one title; the
 // parse is timed with Kestrin::Parse (CPU time of the thread, the fastest of up to three runs,
 // fewer where the runs take longer than ten seconds in all) and reported with its reply, its
 // charge (what the parse's session spent, Session::LastSpent, or the budget where it ran out),
 // its time per unit of charge and the ratio of that to the reference's (`\w+!` on 4,096 `a`,
-// timed in the same run, first). With --without-machine-code the process forbids itself
+// timed in the same run, first). With --no-machine-code the process forbids itself
 // executable memory before any pattern runs (Linux), so that every search runs in the
 // interpreter; the reference is then the interpreter's.
 //
@@ -19,12 +19,6 @@
 // every hostile title kept beside the project and with the tests, and for the titles of the
 // corpus padded past the length where metering starts (with spaces, with units on both sides of
 // U+0100 at random and with wide white space): one line per title, to compare two builds.
-#include <linux/audit.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <sys/mman.h>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
 #include <time.h>
 
 #include <algorithm>
@@ -48,6 +42,7 @@
 #include "core/Text.h"
 #include "core/patterns/Regex.h"
 #include "core/patterns/Utilities.h"
+#include "support/ForbidMachineCode.h"
 #include "support/HostileTitles.h"
 #include "support/OnePatternParser.h"
 #include "support/TitleFiles.h"
@@ -251,34 +246,6 @@ Timed Time(const Kestrin& facade, const std::u16string& title) {
     return t;
 }
 
-// Makes every later mapping of executable memory fail, so that the engine makes no machine code
-// (as tests/support/WithoutMachineCode.h does for the tests).
-bool ForbidMachineCode() {
-#if defined(__x86_64__)
-    constexpr unsigned kArch = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-    constexpr unsigned kArch = AUDIT_ARCH_AARCH64;
-#else
-    return false;
-#endif
-    sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_mmap, 3, 0),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_mprotect, 2, 0),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_pkey_mprotect, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
-        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, PROT_EXEC, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
-    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
-}
-
 // Real titles padded to `length` with `padding` after their first closing bracket.
 std::u16string Padded(std::u16string_view title, std::u16string_view padding, size_t length) {
     const size_t close = title.find_first_of(u"]】");
@@ -336,7 +303,7 @@ int main(int argc, char** argv) {
                 end = std::min(names.find(',', start), names.size());
                 if (end > start) selected.push_back(names.substr(start, end - start));
             }
-        } else if (arg == "--without-machine-code") {
+        } else if (arg == "--no-machine-code") {
             interpreter = true;
         } else if (arg == "--list") {
             list = true;
@@ -351,7 +318,7 @@ int main(int argc, char** argv) {
         for (const auto& row : Rows()) std::printf("%-18s %s\n", row.name, row.what);
         return 0;
     }
-    if (interpreter && !ForbidMachineCode()) {
+    if (interpreter && !KestrinTest::WithoutMachineCode::Forbid()) {
         std::fprintf(stderr, "executable memory cannot be forbidden here\n");
         return 1;
     }
