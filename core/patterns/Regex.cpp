@@ -430,13 +430,23 @@ bool Regex::ReplaceInto(std::u16string_view subject, std::u16string_view replace
     bool found = false;
     // Writes a piece of the rewritten text: a custom rule's rewrite pays for the units it writes
     // (copied or replaced) as it writes them, so that one that would write past the budget stops
-    // there, and no piece is written past `most`.
+    // there, and no piece is written past `most`: the group's cap, where a group-name rule rewrites
+    // the group, and otherwise, within a parse, the same cap for any text (a builder's rewrite).
+    const bool group = most != std::u16string::npos;
+    const size_t limit = group ? most : session.parse ? Utilities::MaxGroupLength : most;
     const bool paid = PaidAsCustom(session);
     auto write = [&](std::u16string_view piece) {
-        if (piece.size() > most - out.size())
-            throw InvalidOperationError("The group name grew too long: the group-name rule \"" + Text::ToUtf8(source_) +
-                                        "\" would make the group of " + std::to_string(subject.size()) +
-                                        " code units longer than " + std::to_string(most) + " code units.");
+        if (piece.size() > limit - out.size()) {
+            const std::string rule = Text::ToUtf8(source_), length = std::to_string(subject.size()),
+                              cap = std::to_string(limit);
+            if (group)
+                throw InvalidOperationError("The group name grew too long: the group-name rule \"" + rule +
+                                            "\" would make the group of " + length + " code units longer than " +
+                                            cap + " code units.");
+            throw InvalidOperationError("The text grew too long: a rewrite by the pattern \"" + rule +
+                                        "\" would make the text of " + length + " code units longer than " + cap +
+                                        " code units.");
+        }
         if (paid) session.Charge(piece.size());
         out.append(piece);
     };

@@ -25,8 +25,15 @@ struct Utilities {
     static constexpr size_t MaxTitleLength = 4096;
     // The longest group name a parse builds: the group-name rules rewrite the group captured
     // from the title, and a rule set that would make it longer fails the parse. The built-in rules
-    // at most double a group.
+    // at most double a group. It bounds every other text that a library call writes within a
+    // parse too (a rewrite by Regex::ReplaceAll, a text of a custom parser's result).
     static constexpr size_t MaxGroupLength = 16 * MaxTitleLength;
+    // What converting one unit of a custom parser's result to simplified or traditional
+    // characters charges (the ChineseConvert option). The conversion tries, at every unit, each
+    // rule of its table that starts with a unit of the same low byte: about 150 to 330 ns a unit
+    // of most texts, and up to about 760 ns on a run of the unit that starts the most rules
+    // (U+904A, U+6E38), against about 1.1 ns a unit of charge of an ordinary search.
+    static constexpr uint64_t ConversionCharge = 384;
     // Upper bound on the engine's backtracking work from one start position of a match call:
     // both the interpreter and the machine code count afresh at every start position, and the
     // machine code counts no steps inside a repeat of one character. It stops a pattern that
@@ -145,7 +152,10 @@ struct Session {
     explicit Session(size_t length) : Session(TierFor(length)) {}
     // The session of a parse of `title`: the title does not change while the parse runs, so the
     // switch counts of its text serve every search of the parse (KeepCounts).
-    explicit Session(std::u16string_view title) : Session(TierFor(title.size())) { kept = title; }
+    explicit Session(std::u16string_view title) : Session(TierFor(title.size())) {
+        kept = title;
+        parse = true;
+    }
     explicit Session(Tier tier, uint64_t budget = Utilities::WorkBudget)
         : scratch(Utilities::ThreadScratch()), metered(tier == Tier::Metered), budget(budget) {
         if (current_ == nullptr) current_ = this;
@@ -202,6 +212,10 @@ struct Session {
     // Set while a custom parser runs (BaseParser::TryMatchTrimmed): every pattern it runs, its own
     // or the library's, runs metered and pays as a custom pattern does (Regex::PaidAsCustom).
     bool customParse = false;
+    // Whether this is the session of a parse (made for its title): a text that a library call
+    // writes within it may hold at most Utilities::MaxGroupLength units.
+    bool parse = false;
+
     // What passing one of their callouts charges, rules[0].fixed, at hand for the plain step.
     uint64_t calloutCost = Utilities::CalloutCost;
     // Where the subject of the match running starts in the counted text (UseRules).
