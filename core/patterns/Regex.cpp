@@ -334,7 +334,10 @@ bool Regex::Run(std::u16string_view subject, size_t start, Match* out, Session& 
                   : pcre2_match(code_, s, subject.size(), start, 0, data, scratch.context);
     } else {
         // A custom pattern's search pays its fixed cost: a custom list may hold any number of them.
-        if (PaidAsCustom(session)) session.Charge(kSearchCharge);
+        // A pattern that is none of the last ones searched pays for reading its code cold too.
+        if (PaidAsCustom(session))
+            session.Charge(kSearchCharge +
+                           (session.SearchedLately(this) ? 0 : kColdSearchCharge + kColdUnitCharge * source_.size()));
         // The first callout pays for the move from the start offset, not from where the
         // session's previous match ended.
         session.position = start;

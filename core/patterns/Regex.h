@@ -113,8 +113,8 @@ public:
     // group-name rules pass the longest group a parse builds): a rewrite that would make it
     // longer fails with InvalidOperationError, naming the group's length. Given no `most`, the
     // rewrite is bounded as above in a parse's session (Session::parse), and not otherwise. A
-    // rewrite that pays as a custom pattern's (PaidAsCustom) pays for each search (kSearchCharge)
-    // and for every unit it writes.
+    // rewrite that pays as a custom pattern's (PaidAsCustom) pays for each search (kSearchCharge,
+    // and kColdSearchCharge where it comes cold) and for every unit it writes.
     bool ReplaceAllIn(std::u16string& text, std::u16string_view replacement, Session& session,
                       size_t most = std::u16string::npos) const;
     // Whether a search or rewrite of this pattern in the session runs and pays as a custom

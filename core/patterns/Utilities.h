@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -216,6 +217,17 @@ struct Session {
     // writes within it may hold at most Utilities::MaxGroupLength units.
     bool parse = false;
 
+    // Whether `pattern` is one of the last kRecentPatterns distinct patterns searched as a custom
+    // pattern in this session; if not, it becomes one, in place of the one that became one
+    // earliest. A search of any other pattern finds its code and data cold (SearchedLately).
+    static constexpr size_t kRecentPatterns = 16;
+    bool SearchedLately(const void* pattern) {
+        for (const void* p : recent_)
+            if (p == pattern) return true;
+        recent_[recentNext_] = pattern;
+        recentNext_ = (recentNext_ + 1) % kRecentPatterns;
+        return false;
+    }
     // What passing one of their callouts charges, rules[0].fixed, at hand for the plain step.
     uint64_t calloutCost = Utilities::CalloutCost;
     // Where the subject of the match running starts in the counted text (UseRules).
@@ -274,6 +286,10 @@ private:
     void TrimCounts() noexcept;
 
     std::u16string_view kept;
+    // The patterns of SearchedLately, by identity (never by address order, so that the charge
+    // does not depend on where they lie), and where the next one goes.
+    std::array<const void*, kRecentPatterns> recent_{};
+    size_t recentNext_ = 0;
     static inline thread_local Session* current_ = nullptr;
     static inline thread_local uint64_t lastSpent_ = 0;
 };

@@ -262,7 +262,8 @@ TEST(CustomPatternBound, TheChargeIsTheSameWithAndWithoutMachineCode) {
             pcre2_match_context_create(nullptr), pcre2_match_context_free);
         std::unique_ptr<pcre2_match_data, void (*)(pcre2_match_data*)> data(
             pcre2_match_data_create_from_pattern(machine.get(), nullptr), pcre2_match_data_free);
-        EngineMeter byInterpreter(metered.Charges, bees), byMachine(metered.Charges, bees);
+        const size_t units = std::u16string_view(text).size();
+        EngineMeter byInterpreter(metered.Charges, bees, units), byMachine(metered.Charges, bees, units);
         pcre2_set_callout(context.get(), ChargeCallout, &byInterpreter.session);
         const PCRE2_SPTR subject = reinterpret_cast<PCRE2_SPTR>(bees.data());
         const int a = pcre2_match(interpreted.get(), subject, bees.size(), 0, 0, data.get(), context.get());
@@ -443,7 +444,7 @@ TEST_P(CostlyShapesPart, AnswerTheSameWithAndWithoutMachineCode) {
         pcre2_set_heap_limit(context.get(), Utilities::HeapLimitKiB);
         std::unique_ptr<pcre2_match_data, void (*)(pcre2_match_data*)> data(
             pcre2_match_data_create_from_pattern(interpreted.get(), nullptr), pcre2_match_data_free);
-        EngineMeter meter(metered.Charges, c.title, Utilities::WorkBudget);
+        EngineMeter meter(metered.Charges, c.title, c.pattern.size(), Utilities::WorkBudget);
         pcre2_set_callout(context.get(), ChargeCallout, &meter.session);
         const int rc = pcre2_match(interpreted.get(), reinterpret_cast<PCRE2_SPTR>(c.title.data()), c.title.size(), 0,
                                    0, data.get(), context.get());

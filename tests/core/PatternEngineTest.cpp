@@ -617,7 +617,8 @@ TEST(PatternEngine, TheChargeBoundsTheStepsAndIsTheSameUnderBothEngines) {
             worst = std::max(worst, ratio);
             if (visits > kItemsPerCharge * session.Spent())
                 difference = "the interpreter visits more items than the charge allows";
-            EngineMeter byInterpreter(metered.Charges, subject), byMachine(metered.Charges, subject);
+            EngineMeter byInterpreter(metered.Charges, subject, pattern.text.size()),
+                byMachine(metered.Charges, subject, pattern.text.size());
             pcre2_set_callout(context.get(), ChargeCallout, &byInterpreter.session);
             const int rcInterpreted = pcre2_match(interpreted.get(), text, subject.size(), 0, 0, data.get(), context.get());
             pcre2_set_callout(context.get(), ChargeCallout, &byMachine.session);
