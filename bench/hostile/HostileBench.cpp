@@ -754,6 +754,12 @@ struct ParserData {
     std::vector<std::u16string> single{}, multiple{}, exclude{};
     std::vector<std::pair<std::u16string, std::u16string>> rules{};
     std::vector<std::u16string> languages{}, subtitles{};
+    // What the builder of an episode writes besides the shared builder's record: the title
+    // rewritten by Regex::ReplaceAll, every `a` by this name (where it is not empty), and the
+    // Title made of the title repeated to this many units (where not 0); the facade's conversion.
+    std::u16string rewriteName{};
+    size_t titleLength = 0;
+    Orvane::Kestrin::EnumChineseConvert convert = Orvane::Kestrin::EnumChineseConvert::None;
 };
 
 // A custom parser built from ParserData. Every rule is a pattern object of its own, added with
@@ -772,10 +778,23 @@ public:
                 ++refused_;
             }
         }
+        rewriteName_ = data.rewriteName;
+        titleLength_ = data.titleLength;
         for (const auto& keyword : data.languages) LanguageMap.Set(keyword, Orvane::Kestrin::Core::EnumLanguage::Sc);
         for (const auto& keyword : data.subtitles)
             SubtitleTypeMap.Set(keyword, Orvane::Kestrin::Core::EnumSubtitleType::Muxed);
         InitMap();
+    }
+    std::unique_ptr<Orvane::Kestrin::Models::ParseResult> CreateParsedResultSingle(
+        const Orvane::Kestrin::Patterns::Match& match) const override {
+        auto result = BaseParser::CreateParsedResultSingle(match);
+        if (!rewriteName_.empty()) result->Title = unit_.ReplaceAll(match.Subject(), rewriteName_).substr(0, 8);
+        if (titleLength_ != 0) {
+            result->Title.clear();
+            while (result->Title.size() < titleLength_) result->Title += match.Subject();
+            result->Title.resize(titleLength_);
+        }
+        return result;
     }
     std::u16string_view GroupName() const override { return u"DataParser"; }
     Orvane::Kestrin::Core::EnumGroupType GroupType() const override {
@@ -797,6 +816,9 @@ private:
         return out;
     }
     size_t refused_ = 0;
+    Regex unit_{u"a"};
+    std::u16string rewriteName_;
+    size_t titleLength_ = 0;
 };
 
 // A facade of the one data parser, without the built-in parsers, with every pattern the parser
@@ -807,6 +829,7 @@ std::shared_ptr<const Kestrin> DataFacade(const ParserData& data, size_t* refuse
     if (refused != nullptr) *refused = parser->Refused();
     auto facade = std::make_shared<const Kestrin>([&](Orvane::Kestrin::ParserOptions& o) {
         o.UseDefaultParsers = false;
+        o.ChineseConvert = data.convert;
         o.CustomParsers->push_back(parser);
     });
     const auto& tables = parser->Tables();
@@ -849,6 +872,15 @@ std::vector<std::u16string> Numbered(std::u16string_view stem, size_t count) {
 std::vector<std::u16string> NeverMatching(size_t count) {
     std::vector<std::u16string> out = Numbered(u"x\\d{3}(?!", count);
     for (auto& text : out) text += u")";
+    return out;
+}
+
+// `count` distinct exclusions `^(?:U|a)b`, U a different unit from U+4E00 on for each: the title
+// of a's passes the gate of every one, and each fails at its first unit.
+std::vector<std::u16string> DistinctUnits(size_t count) {
+    std::vector<std::u16string> out;
+    for (size_t k = 0; k < count; ++k)
+        out.push_back(u"^(?:" + std::u16string(1, static_cast<char16_t>(0x4E00 + k)) + u"|a)b");
     return out;
 }
 
@@ -895,6 +927,22 @@ const std::vector<ParseShape>& ParseShapes() {
                                                                                        [] { return Repeat(u"x12 ", 4096); }},
         {"exclusions-2000",          [] { return ParserData{.single = {std::u16string(kGroupOnly)}, .exclude = NeverMatching(2000)}; },
                                                                                        [] { return Repeat(u"x12 ", 4096); }},
+        // Distinct exclusions, each searched once, whose code and data the search finds cold.
+        {"exclusions-20000-distinct", [] { return ParserData{.single = {std::u16string(kGroupOnly)}, .exclude = DistinctUnits(20'000)}; },
+                                                                                       fill(u"a")},
+        // What a builder writes: the title rewritten by a long name for every unit, and a long Title
+        // converted; a 4,096-unit title converted.
+        {"builder-replace-3900",     [] { return ParserData{.single = {u"^(?<title>a+)$"}, .rewriteName = Times(u"b", 3900)}; },
+                                                                                       [] { return Repeat(u"a", 4096); }},
+        {"title-64x-simplified",     [] { return ParserData{.single = {u"^(?<title>.+)$"}, .titleLength = 64 * 4096,
+                                                            .convert = Orvane::Kestrin::EnumChineseConvert::ToSimplified}; },
+                                                                                       [] { return Repeat(u"\u904A", 4096); }},
+        {"title-simplified",         [] { return ParserData{.single = {u"^(?<title>.+)$"},
+                                                            .convert = Orvane::Kestrin::EnumChineseConvert::ToSimplified}; },
+                                                                                       [] { return Repeat(u"\u904A", 4096); }},
+        {"title-traditional",        [] { return ParserData{.single = {u"^(?<title>.+)$"},
+                                                            .convert = Orvane::Kestrin::EnumChineseConvert::ToTraditional}; },
+                                                                                       [] { return Repeat(u"\u6E38", 4096); }},
     };
     // clang-format on
     return shapes;
