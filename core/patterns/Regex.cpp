@@ -4,6 +4,7 @@
 #include <pcre2.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -85,6 +86,12 @@ bool ContainsAnyKey(std::u16string_view subject, const std::vector<std::u16strin
     return false;
 }
 
+// A number for a new pattern that no pattern made before it has (Regex::Serial).
+uint64_t NextSerial() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 // Runs `use` within the session of the parse running on this thread, or, outside a parse, a
 // session of its own for a subject of `length` units.
 template <typename Use>
@@ -158,7 +165,8 @@ Capture Match::Group(std::u16string_view name) const {
     return best;
 }
 
-Regex::Regex(std::u16string_view source, Origin origin) : source_(source), custom_(origin == Origin::Custom) {
+Regex::Regex(std::u16string_view source, Origin origin)
+    : source_(source), custom_(origin == Origin::Custom), serial_(NextSerial()) {
     Translation translation = Translate(source_);
     translated_ = std::move(translation.Pcre);
     required_ = std::move(translation.Required);
@@ -337,7 +345,7 @@ bool Regex::Run(std::u16string_view subject, size_t start, Match* out, Session& 
         // A pattern that is none of the last ones searched pays for reading its code cold too.
         if (PaidAsCustom(session))
             session.Charge(kSearchCharge +
-                           (session.SearchedLately(this) ? 0 : kColdSearchCharge + kColdUnitCharge * source_.size()));
+                           (session.SearchedLately(serial_) ? 0 : kColdSearchCharge + kColdUnitCharge * source_.size()));
         // The first callout pays for the move from the start offset, not from where the
         // session's previous match ended.
         session.position = start;

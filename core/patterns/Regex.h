@@ -95,6 +95,9 @@ public:
 
     // The pattern text as written in the dialect.
     const std::u16string& Source() const { return source_; }
+    // A number that no other pattern made in the process has: what a session knows the pattern by
+    // (Session::SearchedLately), whatever address it lies at.
+    uint64_t Serial() const { return serial_; }
 
     // The leftmost match at or after `start`, or none.
     [[nodiscard]] Match Find(std::u16string_view subject, size_t start = 0) const;
@@ -192,6 +195,7 @@ private:
     std::vector<int> lookAroundCaptures_;  // Translation::LookAroundCaptures
     bool withoutAutoPossess_ = false;  // Translation::WithoutAutoPossess(): the same for both forms
     const bool custom_;         // Origin::Custom: every match runs metered
+    const uint64_t serial_;
 };
 
 }  // namespace Orvane::Kestrin::Patterns

@@ -217,14 +217,15 @@ struct Session {
     // writes within it may hold at most Utilities::MaxGroupLength units.
     bool parse = false;
 
-    // Whether `pattern` is one of the last kRecentPatterns distinct patterns searched as a custom
-    // pattern in this session; if not, it becomes one, in place of the one that became one
-    // earliest. A search of any other pattern finds its code and data cold (SearchedLately).
+    // Whether the pattern of `serial` (Regex::Serial) is one of the last kRecentPatterns distinct
+    // patterns searched as a custom pattern in this session; if not, it becomes one, in place of
+    // the one that became one earliest. A search of a pattern that was none of them finds its code
+    // and data cold, and pays for that (kColdSearchCharge).
     static constexpr size_t kRecentPatterns = 16;
-    bool SearchedLately(const void* pattern) {
-        for (const void* p : recent_)
-            if (p == pattern) return true;
-        recent_[recentNext_] = pattern;
+    bool SearchedLately(uint64_t serial) {
+        for (const uint64_t s : recent_)
+            if (s == serial) return true;
+        recent_[recentNext_] = serial;
         recentNext_ = (recentNext_ + 1) % kRecentPatterns;
         return false;
     }
@@ -286,9 +287,10 @@ private:
     void TrimCounts() noexcept;
 
     std::u16string_view kept;
-    // The patterns of SearchedLately, by identity (never by address order, so that the charge
-    // does not depend on where they lie), and where the next one goes.
-    std::array<const void*, kRecentPatterns> recent_{};
+    // The patterns of SearchedLately, by their serial numbers (not by address, which a pattern
+    // made later may reuse, so that the charge depends only on the parse's own searches), and
+    // where the next one goes. No pattern has the number 0.
+    std::array<uint64_t, kRecentPatterns> recent_{};
     size_t recentNext_ = 0;
     static inline thread_local Session* current_ = nullptr;
     static inline thread_local uint64_t lastSpent_ = 0;

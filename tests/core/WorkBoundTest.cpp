@@ -116,13 +116,13 @@ TEST(WorkBound, TheSwitchCountsOfATextServeEverySearchOfIt) {
     auto alone = [&](std::u16string_view subject, size_t start) {
         const std::u16string copy(subject);
         Session session(Session::Tier::Metered, kUnlimited);
-        (void)session.SearchedLately(&pattern);
+        (void)session.SearchedLately(pattern.Serial());
         EXPECT_FALSE(pattern.Find(copy, session, start));
         return session.Spent();
     };
     const std::u16string_view part = std::u16string_view(title).substr(100, 300);
     Session parse(title);
-    (void)parse.SearchedLately(&pattern);
+    (void)parse.SearchedLately(pattern.Serial());
     uint64_t expected = 0;
     for (const auto& [subject, start] : {std::pair{std::u16string_view(title), size_t{0}}, {part, 0}, {title, 250}, {part, 7}}) {
         const uint64_t before = parse.Spent();
@@ -136,12 +136,12 @@ TEST(WorkBound, TheSwitchCountsOfATextServeEverySearchOfIt) {
     const Regex each(u"[^k\\u3000]");
     std::u16string text = title;
     Session rewrite(Session::Tier::Metered, kUnlimited);
-    (void)rewrite.SearchedLately(&each);
+    (void)rewrite.SearchedLately(each.Serial());
     ASSERT_TRUE(each.ReplaceAllIn(text, u"b", rewrite));
     uint64_t searches = 0;
     for (size_t at = 0; at <= title.size(); ++at) {
         Session one(Session::Tier::Metered, kUnlimited);
-        (void)one.SearchedLately(&each);
+        (void)one.SearchedLately(each.Serial());
         (void)each.Find(title, one, at);
         searches += one.Spent();
     }
@@ -184,7 +184,7 @@ TEST(WorkBound, ASearchOfAPatternNotSearchedLatelyPaysForFindingItCold) {
     uint64_t warm = 0;
     {
         Session session(Session::Tier::Metered, kUnlimited);
-        (void)session.SearchedLately(patterns[0].get());
+        (void)session.SearchedLately(patterns[0]->Serial());
         EXPECT_FALSE(patterns[0]->IsMatch(subject, session));
         warm = session.Spent();
     }
@@ -205,6 +205,16 @@ TEST(WorkBound, ASearchOfAPatternNotSearchedLatelyPaysForFindingItCold) {
             for (size_t k = 0; k < c.searches; ++k) EXPECT_FALSE(patterns[k % c.distinct]->IsMatch(subject, session));
             EXPECT_EQ(session.Spent(), c.searches * warm + c.colds * cold) << c.distinct << " patterns";
         }
+    }
+    // A pattern made anew is a pattern of its own, wherever it lies: one made and searched three
+    // times in turn, at the same place, is cold each time.
+    {
+        Session session(Session::Tier::Metered, kUnlimited);
+        for (int k = 0; k < 3; ++k) {
+            const Regex again(patterns[0]->Source());
+            EXPECT_FALSE(again.IsMatch(subject, session));
+        }
+        EXPECT_EQ(session.Spent(), 3 * (warm + cold));
     }
     // A pattern of the library's own runs as a custom one in a custom parser's parse, and pays
     // alike; in the library's own parse it pays neither.
@@ -443,7 +453,7 @@ TEST(WorkBound, ScansAreChargedWhatTheirItemCostsPerUnit) {
         auto spent = [&](std::u16string_view pattern) {
             const Regex regex(pattern);
             Session session(Session::Tier::Metered, kUnlimited);
-            (void)session.SearchedLately(&regex);
+            (void)session.SearchedLately(regex.Serial());
             EXPECT_FALSE(regex.Find(subject, session)) << S(pattern);
             return session.Spent();
         };
