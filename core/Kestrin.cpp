@@ -1,6 +1,7 @@
 #include "core/Kestrin.h"
 
 #include <algorithm>
+#include <string>
 
 #include "core/Errors.h"
 #include "core/StringUtils.h"
@@ -44,7 +45,7 @@ std::unique_ptr<ParseResult> Kestrin::Parse(std::optional<std::u16string_view> t
         if (!dispatch_->MayMatch(k, hits)) continue;
         Core::PatternFilter filter{search, hits, dispatch_->Gates(k)};
         auto [result, ok] = _parsers[k]->TryMatchTrimmed(*trimmed, session, &filter);
-        if (ok) return Convert(std::move(result));
+        if (ok) return Convert(std::move(result), *_parsers[k], session);
     }
     return nullptr;
 }
@@ -57,19 +58,58 @@ std::unique_ptr<ParseResult> Kestrin::ParseExhaustive(std::optional<std::u16stri
     Patterns::Session session(*trimmed);
     for (const auto& parser : _parsers) {
         auto [result, ok] = parser->TryMatchTrimmed(*trimmed, session, nullptr);
-        if (ok) return Convert(std::move(result));
+        if (ok) return Convert(std::move(result), *parser, session);
     }
     return nullptr;
 }
 
-std::unique_ptr<ParseResult> Kestrin::Convert(std::unique_ptr<ParseResult> result) const {
+namespace {
+
+// Fails where a text of a custom parser's result holds more than the longest text a parse writes
+// (Utilities::MaxGroupLength): its builder may have made it of any length, and what the parse
+// does with it afterwards (the conversion, for one) grows with it.
+void CheckResultTexts(const ParseResult& result) {
+    const auto check = [](const std::u16string& text, const char* field) {
+        if (text.size() > Patterns::Utilities::MaxGroupLength)
+            throw InvalidOperationError(std::string("The text grew too long: the result's ") + field + " of " +
+                                        std::to_string(text.size()) + " code units is longer than " +
+                                        std::to_string(Patterns::Utilities::MaxGroupLength) + " code units.");
+    };
+    check(result.OriginTitle, "OriginTitle");
+    check(result.Title, "Title");
+    if (result.Titles) {
+        for (const auto& title : *result.Titles) {
+            check(title.Value, "Titles value");
+            check(title.Language, "Titles language");
+        }
+    }
+    check(result.Group, "Group");
+    check(result.Source, "Source");
+    check(result.WebSource, "WebSource");
+    check(result.VideoCodec, "VideoCodec");
+    check(result.AudioCodec, "AudioCodec");
+}
+
+}  // namespace
+
+std::unique_ptr<ParseResult> Kestrin::Convert(std::unique_ptr<ParseResult> result, const Core::BaseParser& parser,
+                                              Patterns::Session& session) const {
+    // Only a custom parser's answer is checked and its conversion charged: a built-in parser's
+    // title is a capture of the title read, and what converting it costs is known.
+    const bool custom = !parser.IsBuiltin();
+    if (custom) CheckResultTexts(*result);
+    const auto charge = [&] {
+        if (custom) session.Charge(Patterns::Utilities::ConversionCharge * result->Title.size());
+    };
     switch (_options->ChineseConvert) {
         case EnumChineseConvert::None:
             break;
         case EnumChineseConvert::ToSimplified:
+            charge();
             result->Title = Utils::StringUtils::ConvertToSimplified(result->Title);
             break;
         case EnumChineseConvert::ToTraditional:
+            charge();
             result->Title = Utils::StringUtils::ConvertToTraditional(result->Title);
             break;
         default:

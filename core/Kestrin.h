@@ -57,7 +57,11 @@ public:
 
 private:
     std::vector<std::u16string> NamesOf(std::optional<Core::EnumGroupType> type) const;
-    std::unique_ptr<ParseResult> Convert(std::unique_ptr<ParseResult> result) const;
+    // Applies the conversion mode to the answer of `parser` within the parse's session. The
+    // answer of a custom parser is checked first: each of its texts may hold at most
+    // Patterns::Utilities::MaxGroupLength units; and its conversion is charged.
+    std::unique_ptr<ParseResult> Convert(std::unique_ptr<ParseResult> result, const Core::BaseParser& parser,
+                                         Patterns::Session& session) const;
 
     ParserList _parsers;
     std::unique_ptr<ParserOptions> _options;

@@ -20,7 +20,7 @@ std::shared_ptr<const Kestrin> FacadeOf(std::shared_ptr<const DataParser> parser
 }
 
 std::shared_ptr<const Kestrin> DataFacade(const ParserData& data, size_t* refused) {
-    return FacadeOf(std::make_shared<const DataParser>(data), refused, Orvane::Kestrin::EnumChineseConvert::None);
+    return FacadeOf(std::make_shared<const DataParser>(data), refused, data.convert);
 }
 
 namespace {
@@ -67,6 +67,15 @@ std::vector<std::u16string> NeverMatching(size_t count) {
     return out;
 }
 
+// `count` distinct exclusions `^(?:U|a)b`, U a different unit from U+4E00 on for each: the title
+// of a's passes the gate of every one, and each fails at its first unit.
+std::vector<std::u16string> DistinctUnits(size_t count) {
+    std::vector<std::u16string> out;
+    for (size_t k = 0; k < count; ++k)
+        out.push_back(u"^(?:" + std::u16string(1, static_cast<char16_t>(0x4E00 + k)) + u"|a)b");
+    return out;
+}
+
 }  // namespace
 
 const std::vector<ParseShape>& ParseShapes() {
@@ -105,6 +114,22 @@ const std::vector<ParseShape>& ParseShapes() {
                                                                                        [] { return Repeat(u"x12 ", 4096); }},
         {"exclusions-2000",          [] { return ParserData{.single = {std::u16string(kGroupOnly)}, .exclude = NeverMatching(2000)}; },
                                                                                        [] { return Repeat(u"x12 ", 4096); }},
+        // Distinct exclusions, each searched once, whose code and data the search finds cold.
+        {"exclusions-20000-distinct", [] { return ParserData{.single = {std::u16string(kGroupOnly)}, .exclude = DistinctUnits(20'000)}; },
+                                                                                       fill(u"a")},
+        // What a builder writes: the title rewritten by a long name for every unit, and a long Title
+        // converted; a 4,096-unit title converted.
+        {"builder-replace-3900",     [] { return ParserData{.single = {u"^(?<title>a+)$"}, .rewriteName = Times(u"b", 3900)}; },
+                                                                                       [] { return Repeat(u"a", 4096); }},
+        {"title-64x-simplified",     [] { return ParserData{.single = {u"^(?<title>.+)$"}, .titleLength = 64 * 4096,
+                                                            .convert = Orvane::Kestrin::EnumChineseConvert::ToSimplified}; },
+                                                                                       [] { return Repeat(u"\u904A", 4096); }},
+        {"title-simplified",         [] { return ParserData{.single = {u"^(?<title>.+)$"},
+                                                            .convert = Orvane::Kestrin::EnumChineseConvert::ToSimplified}; },
+                                                                                       [] { return Repeat(u"\u904A", 4096); }},
+        {"title-traditional",        [] { return ParserData{.single = {u"^(?<title>.+)$"},
+                                                            .convert = Orvane::Kestrin::EnumChineseConvert::ToTraditional}; },
+                                                                                       [] { return Repeat(u"\u6E38", 4096); }},
     };
     // clang-format on
     return shapes;

@@ -13,6 +13,12 @@ struct ParserData {
     std::vector<std::u16string> single{}, multiple{}, exclude{};
     std::vector<std::pair<std::u16string, std::u16string>> rules{};
     std::vector<std::u16string> languages{}, subtitles{};
+    // What the builder of an episode writes besides the shared builder's record: the title
+    // rewritten by Regex::ReplaceAll, every `a` by this name (where it is not empty), and the
+    // Title made of the title repeated to this many units (where not 0); the facade's conversion.
+    std::u16string rewriteName{};
+    size_t titleLength = 0;
+    Orvane::Kestrin::EnumChineseConvert convert = Orvane::Kestrin::EnumChineseConvert::None;
 };
 
 // A custom parser built from ParserData. Every rule is a pattern object of its own, added with
@@ -31,10 +37,23 @@ public:
                 ++refused_;
             }
         }
+        rewriteName_ = data.rewriteName;
+        titleLength_ = data.titleLength;
         for (const auto& keyword : data.languages) LanguageMap.Set(keyword, Orvane::Kestrin::Core::EnumLanguage::Sc);
         for (const auto& keyword : data.subtitles)
             SubtitleTypeMap.Set(keyword, Orvane::Kestrin::Core::EnumSubtitleType::Muxed);
         InitMap();
+    }
+    std::unique_ptr<Orvane::Kestrin::Models::ParseResult> CreateParsedResultSingle(
+        const Orvane::Kestrin::Patterns::Match& match) const override {
+        auto result = BaseParser::CreateParsedResultSingle(match);
+        if (!rewriteName_.empty()) result->Title = unit_.ReplaceAll(match.Subject(), rewriteName_).substr(0, 8);
+        if (titleLength_ != 0) {
+            result->Title.clear();
+            while (result->Title.size() < titleLength_) result->Title += match.Subject();
+            result->Title.resize(titleLength_);
+        }
+        return result;
     }
     std::u16string_view GroupName() const override { return u"DataParser"; }
     Orvane::Kestrin::Core::EnumGroupType GroupType() const override {
@@ -56,6 +75,9 @@ private:
         return out;
     }
     size_t refused_ = 0;
+    Regex unit_{u"a"};
+    std::u16string rewriteName_;
+    size_t titleLength_ = 0;
 };
 
 // A facade of the one parser, without the built-in parsers, converting results as `convert` says,

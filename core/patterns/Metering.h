@@ -97,6 +97,19 @@ inline constexpr uint32_t kSwitchCost = 4;
 // its group). The library's own patterns are not charged it: their lists are fixed.
 inline constexpr uint64_t kSearchCharge = 64;
 
+// What a custom pattern's search pays more where the pattern is none of the last patterns the
+// parse searched (Session::SearchedLately): its machine code, its compiled data and its charge
+// rules are then most likely out of the processor's caches, as they are for every entry of a list
+// of thousands of distinct patterns, each searched once. Such a search reads them from memory:
+// about 250 to 400 ns more for a pattern of a few units (a list entry that fails at once costs
+// about 450 ns in all), and up to about 10 ns more for each unit of the pattern's text for one that
+// runs through most of its code (a match of a pattern of a few hundred units: 1.4 to 3.7 us more),
+// against about 1.1 ns a unit of charge. So it pays kColdSearchCharge, and kColdUnitCharge for each
+// unit of the pattern's text. Which patterns were searched last depends only on the parse, so the
+// charge is the same whatever ran before it.
+inline constexpr uint64_t kColdSearchCharge = 160;
+inline constexpr uint64_t kColdUnitCharge = 6;
+
 // A piece whose tests may cost more than this before any callout sees them gets a callout
 // before it that pays for them (ChargeRule::prepaid).
 inline constexpr uint64_t kUnpaidTestsAllowed = 16;

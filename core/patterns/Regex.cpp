@@ -4,6 +4,7 @@
 #include <pcre2.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -85,6 +86,12 @@ bool ContainsAnyKey(std::u16string_view subject, const std::vector<std::u16strin
     return false;
 }
 
+// A number for a new pattern that no pattern made before it has (Regex::Serial).
+uint64_t NextSerial() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 // Runs `use` within the session of the parse running on this thread, or, outside a parse, a
 // session of its own for a subject of `length` units.
 template <typename Use>
@@ -158,7 +165,8 @@ Capture Match::Group(std::u16string_view name) const {
     return best;
 }
 
-Regex::Regex(std::u16string_view source, Origin origin) : source_(source), custom_(origin == Origin::Custom) {
+Regex::Regex(std::u16string_view source, Origin origin)
+    : source_(source), custom_(origin == Origin::Custom), serial_(NextSerial()) {
     Translation translation = Translate(source_);
     translated_ = std::move(translation.Pcre);
     required_ = std::move(translation.Required);
@@ -335,7 +343,10 @@ bool Regex::Run(std::u16string_view subject, size_t start, Match* out, Session& 
                   : pcre2_match(code_, s, subject.size(), start, 0, data, scratch.context);
     } else {
         // A custom pattern's search pays its fixed cost: a custom list may hold any number of them.
-        if (PaidAsCustom(session)) session.Charge(kSearchCharge);
+        // A pattern that is none of the last ones searched pays for reading its code cold too.
+        if (PaidAsCustom(session))
+            session.Charge(kSearchCharge +
+                           (session.SearchedLately(serial_) ? 0 : kColdSearchCharge + kColdUnitCharge * source_.size()));
         // The first callout pays for the move from the start offset, not from where the
         // session's previous match ended.
         session.position = start;
@@ -427,13 +438,23 @@ bool Regex::ReplaceInto(std::u16string_view subject, std::u16string_view replace
     bool found = false;
     // Writes a piece of the rewritten text: a custom rule's rewrite pays for the units it writes
     // (copied or replaced) as it writes them, so that one that would write past the budget stops
-    // there, and no piece is written past `most`.
+    // there, and no piece is written past `most`: the group's cap, where a group-name rule rewrites
+    // the group, and otherwise, within a parse, the same cap for any text (a builder's rewrite).
+    const bool group = most != std::u16string::npos;
+    const size_t limit = group ? most : session.parse ? Utilities::MaxGroupLength : most;
     const bool paid = PaidAsCustom(session);
     auto write = [&](std::u16string_view piece) {
-        if (piece.size() > most - out.size())
-            throw InvalidOperationError("The group name grew too long: the group-name rule \"" + Text::ToUtf8(source_) +
-                                        "\" would make the group of " + std::to_string(subject.size()) +
-                                        " code units longer than " + std::to_string(most) + " code units.");
+        if (piece.size() > limit - out.size()) {
+            const std::string rule = Text::ToUtf8(source_), length = std::to_string(subject.size()),
+                              cap = std::to_string(limit);
+            if (group)
+                throw InvalidOperationError("The group name grew too long: the group-name rule \"" + rule +
+                                            "\" would make the group of " + length + " code units longer than " +
+                                            cap + " code units.");
+            throw InvalidOperationError("The text grew too long: a rewrite by the pattern \"" + rule +
+                                        "\" would make the text of " + length + " code units longer than " + cap +
+                                        " code units.");
+        }
         if (paid) session.Charge(piece.size());
         out.append(piece);
     };

@@ -95,6 +95,9 @@ public:
 
     // The pattern text as written in the dialect.
     const std::u16string& Source() const { return source_; }
+    // A number that no other pattern made in the process has: what a session knows the pattern by
+    // (Session::SearchedLately), whatever address it lies at.
+    uint64_t Serial() const { return serial_; }
 
     // The leftmost match at or after `start`, or none.
     [[nodiscard]] Match Find(std::u16string_view subject, size_t start = 0) const;
@@ -102,15 +105,19 @@ public:
     // The same within a parse's session (its engine state fetched once for all its patterns).
     [[nodiscard]] Match Find(std::u16string_view subject, Session& session, size_t start = 0) const;
     [[nodiscard]] bool IsMatch(std::u16string_view subject, Session& session) const;
-    // Replaces every match (left to right, non-overlapping) by the literal replacement.
+    // Replaces every match (left to right, non-overlapping) by the literal replacement. Within a
+    // parse the rewritten text may hold at most Utilities::MaxGroupLength units: a rewrite that
+    // would make it longer fails with InvalidOperationError ("The text grew too long: ..."),
+    // having written no more than that.
     std::u16string ReplaceAll(std::u16string_view subject, std::u16string_view replacement) const;
     // The same in place; the text is rebuilt only when a match is found. True when it changed.
     bool ReplaceAllIn(std::u16string& text, std::u16string_view replacement) const;
-    // The same within a parse's session. The rewritten text may hold at most `most` units (the
+    // The same within a session. The rewritten text may hold at most `most` units (the
     // group-name rules pass the longest group a parse builds): a rewrite that would make it
-    // longer fails with InvalidOperationError, naming the group's length. A rewrite that pays as a
-    // custom pattern's (PaidAsCustom) pays for each search (kSearchCharge) and for every unit it
-    // writes.
+    // longer fails with InvalidOperationError, naming the group's length. Given no `most`, the
+    // rewrite is bounded as above in a parse's session (Session::parse), and not otherwise. A
+    // rewrite that pays as a custom pattern's (PaidAsCustom) pays for each search (kSearchCharge,
+    // and kColdSearchCharge where it comes cold) and for every unit it writes.
     bool ReplaceAllIn(std::u16string& text, std::u16string_view replacement, Session& session,
                       size_t most = std::u16string::npos) const;
     // Whether a search or rewrite of this pattern in the session runs and pays as a custom
@@ -188,6 +195,7 @@ private:
     std::vector<int> lookAroundCaptures_;  // Translation::LookAroundCaptures
     bool withoutAutoPossess_ = false;  // Translation::WithoutAutoPossess(): the same for both forms
     const bool custom_;         // Origin::Custom: every match runs metered
+    const uint64_t serial_;
 };
 
 }  // namespace Orvane::Kestrin::Patterns

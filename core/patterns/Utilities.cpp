@@ -166,6 +166,7 @@ Session::Session(std::u16string_view title)
         customParse = outer_->customParse;
     }
     current_ = this;
+    parse = true;
     // The title's counts are of the outermost parse's title, and serve a parse inside it whose
     // title lies within that one; any other title is kept as a text of its own.
     Utilities::SwitchCounts& counts = scratch.titleCounts;

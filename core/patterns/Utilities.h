@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -25,8 +26,15 @@ struct Utilities {
     static constexpr size_t MaxTitleLength = 4096;
     // The longest group name a parse builds: the group-name rules rewrite the group captured
     // from the title, and a rule set that would make it longer fails the parse. The built-in rules
-    // at most double a group.
+    // at most double a group. It bounds every other text that a library call writes within a
+    // parse too (a rewrite by Regex::ReplaceAll, a text of a custom parser's result).
     static constexpr size_t MaxGroupLength = 16 * MaxTitleLength;
+    // What converting one unit of a custom parser's result to simplified or traditional
+    // characters charges (the ChineseConvert option). The conversion tries, at every unit, each
+    // rule of its table that starts with a unit of the same low byte: about 150 to 330 ns a unit
+    // of most texts, and up to about 760 ns on a run of the unit that starts the most rules
+    // (U+904A, U+6E38), against about 1.1 ns a unit of charge of an ordinary search.
+    static constexpr uint64_t ConversionCharge = 384;
     // Upper bound on the engine's backtracking work from one start position of a match call:
     // both the interpreter and the machine code count afresh at every start position, and the
     // machine code counts no steps inside a repeat of one character. It stops a pattern that
@@ -234,6 +242,22 @@ struct Session {
     // parser runs inside its own: every pattern it runs, its own or the library's, runs metered
     // and pays as a custom pattern does (Regex::PaidAsCustom), and so does the rest of its work.
     bool customParse = false;
+    // Whether this is the session of a parse (made for its title): a text that a library call
+    // writes within it may hold at most Utilities::MaxGroupLength units.
+    bool parse = false;
+
+    // Whether the pattern of `serial` (Regex::Serial) is one of the last kRecentPatterns distinct
+    // patterns searched as a custom pattern in this session; if not, it becomes one, in place of
+    // the one that became one earliest. A search of a pattern that was none of them finds its code
+    // and data cold, and pays for that (kColdSearchCharge).
+    static constexpr size_t kRecentPatterns = 16;
+    bool SearchedLately(uint64_t serial) {
+        for (const uint64_t s : recent_)
+            if (s == serial) return true;
+        recent_[recentNext_] = serial;
+        recentNext_ = (recentNext_ + 1) % kRecentPatterns;
+        return false;
+    }
     // What passing one of their callouts charges, rules[0].fixed, at hand for the plain step.
     uint64_t calloutCost = Utilities::CalloutCost;
     // The switch counts of the match running (UseRules), and where its subject starts in their text.
@@ -299,6 +323,11 @@ private:
     Session* outer_ = nullptr;  // the parse this one runs inside, whose budget it spends
     uint64_t outerSpent_ = 0;   // what the outer parse had spent when this one started
     bool ownsTitle_ = false;    // whether the title's counts (Scratch::titleCounts) are of its title
+    // The patterns of SearchedLately, by their serial numbers (not by address, which a pattern
+    // made later may reuse, so that the charge depends only on the parse's own searches), and
+    // where the next one goes. No pattern has the number 0.
+    std::array<uint64_t, kRecentPatterns> recent_{};
+    size_t recentNext_ = 0;
     static inline thread_local Session* current_ = nullptr;
     static inline thread_local uint64_t lastSpent_ = 0;
 };

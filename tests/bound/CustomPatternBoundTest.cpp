@@ -263,7 +263,8 @@ TEST(CustomPatternBound, TheChargeIsTheSameWithAndWithoutMachineCode) {
             pcre2_match_context_create(nullptr), pcre2_match_context_free);
         std::unique_ptr<pcre2_match_data, void (*)(pcre2_match_data*)> data(
             pcre2_match_data_create_from_pattern(machine.get(), nullptr), pcre2_match_data_free);
-        EngineMeter byInterpreter(metered.Charges, bees), byMachine(metered.Charges, bees);
+        const size_t units = std::u16string_view(text).size();
+        EngineMeter byInterpreter(metered.Charges, bees, units), byMachine(metered.Charges, bees, units);
         pcre2_set_callout(context.get(), ChargeCallout, &byInterpreter.session);
         const PCRE2_SPTR subject = reinterpret_cast<PCRE2_SPTR>(bees.data());
         const int a = pcre2_match(interpreted.get(), subject, bees.size(), 0, 0, data.get(), context.get());
@@ -444,7 +445,7 @@ TEST_P(CostlyShapesPart, AnswerTheSameWithAndWithoutMachineCode) {
         pcre2_set_heap_limit(context.get(), Utilities::HeapLimitKiB);
         std::unique_ptr<pcre2_match_data, void (*)(pcre2_match_data*)> data(
             pcre2_match_data_create_from_pattern(interpreted.get(), nullptr), pcre2_match_data_free);
-        EngineMeter meter(metered.Charges, c.title, Utilities::WorkBudget);
+        EngineMeter meter(metered.Charges, c.title, c.pattern.size(), Utilities::WorkBudget);
         pcre2_set_callout(context.get(), ChargeCallout, &meter.session);
         const int rc = pcre2_match(interpreted.get(), reinterpret_cast<PCRE2_SPTR>(c.title.data()), c.title.size(), 0,
                                    0, data.get(), context.get());
@@ -727,23 +728,125 @@ private:
 
 }  // namespace
 
-TEST(CustomPatternBound, ARewriteStopsWritingAtTheBudget) {
-    // A builder's rewrite of 4,096 units, each by a name of 10,000, would write 41 million units:
-    // it pays for them as it writes, so the parse ends at the budget having written at most one
-    // name past it, not after writing them all (the charge then stands for the units written).
-    const auto parser = std::make_shared<const RewritingBuilder>(10'000);
-    const Kestrin facade([&](ParserOptions& o) {
-        o.UseDefaultParsers = false;
-        o.CustomParsers->push_back(parser);
-    });
-    std::string answer;
-    try {
-        answer = facade.Parse(Repeat(u"a", Utilities::MaxTitleLength)) ? "result" : "null";
-    } catch (const std::exception& e) {
-        answer = e.what();
+TEST(CustomPatternBound, ARewriteStopsWritingAtTheCap) {
+    // A builder's rewrite of the title of 4,096 units, each unit by a name, within a parse writes
+    // at most the group's cap, 65,536 units (names of 16 units), and fails beyond it having
+    // written no more: with names of 10,000 units it would write 41 million, which would take
+    // hundreds of milliseconds though it paid for every unit. Outside a parse a rewrite writes
+    // what it must, as before.
+    const std::string tooLong =
+        "The text grew too long: a rewrite by the pattern \"a\" would make the text of 4096 code units longer than "
+        "65536 code units.";
+    const std::pair<size_t, std::string> cases[] = {{16, "result"}, {17, tooLong}, {3'900, tooLong}, {10'000, tooLong}};
+    for (const auto& [name, expected] : cases) {
+        const auto parser = std::make_shared<const RewritingBuilder>(name);
+        const Kestrin facade([&](ParserOptions& o) {
+            o.UseDefaultParsers = false;
+            o.CustomParsers->push_back(parser);
+        });
+        std::string answer;
+        try {
+            answer = facade.Parse(Repeat(u"a", Utilities::MaxTitleLength)) ? "result" : "null";
+        } catch (const std::exception& e) {
+            answer = e.what();
+        }
+        EXPECT_EQ(answer, expected) << name;
+        // The searches (4,097 at most) and the units written, at most the cap.
+        EXPECT_LE(Session::LastSpent(), 1'000'000u) << name;
     }
-    EXPECT_EQ(answer, kLimitError);
-    EXPECT_LE(Session::LastSpent(), Utilities::WorkBudget + 20'000);
+    EXPECT_EQ(Session::Current(), nullptr);
+    EXPECT_EQ(Regex(u"a").ReplaceAll(Repeat(u"a", Utilities::MaxTitleLength), Repeat(u"b", 17)).size(),
+              17 * Utilities::MaxTitleLength);
+}
+
+namespace {
+
+// A custom parser whose builder writes a result field of its own: the title repeated to `length`
+// units, in the Title or the Group.
+class LongFieldBuilder final : public Orvane::Kestrin::Core::BaseParser {
+public:
+    LongFieldBuilder(size_t length, bool group) : length_(length), group_(group) {
+        SinglePatterns = {CompileOwned(u"^(?<title>[^\\]]+)$")};
+    }
+    std::unique_ptr<Orvane::Kestrin::Models::ParseResult> CreateParsedResultSingle(
+        const Orvane::Kestrin::Patterns::Match& match) const override {
+        auto result = BaseParser::CreateParsedResultSingle(match);
+        std::u16string& field = group_ ? result->Group : result->Title;
+        field.clear();
+        while (field.size() < length_) field += match.Subject();
+        field.resize(length_);
+        return result;
+    }
+    std::u16string_view GroupName() const override { return u"LongField"; }
+    EnumGroupType GroupType() const override { return EnumGroupType::Translation; }
+
+private:
+    size_t length_;
+    bool group_;
+};
+
+}  // namespace
+
+TEST(CustomPatternBound, AResultsTextsAreCappedAndTheirConversionCharged) {
+    // A custom parser's result may hold texts of at most the group's cap, 65,536 units, each;
+    // a longer one fails the parse before the title is converted. Converting the title to
+    // simplified or traditional characters costs about 150 to 760 ns a unit, and a custom
+    // parser's parse pays 384 a unit for it, ahead: a title of 16 × 4,096 units can be held but
+    // not converted. A built-in parser's conversion is not charged.
+    const std::u16string title = Repeat(u"\u904A\u6E38", Utilities::MaxTitleLength / 2);
+    const auto tooLong = [](const char* field, size_t length) {
+        return std::string("The text grew too long: the result's ") + field + " of " + std::to_string(length) +
+               " code units is longer than 65536 code units.";
+    };
+    struct Case {
+        size_t length;
+        bool group;
+        EnumChineseConvert convert;
+        std::string answer;
+        uint64_t more = 0;  // charged beyond the same parse without conversion
+    };
+    const Case cases[] = {
+        {Utilities::MaxGroupLength, false, EnumChineseConvert::None, "result"},
+        {Utilities::MaxGroupLength + 1, false, EnumChineseConvert::None, tooLong("Title", Utilities::MaxGroupLength + 1)},
+        {Utilities::MaxGroupLength + 1, true, EnumChineseConvert::None, tooLong("Group", Utilities::MaxGroupLength + 1)},
+        {64 * Utilities::MaxTitleLength, false, EnumChineseConvert::ToTraditional, tooLong("Title", 64 * Utilities::MaxTitleLength)},
+        {1'000, false, EnumChineseConvert::ToSimplified, "result", 1'000 * Utilities::ConversionCharge},
+        {Utilities::MaxTitleLength, false, EnumChineseConvert::ToTraditional, "result",
+         Utilities::MaxTitleLength * Utilities::ConversionCharge},
+        {Utilities::MaxGroupLength, false, EnumChineseConvert::ToSimplified, kLimitError},
+    };
+    auto parse = [&](const Case& c, EnumChineseConvert convert) {
+        const Kestrin facade([&](ParserOptions& o) {
+            o.UseDefaultParsers = false;
+            o.ChineseConvert = convert;
+            o.CustomParsers->push_back(std::make_shared<const LongFieldBuilder>(c.length, c.group));
+        });
+        try {
+            return facade.Parse(title) ? std::string("result") : std::string("null");
+        } catch (const std::exception& e) {
+            return std::string(e.what());
+        }
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(parse(c, c.convert), c.answer) << c.length;
+        const uint64_t spent = Session::LastSpent();
+        if (c.answer == "result" && c.convert != EnumChineseConvert::None) {
+            ASSERT_EQ(parse(c, EnumChineseConvert::None), "result");
+            EXPECT_EQ(spent, Session::LastSpent() + c.more) << c.length;
+        }
+    }
+    // The built-in parsers' answers convert as before, charged nothing more.
+    const std::u16string real = u"[LoliHouse] 葬送的芙莉莲 / Sousou no Frieren - 03 [WebRip 1080p HEVC-10bit AAC][简繁内封字幕]";
+    const std::u16string padded = real.substr(0, 12) + Repeat(u"遊", 300) + real.substr(12);
+    for (const auto& t : {real, padded}) {
+        uint64_t spent[2] = {};
+        for (const auto convert : {EnumChineseConvert::None, EnumChineseConvert::ToTraditional}) {
+            const Kestrin facade([&](ParserOptions& o) { o.ChineseConvert = convert; });
+            ASSERT_NE(facade.Parse(t), nullptr);
+            spent[convert == EnumChineseConvert::None ? 0 : 1] = Session::LastSpent();
+        }
+        EXPECT_EQ(spent[0], spent[1]) << t.size();
+    }
 }
 
 namespace {

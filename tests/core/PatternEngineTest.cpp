@@ -623,7 +623,8 @@ TEST(PatternEngine, TheChargeBoundsTheStepsAndIsTheSameUnderBothEngines) {
             // The units its callouts read into switch counts are units the search is charged for.
             if (Utilities::ThreadScratch().unitsCounted - countedBefore > session.Spent())
                 difference = "the search reads more units into switch counts than it is charged";
-            EngineMeter byInterpreter(metered.Charges, subject), byMachine(metered.Charges, subject);
+            EngineMeter byInterpreter(metered.Charges, subject, pattern.text.size()),
+                byMachine(metered.Charges, subject, pattern.text.size());
             pcre2_set_callout(context.get(), ChargeCallout, &byInterpreter.session);
             const int rcInterpreted = pcre2_match(interpreted.get(), text, subject.size(), 0, 0, data.get(), context.get());
             pcre2_set_callout(context.get(), ChargeCallout, &byMachine.session);

@@ -3,6 +3,7 @@
 // answer, titles that follow a group's layout must keep theirs, and a hostile title must end
 // in no answer or the limit error. (Times are measured by bench/hostile, not here.)
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 using namespace KestrinTest;
 using Orvane::Kestrin::HostileTitles::PartnerRuns;
 using Orvane::Kestrin::Patterns::Match;
+using Orvane::Kestrin::Patterns::kColdSearchCharge;
+using Orvane::Kestrin::Patterns::kColdUnitCharge;
 using Orvane::Kestrin::Patterns::Regex;
 using Orvane::Kestrin::Patterns::Session;
 using Orvane::Kestrin::Patterns::Utilities;
@@ -109,13 +112,16 @@ TEST(WorkBound, TheSwitchCountsOfATextServeEverySearchOfIt) {
     // and one that starts part way. The title keeps its counts whatever other texts the parse
     // searches in between (a copy of the title, a parse of another title inside this one): its
     // units are read into the counts once in the parse. A search of any other text counts from
-    // the first unit it looks at, so it reads no more units than it is charged for.
+    // the first unit it looks at, so it reads no more units than it is charged for. (Every
+    // session here has searched the pattern lately, so that no search pays for finding its code
+    // cold: the charges compared are the searches' own.)
     std::u16string title;
     for (size_t k = 0; k < 600; ++k) title.push_back(k % 3 == 0 ? u'a' : u'\u4E2D');
     const Regex pattern(u"[^k]{40}(?!)|[^k]+!");
     auto alone = [&](std::u16string_view subject, size_t start) {
         const std::u16string copy(subject);
         Session session(Session::Tier::Metered, kUnlimited);
+        (void)session.SearchedLately(pattern.Serial());
         EXPECT_FALSE(pattern.Find(copy, session, start));
         return session.Spent();
     };
@@ -123,6 +129,7 @@ TEST(WorkBound, TheSwitchCountsOfATextServeEverySearchOfIt) {
     const std::u16string_view part = std::u16string_view(title).substr(100, 300);
     const std::u16string copy = title, other(300, u'\u4E2D');
     Session parse(title);
+    (void)parse.SearchedLately(pattern.Serial());
     uint64_t expected = 0, ofTitle = 0;
     struct Step {
         std::u16string_view subject;
@@ -136,6 +143,7 @@ TEST(WorkBound, TheSwitchCountsOfATextServeEverySearchOfIt) {
         if (subject.data() == other.data()) {
             // A parse of another title inside this one.
             Session inner(subject);
+            (void)inner.SearchedLately(pattern.Serial());
             EXPECT_FALSE(pattern.Find(subject, inner, start));
         } else {
             EXPECT_FALSE(pattern.Find(subject, parse, start));
@@ -161,10 +169,12 @@ TEST(WorkBound, TheSwitchCountsOfATextServeEverySearchOfIt) {
     // A rewrite: its searches, its fixed charges and the units it writes.
     std::u16string text = title;
     Session rewrite(Session::Tier::Metered, kUnlimited);
+    (void)rewrite.SearchedLately(each.Serial());
     ASSERT_TRUE(each.ReplaceAllIn(text, u"b", rewrite));
     uint64_t searches = 0;
     for (size_t at = 0; at <= title.size(); ++at) {
         Session one(Session::Tier::Metered, kUnlimited);
+        (void)one.SearchedLately(each.Serial());
         (void)each.Find(title, one, at);
         searches += one.Spent();
     }
@@ -190,6 +200,64 @@ TEST(WorkBound, TheSwitchCountsOfATextServeEverySearchOfIt) {
     (void)scan.ReplaceAllIn(own, u"x", fresh);
     std::fill(own.begin(), own.end(), u'a');
     EXPECT_EQ(charged, fresh.Spent());
+}
+
+TEST(WorkBound, ASearchOfAPatternNotSearchedLatelyPaysForFindingItCold) {
+    // A custom pattern's search pays for finding the pattern's code and data cold, as the entries
+    // of a list of thousands of distinct patterns find them, wherever the pattern is none of the
+    // last 16 distinct patterns the session searched: kColdSearchCharge and kColdUnitCharge for
+    // each unit of its text. Repeated searches of a few patterns (a rewrite, a loop over a text)
+    // pay it once each. Which patterns were searched last depends only on the session's own
+    // searches, never on what ran before on the thread or elsewhere.
+    std::vector<std::unique_ptr<Regex>> patterns;
+    for (char16_t k = 0; k < 17; ++k)
+        patterns.push_back(std::make_unique<Regex>(u"^[" + std::u16string(1, static_cast<char16_t>(0x4E00 + k)) + u"]x"));
+    const std::u16string subject(100, u'a');
+    const uint64_t cold = kColdSearchCharge + kColdUnitCharge * patterns[0]->Source().size();
+    uint64_t warm = 0;
+    {
+        Session session(Session::Tier::Metered, kUnlimited);
+        (void)session.SearchedLately(patterns[0]->Serial());
+        EXPECT_FALSE(patterns[0]->IsMatch(subject, session));
+        warm = session.Spent();
+    }
+    struct Case {
+        size_t distinct;  // patterns searched in turn
+        size_t searches;
+        size_t colds;
+    };
+    const Case cases[] = {
+        {1, 40, 1},    // the same pattern again and again
+        {16, 48, 16},  // as many as the session keeps: each is cold once
+        {17, 51, 51},  // one more: each has gone when it comes again
+        {2, 10, 2},
+    };
+    for (const auto& c : cases) {
+        for (int again = 0; again < 2; ++again) {
+            Session session(Session::Tier::Metered, kUnlimited);
+            for (size_t k = 0; k < c.searches; ++k) EXPECT_FALSE(patterns[k % c.distinct]->IsMatch(subject, session));
+            EXPECT_EQ(session.Spent(), c.searches * warm + c.colds * cold) << c.distinct << " patterns";
+        }
+    }
+    // A pattern made anew is a pattern of its own, wherever it lies: one made and searched three
+    // times in turn, at the same place, is cold each time.
+    {
+        Session session(Session::Tier::Metered, kUnlimited);
+        for (int k = 0; k < 3; ++k) {
+            const Regex again(patterns[0]->Source());
+            EXPECT_FALSE(again.IsMatch(subject, session));
+        }
+        EXPECT_EQ(session.Spent(), 3 * (warm + cold));
+    }
+    // A pattern of the library's own runs as a custom one in a custom parser's parse, and pays
+    // alike; in the library's own parse it pays neither.
+    const Regex library(u"^[\u4E00]x", Regex::Origin::Library);
+    for (const bool custom : {true, false}) {
+        Session session(Session::Tier::Metered, kUnlimited);
+        const Session::CustomParse customParse(session, custom);
+        EXPECT_FALSE(library.IsMatch(subject, session));
+        EXPECT_EQ(session.Spent(), custom ? warm + cold : warm - Orvane::Kestrin::Patterns::kSearchCharge) << custom;
+    }
 }
 
 TEST(WorkBound, MeteredFormsGiveThePlainAnswersOverTheCorpus) {
@@ -277,7 +345,9 @@ TEST(WorkBound, ASessionChargesAllItsPatternsToOneBudget) {
         ASSERT_TRUE(pattern.Find(subject, session));
         once = session.Spent();
         ASSERT_TRUE(pattern.Find(subject, session));
-        EXPECT_EQ(session.Spent(), 2 * once);  // the charge depends only on the subject
+        // The charge depends only on the subject, and on whether the pattern was searched lately:
+        // the second search does not find its code cold.
+        EXPECT_EQ(session.Spent(), 2 * once - (kColdSearchCharge + kColdUnitCharge * pattern.Source().size()));
     }
     {
         Session session(Session::Tier::Metered, once + once / 2);
@@ -411,9 +481,13 @@ TEST(WorkBound, ScansAreChargedWhatTheirItemCostsPerUnit) {
         std::u16string run(2000, c.unit);
         for (size_t k = 1; c.every2nd != 0 && k < run.size(); k += 2) run[k] = c.every2nd;
         const std::u16string subject = u"x" + run + u"=";
+        // Each pattern searched lately, so that what its text's length adds to a cold search
+        // does not count.
         auto spent = [&](std::u16string_view pattern) {
+            const Regex regex(pattern);
             Session session(Session::Tier::Metered, kUnlimited);
-            EXPECT_FALSE(Regex(pattern).Find(subject, session)) << S(pattern);
+            (void)session.SearchedLately(regex.Serial());
+            EXPECT_FALSE(regex.Find(subject, session)) << S(pattern);
             return session.Spent();
         };
         const uint64_t plain = spent(u"^x[^=]*+y");

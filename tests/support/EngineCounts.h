@@ -66,12 +66,14 @@ inline StepCount CountSteps(std::u16string_view pattern, std::u16string_view sub
 // The charge of a metered form, reckoned by the library's own callout, for a search of `subject`
 // run directly on the engine (with machine code or in the interpreter): pcre2_set_callout(context,
 // ChargeCallout, &meter.session), given the form's charge rules (Translation::Charges). As the
-// library does, it charges the search's fixed cost first.
+// library does for the first search of a pattern in a session, it charges the search's fixed cost
+// first, and what finding the code of the pattern, of `patternUnits` units, cold adds.
 struct EngineMeter {
     EngineMeter(const std::vector<Orvane::Kestrin::Patterns::ChargeRule>& rules, std::u16string_view subject,
-                uint64_t budget = UINT64_MAX)
+                size_t patternUnits, uint64_t budget = UINT64_MAX)
         : session(Orvane::Kestrin::Patterns::Session::Tier::Metered, budget) {
-        session.Charge(Orvane::Kestrin::Patterns::kSearchCharge);
+        session.Charge(Orvane::Kestrin::Patterns::kSearchCharge + Orvane::Kestrin::Patterns::kColdSearchCharge +
+                       Orvane::Kestrin::Patterns::kColdUnitCharge * patternUnits);
         session.UseRules(rules, subject);
     }
     uint64_t Spent() const { return session.Spent(); }
