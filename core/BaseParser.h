@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -28,24 +29,66 @@ struct BuiltinMark;
 }
 
 // A map that keeps its keys in the order first inserted; setting an existing key changes
-// its value and keeps its place. Keys compare code unit by code unit.
+// its value and keeps its place. Keys compare code unit by code unit. Setting a key takes about
+// the same time however many entries the map holds: a custom parser may set tens of thousands.
 template <typename Value>
 class OrderedMap {
 public:
     void Set(std::u16string_view key, Value value) {
-        for (auto& entry : entries_) {
-            if (entry.first == key) {
-                entry.second = value;
-                return;
-            }
+        if (auto* entry = Find(key)) {
+            entry->second = value;
+            return;
         }
         entries_.emplace_back(std::u16string(key), value);
+        Index(entries_.size() - 1);
     }
     const std::vector<std::pair<std::u16string, Value>>& Entries() const { return entries_; }
     size_t Size() const { return entries_.size(); }
 
 private:
-    std::vector<std::pair<std::u16string, Value>> entries_;
+    using Entry = std::pair<std::u16string, Value>;
+    // Up to this many entries a key is looked for entry by entry, which is as fast, and a map
+    // (each parser starts from a copy of the shared tables) holds no index.
+    static constexpr size_t kScanned = 32;
+
+    static size_t Hash(std::u16string_view key) { return std::hash<std::u16string_view>()(key); }
+
+    Entry* Find(std::u16string_view key) {
+        if (slots_.empty()) {
+            for (auto& entry : entries_)
+                if (entry.first == key) return &entry;
+            return nullptr;
+        }
+        const size_t mask = slots_.size() - 1;
+        for (size_t k = Hash(key) & mask; slots_[k] != 0; k = (k + 1) & mask)
+            if (entries_[slots_[k] - 1].first == key) return &entries_[slots_[k] - 1];
+        return nullptr;
+    }
+
+    // Puts the entry at `position` (the last) in the index, past kScanned entries; the index is
+    // made again, twice as large, where it would be more than half full.
+    void Index(size_t position) {
+        if (entries_.size() <= kScanned) return;
+        if (2 * entries_.size() > slots_.size()) {
+            size_t size = 4 * kScanned;
+            while (size < 4 * entries_.size()) size *= 2;
+            slots_.assign(size, 0);
+            for (size_t k = 0; k < entries_.size(); ++k) Place(k);
+        } else {
+            Place(position);
+        }
+    }
+    void Place(size_t position) {
+        const size_t mask = slots_.size() - 1;
+        size_t k = Hash(entries_[position].first) & mask;
+        while (slots_[k] != 0) k = (k + 1) & mask;
+        slots_[k] = position + 1;
+    }
+
+    std::vector<Entry> entries_;
+    // Past kScanned entries: an open-addressed table, by the key's hash, of the positions of the
+    // entries plus one (0: an empty slot), a power of two in size and at most half full.
+    std::vector<size_t> slots_;
 };
 
 // A group-alias rule: every match of the pattern is replaced by the canonical group name.
