@@ -12,6 +12,10 @@
 #include "core/patterns/Regex.h"
 #include "models/ParseResult.h"
 
+namespace Orvane::Kestrin {
+class Kestrin;
+}
+
 namespace Orvane::Kestrin::Core {
 
 using Models::ParseResult;
@@ -252,12 +256,23 @@ protected:
     // only once.
     void AddGroupName(std::shared_ptr<const Regex> pattern, std::u16string_view canonicalName);
     // Compiles a pattern that belongs to this parser object (an exclusion rule, say): by
-    // default as a custom pattern (Regex::Origin), compiled at once, so that a text the engine
-    // refuses throws here, and metered on every title. (Whatever its origin, every pattern that a
-    // custom parser runs is metered and paid for as a custom pattern is: Session::customParse.)
+    // default as a custom pattern (Regex::Origin), and metered on every title. Whatever its
+    // origin, it is compiled at once, in both forms and with its machine code (Regex::Prepare),
+    // so that a text the engine refuses throws here and no parse compiles it: every pattern that
+    // a custom parser runs is metered and paid for as a custom pattern is (Session::customParse).
     const Regex* CompileOwned(std::u16string_view text, Regex::Origin origin = Regex::Origin::Custom);
 
 private:
+    // Makes every pattern that this parser's parse may run ready to run as a custom parser runs
+    // it (Regex::Prepare): those of its lists (exclusions, batch and episode patterns, group-name
+    // rules), whatever their origin and wherever the subclass got them, and the library's own
+    // that the shared result builders and group-alias rules run. Throws KestrinError naming a
+    // pattern the engine refuses. The facade calls it for each custom parser it is given, so that
+    // no parse compiles a pattern, uncharged, and a pattern that cannot run is refused where the
+    // facade is built rather than by every parse.
+    friend class Orvane::Kestrin::Kestrin;
+    void PreparePatterns() const;
+
     // ReplaceWithRegexList on a result's group within a parse, gated by the filter where given.
     // A rule that pays as a custom pattern (Regex::PaidAsCustom) pays for its searches and
     // rewrites, and the searches of the group for the filter's texts are paid for in a custom
