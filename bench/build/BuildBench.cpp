@@ -16,10 +16,11 @@
 // key keeps its place): the time to build it, the time to set them again, and a check that the
 // keyword list holds them all, in order, with the new values.
 //
-// Every time is elapsed time on the calling thread. First comes the reference, `\w+!` on 4,096
+// Every time is the CPU time of the calling thread. First comes the reference, `\w+!` on 4,096
 // `a` through a custom parser (the fastest of five parses), measured in the same run: run it
 // pinned to one core (taskset -c N), and read the figures against the reference's.
-#include <chrono>
+#include <time.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -44,15 +45,19 @@ using Orvane::Kestrin::Core::EnumLanguage;
 using Orvane::Kestrin::Core::Regex;
 using Orvane::Kestrin::Patterns::Session;
 
-double MsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+// The CPU time of the calling thread, in milliseconds: what the work itself costs, which other
+// work on a loaded machine inflates less than the elapsed time.
+double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-// The elapsed time of `work`, in milliseconds.
+// The CPU time of `work`, in milliseconds.
 double Timed(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadCpuMs();
     work();
-    return MsSince(start);
+    return ThreadCpuMs() - start;
 }
 
 std::u16string Ascii(const std::string& text) {
@@ -62,13 +67,13 @@ std::u16string Ascii(const std::string& text) {
 // What a parse answered, and what it was charged.
 std::string Parsed(const Kestrin& facade, std::u16string_view title, double& ms) {
     std::string reply;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadCpuMs();
     try {
         reply = facade.Parse(title) ? "result" : "null";
     } catch (const std::exception& error) {
         reply = error.what();
     }
-    ms = MsSince(start);
+    ms = ThreadCpuMs() - start;
     return reply + ", charged " + std::to_string(Session::LastSpent());
 }
 
