@@ -39,12 +39,22 @@ template <typename Value>
 class OrderedMap {
 public:
     void Set(std::u16string_view key, Value value) {
-        if (auto* entry = Find(key)) {
-            entry->second = value;
+        Entry* found = nullptr;
+        if (slots_.empty()) {
+            for (auto& entry : entries_)
+                if (entry.first == key) {
+                    found = &entry;
+                    break;
+                }
+        } else {
+            found = Indexed(key);
+        }
+        if (found != nullptr) {
+            found->second = value;
             return;
         }
         entries_.emplace_back(std::u16string(key), value);
-        Index(entries_.size() - 1);
+        if (entries_.size() > kScanned) IndexLast();
     }
     const std::vector<std::pair<std::u16string, Value>>& Entries() const { return entries_; }
     size_t Size() const { return entries_.size(); }
@@ -57,29 +67,23 @@ private:
 
     static size_t Hash(std::u16string_view key) { return std::hash<std::u16string_view>()(key); }
 
-    Entry* Find(std::u16string_view key) {
-        if (slots_.empty()) {
-            for (auto& entry : entries_)
-                if (entry.first == key) return &entry;
-            return nullptr;
-        }
+    // The entry of the key through the index, or null.
+    Entry* Indexed(std::u16string_view key) {
         const size_t mask = slots_.size() - 1;
         for (size_t k = Hash(key) & mask; slots_[k] != 0; k = (k + 1) & mask)
             if (entries_[slots_[k] - 1].first == key) return &entries_[slots_[k] - 1];
         return nullptr;
     }
-
-    // Puts the entry at `position` (the last) in the index, past kScanned entries; the index is
-    // made again, twice as large, where it would be more than half full.
-    void Index(size_t position) {
-        if (entries_.size() <= kScanned) return;
+    // Puts the last entry in the index; the index is made again, twice as large (at first for
+    // all the entries), where it would be more than half full.
+    void IndexLast() {
         if (2 * entries_.size() > slots_.size()) {
             size_t size = 4 * kScanned;
             while (size < 4 * entries_.size()) size *= 2;
             slots_.assign(size, 0);
             for (size_t k = 0; k < entries_.size(); ++k) Place(k);
         } else {
-            Place(position);
+            Place(entries_.size() - 1);
         }
     }
     void Place(size_t position) {
