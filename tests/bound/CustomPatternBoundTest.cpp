@@ -733,7 +733,9 @@ TEST(CustomPatternBound, PatternsOfTheLibrarysOriginThatTheEngineRefusesAreRefus
             return testing::AssertionFailure() << S(text).substr(0, 60) << ": " << std::string(e.what()).substr(0, 120);
         }
     };
-    for (const auto& [text, message] : cases) {
+    for (const auto& row : cases) {
+        const std::u16string& text = row.first;
+        const std::string& message = row.second;
         EXPECT_TRUE(refused(text, message, [&] { const LibraryExclusionParser parser(text, true); }));
         const auto listed = std::make_shared<const LibraryExclusionParser>(text, false);
         EXPECT_TRUE(refused(text, message, [&] {
