@@ -26,7 +26,8 @@ public:
     }
 
     // Disc extras: commercials, character and numbered promotional videos, menus, creditless
-    // openings and endings, logo clips, short-anime extras, CM collections.
+    // openings and endings, logo clips, short-anime extras, CM collections. Made once per process
+    // and compiled on the first title of the group, like the group's own patterns.
     static const std::array<Regex, 10>& ExclusionPatterns() {
         static const std::array<Regex, 10> patterns{
             Regex(uR"re(TV-CM\s[^\[\]]+Ver\.)re", Regex::Origin::Library),
@@ -45,6 +46,7 @@ public:
 
     JsumParser() : BaseParser(kRecipe) {
         SinglePatterns = {&SinglePattern1(), &SinglePattern2()};
+        ExcludePatterns.reserve(ExclusionPatterns().size());
         for (const Regex& pattern : ExclusionPatterns()) ExcludePatterns.push_back(&pattern);
     }
 
