@@ -86,7 +86,8 @@ inline bool Forbid() {
         return false;
     int error = 0;
     PCRE2_SIZE offset = 0;
-    static std::vector<pcre2_code*> fillers;
+    // Never destroyed, so that the fillers stay reachable to the end, as a leak check sees it.
+    static auto* const fillers = new std::vector<pcre2_code*>();
     const char16_t filler[] = u"a";
     for (int k = 0; k < 100'000; ++k) {
         pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(filler), 1, 0, &error, &offset, nullptr);
@@ -95,7 +96,7 @@ inline bool Forbid() {
             pcre2_code_free(code);
             break;
         }
-        fillers.push_back(code);
+        fillers->push_back(code);
     }
     const char16_t text[] = u"a+b";
     pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text), 3, 0, &error, &offset, nullptr);
