@@ -177,8 +177,22 @@ void BaseParser::AddGroupName(std::shared_ptr<const Regex> pattern, std::u16stri
 }
 
 const Regex* BaseParser::CompileOwned(std::u16string_view text, Regex::Origin origin) {
-    ownedPatterns_.push_back(std::make_unique<Regex>(text, origin));
+    auto pattern = std::make_unique<Regex>(text, origin);
+    pattern->Prepare();
+    ownedPatterns_.push_back(std::move(pattern));
     return ownedPatterns_.back().get();
+}
+
+void BaseParser::PreparePatterns() const {
+    // A pattern listed many times is made once: after that, Prepare reads a flag.
+    for (const auto* list : {&ExcludePatterns, &MultiplePatterns, &SinglePatterns})
+        for (const Regex* pattern : *list) pattern->Prepare();
+    for (const auto& rule : GroupNameRules) rule.Pattern->Prepare();
+    // The library's patterns that any custom parser's parse may run, metered: the shared
+    // group-alias rules and the reading of a resolution. Made once per process.
+    for (const auto& rule : BaseAliasRules()) rule.first->Prepare();
+    StringUtils::WidthHeightRegex().Prepare();
+    StringUtils::HeightRegex().Prepare();
 }
 
 void BaseParser::InitMap() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -10,6 +11,10 @@
 
 #include "core/patterns/Regex.h"
 #include "models/ParseResult.h"
+
+namespace Orvane::Kestrin {
+class Kestrin;
+}
 
 namespace Orvane::Kestrin::Core {
 
@@ -28,24 +33,70 @@ struct BuiltinMark;
 }
 
 // A map that keeps its keys in the order first inserted; setting an existing key changes
-// its value and keeps its place. Keys compare code unit by code unit.
+// its value and keeps its place. Keys compare code unit by code unit. Setting a key takes about
+// the same time however many entries the map holds: a custom parser may set tens of thousands.
 template <typename Value>
 class OrderedMap {
 public:
     void Set(std::u16string_view key, Value value) {
-        for (auto& entry : entries_) {
-            if (entry.first == key) {
-                entry.second = value;
-                return;
-            }
+        Entry* found = nullptr;
+        if (slots_.empty()) {
+            for (auto& entry : entries_)
+                if (entry.first == key) {
+                    found = &entry;
+                    break;
+                }
+        } else {
+            found = Indexed(key);
+        }
+        if (found != nullptr) {
+            found->second = value;
+            return;
         }
         entries_.emplace_back(std::u16string(key), value);
+        if (entries_.size() > kScanned) IndexLast();
     }
     const std::vector<std::pair<std::u16string, Value>>& Entries() const { return entries_; }
     size_t Size() const { return entries_.size(); }
 
 private:
-    std::vector<std::pair<std::u16string, Value>> entries_;
+    using Entry = std::pair<std::u16string, Value>;
+    // Up to this many entries a key is looked for entry by entry, which is as fast, and a map
+    // (each parser starts from a copy of the shared tables) holds no index.
+    static constexpr size_t kScanned = 32;
+
+    static size_t Hash(std::u16string_view key) { return std::hash<std::u16string_view>()(key); }
+
+    // The entry of the key through the index, or null.
+    Entry* Indexed(std::u16string_view key) {
+        const size_t mask = slots_.size() - 1;
+        for (size_t k = Hash(key) & mask; slots_[k] != 0; k = (k + 1) & mask)
+            if (entries_[slots_[k] - 1].first == key) return &entries_[slots_[k] - 1];
+        return nullptr;
+    }
+    // Puts the last entry in the index; the index is made again, twice as large (at first for
+    // all the entries), where it would be more than half full.
+    void IndexLast() {
+        if (2 * entries_.size() > slots_.size()) {
+            size_t size = 4 * kScanned;
+            while (size < 4 * entries_.size()) size *= 2;
+            slots_.assign(size, 0);
+            for (size_t k = 0; k < entries_.size(); ++k) Place(k);
+        } else {
+            Place(entries_.size() - 1);
+        }
+    }
+    void Place(size_t position) {
+        const size_t mask = slots_.size() - 1;
+        size_t k = Hash(entries_[position].first) & mask;
+        while (slots_[k] != 0) k = (k + 1) & mask;
+        slots_[k] = position + 1;
+    }
+
+    std::vector<Entry> entries_;
+    // Past kScanned entries: an open-addressed table, by the key's hash, of the positions of the
+    // entries plus one (0: an empty slot), a power of two in size and at most half full.
+    std::vector<size_t> slots_;
 };
 
 // A group-alias rule: every match of the pattern is replaced by the canonical group name.
@@ -209,12 +260,23 @@ protected:
     // only once.
     void AddGroupName(std::shared_ptr<const Regex> pattern, std::u16string_view canonicalName);
     // Compiles a pattern that belongs to this parser object (an exclusion rule, say): by
-    // default as a custom pattern (Regex::Origin), compiled at once, so that a text the engine
-    // refuses throws here, and metered on every title. (Whatever its origin, every pattern that a
-    // custom parser runs is metered and paid for as a custom pattern is: Session::customParse.)
+    // default as a custom pattern (Regex::Origin), and metered on every title. Whatever its
+    // origin, it is compiled at once, in both forms and with its machine code (Regex::Prepare),
+    // so that a text the engine refuses throws here and no parse compiles it: every pattern that
+    // a custom parser runs is metered and paid for as a custom pattern is (Session::customParse).
     const Regex* CompileOwned(std::u16string_view text, Regex::Origin origin = Regex::Origin::Custom);
 
 private:
+    // Makes every pattern that this parser's parse may run ready to run as a custom parser runs
+    // it (Regex::Prepare): those of its lists (exclusions, batch and episode patterns, group-name
+    // rules), whatever their origin and wherever the subclass got them, and the library's own
+    // that the shared result builders and group-alias rules run. Throws KestrinError naming a
+    // pattern the engine refuses. The facade calls it for each custom parser it is given, so that
+    // no parse compiles a pattern, uncharged, and a pattern that cannot run is refused where the
+    // facade is built rather than by every parse.
+    friend class Orvane::Kestrin::Kestrin;
+    void PreparePatterns() const;
+
     // ReplaceWithRegexList on a result's group within a parse, gated by the filter where given.
     // A rule that pays as a custom pattern (Regex::PaidAsCustom) pays for its searches and
     // rewrites, and the searches of the group for the filter's texts are paid for in a custom

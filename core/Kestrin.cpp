@@ -25,6 +25,12 @@ Kestrin::Kestrin(const Configure& configure) {
         if (!parser) throw ArgumentError("Value cannot be null. (Parameter 'parser')");
         _parsers.push_back(parser);
     }
+    // Every pattern a custom parser may run gets both forms and its machine code here, so that
+    // no parse compiles one (uncharged) and a pattern the engine refuses fails the facade's
+    // construction, not every parse. The built-in parsers' patterns stay compiled on their first
+    // search: start-up does not pay for them.
+    for (const auto& parser : _parsers)
+        if (!parser->IsBuiltin()) parser->PreparePatterns();
     dispatch_ = Core::ParserDispatch::For(_parsers, DefaultParsers());
 }
 

@@ -1,4 +1,6 @@
 // [Tonikaku Kawaii S2][02][BDRIP][1080P][H264_FLAC].mkv
+#include <array>
+
 #include "core/parsers/BuiltinParsers.h"
 
 namespace Orvane::Kestrin::Core::Parsers {
@@ -23,24 +25,29 @@ public:
         return pattern;
     }
 
+    // Disc extras: commercials, character and numbered promotional videos, menus, creditless
+    // openings and endings, logo clips, short-anime extras, CM collections. Made once per process
+    // and compiled on the first title of the group, like the group's own patterns.
+    static const std::array<Regex, 10>& ExclusionPatterns() {
+        static const std::array<Regex, 10> patterns{
+            Regex(uR"re(TV-CM\s[^\[\]]+Ver\.)re", Regex::Origin::Library),
+            Regex(uR"re(Character\sPV\s[^\[\]]+Ver\.)re", Regex::Origin::Library),
+            Regex(uR"re(\[Menu])re", Regex::Origin::Library),
+            Regex(uR"re(\[NCOP])re", Regex::Origin::Library),
+            Regex(uR"re(\[NCED])re", Regex::Origin::Library),
+            Regex(uR"re(\[LOGO])re", Regex::Origin::Library),
+            Regex(uR"re(\[Producer\sLogo])re", Regex::Origin::Library),
+            Regex(uR"re(PV\s#\d+)re", Regex::Origin::Library),
+            Regex(uR"re(Short\sAnime\s#\d+-\d+)re", Regex::Origin::Library),
+            Regex(uR"re(Blu-ray\s&\sDVD\sCM\sCollection)re", Regex::Origin::Library),
+        };
+        return patterns;
+    }
+
     JsumParser() : BaseParser(kRecipe) {
         SinglePatterns = {&SinglePattern1(), &SinglePattern2()};
-        // Disc extras: commercials, character and numbered promotional videos, menus,
-        // creditless openings and endings, logo clips, short-anime extras, CM collections.
-        // Compiled on the first title of the group, like the group's own patterns.
-        auto Exclusion = [this](std::u16string_view text) { return CompileOwned(text, Regex::Origin::Library); };
-        ExcludePatterns = {
-            Exclusion(uR"re(TV-CM\s[^\[\]]+Ver\.)re"),
-            Exclusion(uR"re(Character\sPV\s[^\[\]]+Ver\.)re"),
-            Exclusion(uR"re(\[Menu])re"),
-            Exclusion(uR"re(\[NCOP])re"),
-            Exclusion(uR"re(\[NCED])re"),
-            Exclusion(uR"re(\[LOGO])re"),
-            Exclusion(uR"re(\[Producer\sLogo])re"),
-            Exclusion(uR"re(PV\s#\d+)re"),
-            Exclusion(uR"re(Short\sAnime\s#\d+-\d+)re"),
-            Exclusion(uR"re(Blu-ray\s&\sDVD\sCM\sCollection)re"),
-        };
+        ExcludePatterns.reserve(ExclusionPatterns().size());
+        for (const Regex& pattern : ExclusionPatterns()) ExcludePatterns.push_back(&pattern);
     }
 
     std::u16string_view GroupName() const override { return u"jsum"; }

@@ -178,12 +178,18 @@ Regex::Regex(std::u16string_view source, Origin origin)
         CompileCode();
         // The metered form holds a callout after every quantified piece, in every copy the
         // engine makes of a counted repetition, so it can pass the engine's size limit where the
-        // plain form does not; such a pattern is refused here rather than on every title.
+        // plain form does not; such a pattern is refused here rather than on every title. Its
+        // machine code is made here too, so that the first parse that searches it does not
+        // compile, uncharged: a custom list may hold tens of thousands of patterns. (Where the
+        // engine can make none, the interpreter runs it.)
         try {
             CompileMetered();
+            ReadyMetered();
         } catch (...) {
-            pcre2_code_free(code_);  // no destructor runs for a constructor that throws
-            code_ = nullptr;
+            // No destructor runs for a constructor that throws.
+            pcre2_code_free(code_);
+            pcre2_code_free(meteredCode_);
+            code_ = meteredCode_ = nullptr;
             throw;
         }
     }
@@ -284,8 +290,10 @@ void Regex::Ready() const {
 
 void Regex::ReadyMetered() const {
     // Only titles longer than any real one need this form, so the library's own patterns make
-    // it when first needed: start-up and memory do not pay for it. (A custom pattern compiled
-    // it at construction.) The text is translated again: the plain form keeps none.
+    // it when first needed (or when a facade readies them for a custom parser, Prepare):
+    // start-up and memory do not pay for it. (A custom pattern compiled it at construction, and
+    // makes its machine code here, from its constructor.) The text is translated again: the plain
+    // form keeps none.
     if (meteredReady_.load(std::memory_order_acquire)) return;
     Ready();
     std::lock_guard lock(readyMutex_);

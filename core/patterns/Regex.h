@@ -78,13 +78,15 @@ public:
     // Whose pattern it is, which decides when it is compiled and when it runs metered.
     // - Custom (the default: a pattern of a custom parser, or any pattern a caller builds): both
     //   forms are compiled at construction, so that a text the engine refuses in either form
-    //   throws KestrinError there, and every match runs the metered form, on short titles too:
-    //   nothing is known of what such a pattern costs, so all of its work is charged to the
-    //   session's budget. Only the metered form gets machine code.
+    //   throws KestrinError there, and the metered form gets its machine code there too, so that
+    //   no search compiles; every match runs the metered form, on short titles too: nothing is
+    //   known of what such a pattern costs, so all of its work is charged to the session's
+    //   budget. Only the metered form gets machine code.
     // - Library (the group parsers' own patterns, which are known to compile): compiled on the
     //   first match, as most never run for a given title and start-up does not pay for them;
     //   metered only in a metered session (a title longer than Utilities::MeteredLength), as their
-    //   cost on shorter titles was measured.
+    //   cost on shorter titles was measured. Prepare makes all of it at once, where a custom
+    //   parser runs such a pattern.
     // The translation (and its errors) comes first either way.
     enum class Origin { Custom, Library };
 
@@ -92,6 +94,13 @@ public:
     ~Regex();
     Regex(const Regex&) = delete;
     Regex& operator=(const Regex&) = delete;
+
+    // Makes now, where a search has not made them yet, both forms of the pattern and their
+    // machine code (where the engine can generate it; a custom pattern's plain form gets none):
+    // all that any later search needs, so that none compiles. Throws KestrinError, naming the
+    // pattern, where the engine refuses either form, as a search would; nothing is kept then, and
+    // a later call or search fails the same way. A custom pattern is prepared at construction.
+    void Prepare() const { ReadyMetered(); }
 
     // The pattern text as written in the dialect.
     const std::u16string& Source() const { return source_; }
@@ -168,7 +177,8 @@ private:
     // The compiled code, with machine code where the engine can generate it, made once.
     void Ready() const;
     // The metered form (TranslationForm::Metered, Utilities::MeteredLength), made once, on the
-    // first match of a metered session.
+    // first match of a metered session (at construction for a custom pattern), with the plain
+    // form (Ready) before it.
     void ReadyMetered() const;
     // Writes the subject with every match replaced into `out`; false, with `out` untouched, when
     // nothing matches.

@@ -231,8 +231,8 @@ TEST(CustomPatternBound, PatternsPastTheEnginesLimitsAreRefusedBeforeTheyAreRead
 }
 
 TEST(CustomPatternBound, DeepPatternsAreBuiltOrRefusedOnASmallStack) {
-    // On a host's thread of 256 KiB of stack: the deepest nesting the engine takes is built,
-    // compiled to machine code on its first match and matches; deeper ones are refused.
+    // On a host's thread of 256 KiB of stack: the deepest nesting the engine takes is built and
+    // compiled to machine code, and matches; deeper ones are refused.
     OnSmallStack(kSmallStack, [] {
         const Regex deepest(DeepAfterARun(kDeepestNesting));
         const auto m = deepest.Find(u"x \t a");
@@ -682,6 +682,68 @@ TEST(CustomPatternBound, EverySearchOfACustomPatternIsChargedAlsoOnAShortTitle) 
             }
             EXPECT_EQ(answer, kLimitError) << length << (origin == Regex::Origin::Library ? ", as the library's" : "");
         }
+    }
+}
+
+namespace {
+
+// A custom parser whose exclusion it compiles as the library compiles its own: through
+// CompileOwned, or built by the subclass itself and listed as it is.
+class LibraryExclusionParser final : public Orvane::Kestrin::Core::BaseParser {
+public:
+    LibraryExclusionParser(std::u16string_view exclusion, bool owned) {
+        if (owned) {
+            ExcludePatterns = {CompileOwned(exclusion, Regex::Origin::Library)};
+        } else {
+            own_ = std::make_unique<Regex>(exclusion, Regex::Origin::Library);
+            ExcludePatterns = {own_.get()};
+        }
+        SinglePatterns = {CompileOwned(u"^\\[(?<group>[^\\]]+)\\]$")};
+    }
+    std::u16string_view GroupName() const override { return u"LibraryExclusion"; }
+    EnumGroupType GroupType() const override { return EnumGroupType::Translation; }
+
+private:
+    std::unique_ptr<Regex> own_;
+};
+
+}  // namespace
+
+TEST(CustomPatternBound, PatternsOfTheLibrarysOriginThatTheEngineRefusesAreRefusedWhereBuilt) {
+    // A pattern compiled as the library compiles its own is translated at once and compiled on
+    // its first search. A custom parser's is compiled in both forms where the parser is built
+    // (CompileOwned) or, listed as the subclass built it, where the facade is built: the engine's
+    // refusal of either form ends the building there, naming the pattern, instead of every parse
+    // translating and compiling it again and failing. The translation takes all of these: an
+    // unmatched parenthesis, which the engine refuses; `\b`, which is written as four look-arounds
+    // of the word class, so that 307 `\ba\b` make a text too large for the engine and 501 hold more
+    // look-behinds than it takes; and a counted repetition whose metered form alone is too large.
+    const std::pair<std::u16string, std::string> cases[] = {
+        {u")?(a)?(a)", "unmatched closing parenthesis"},
+        {Times(u"\\ba\\b", 400), "regular expression is too large"},
+        {Times(u"\\ba\\b", 4000), "lookbehind is too complicated"},
+        {u"\\[(?<title>(?:\\w+\\s*){1,1000})\\]", "regular expression is too large in the form that bounds its work"},
+    };
+    // Whether building refuses the pattern, naming it, with the engine's message.
+    const auto refused = [](const std::u16string& text, const std::string& message,
+                            const std::function<void()>& build) -> testing::AssertionResult {
+        const std::string named = "Invalid pattern '" + S(text) + "': " + message;
+        try {
+            build();
+            return testing::AssertionFailure() << S(text).substr(0, 60) << " was built";
+        } catch (const KestrinError& e) {
+            if (std::string(e.what()).substr(0, named.size()) == named) return testing::AssertionSuccess();
+            return testing::AssertionFailure() << S(text).substr(0, 60) << ": " << std::string(e.what()).substr(0, 120);
+        }
+    };
+    for (const auto& row : cases) {
+        const std::u16string& text = row.first;
+        const std::string& message = row.second;
+        EXPECT_TRUE(refused(text, message, [&] { const LibraryExclusionParser parser(text, true); }));
+        const auto listed = std::make_shared<const LibraryExclusionParser>(text, false);
+        EXPECT_TRUE(refused(text, message, [&] {
+            const Kestrin facade([&](ParserOptions& o) { o.CustomParsers->push_back(listed); });
+        }));
     }
 }
 

@@ -1,4 +1,6 @@
 // The group-parser protocol, exercised through probe parsers built here.
+#include <random>
+
 #include "core/BaseParser.h"
 #include "core/BaseTransferParser.h"
 #include "core/Errors.h"
@@ -95,6 +97,53 @@ TEST(BaseParser, SubclassKeywordsKeepOrFindTheirPlace) {
     EXPECT_EQ(p.Tables().LanguageKeywords[keys.size() - 2].second, EnumLanguage::Tc);
     EXPECT_EQ(keys.back(), "gb");  // a key differing only in case is a new entry
     EXPECT_EQ(p.Tables().LanguageKeywords.back().second, EnumLanguage::Jp);
+}
+
+TEST(BaseParser, AnOrderedMapOfManyKeysKeepsTheirFirstPlacesAndLastValues) {
+    // Past a few dozen entries a map finds its keys through an index beside them, which grows as
+    // keys are added and is copied with the map (every parser starts from a copy of the shared
+    // tables). Checked against a plain list searched entry by entry, over keys set again and
+    // again in a random order: keys that are prefixes of one another, keys that differ only in
+    // case, the empty key and keys outside ASCII; and over a copy made once the index is in use,
+    // set apart from the map it was copied from.
+    using Model = std::vector<std::pair<std::u16string, int>>;
+    const auto set = [](Model& model, const std::u16string& key, int value) {
+        for (auto& entry : model)
+            if (entry.first == key) {
+                entry.second = value;
+                return;
+            }
+        model.emplace_back(key, value);
+    };
+    std::vector<std::u16string> keys{u"", u"k", u"K", u"字幕", u"字幕组"};
+    for (int k = 0; k < 2000; ++k) {
+        std::u16string key = k % 2 == 0 ? u"k" : u"K";
+        for (const char digit : std::to_string(k)) key.push_back(static_cast<char16_t>(digit));
+        keys.push_back(std::move(key));
+    }
+    std::mt19937 random(41);
+    Core::OrderedMap<int> map, copy;
+    Model model, copyModel;
+    for (int step = 0; step < 12'000; ++step) {
+        // Few keys at first, so that most are set again, then all of them.
+        const size_t range = step < 1000 ? 40 : keys.size();
+        const std::u16string& key = keys[random() % range];
+        set(model, key, step);
+        map.Set(key, step);
+        if (step == 6000) {
+            copy = map;
+            copyModel = model;
+        }
+        if (step > 6000) {
+            const std::u16string& other = keys[random() % keys.size()];
+            set(copyModel, other, -step);
+            copy.Set(other, -step);
+        }
+    }
+    ASSERT_GT(model.size(), 1000u);
+    EXPECT_EQ(map.Entries(), model);
+    EXPECT_EQ(map.Size(), model.size());
+    EXPECT_EQ(copy.Entries(), copyModel);
 }
 
 // Setting keywords takes effect at once: a subclass that forgets InitMap loses no keyword.

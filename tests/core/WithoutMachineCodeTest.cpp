@@ -2,6 +2,7 @@
 // executable memory: every search runs in the interpreter, which keeps its backtracking frames in
 // the thread's match data. Each test runs again in a child process that forbids executable
 // memory (support/WithoutMachineCode.h).
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -147,4 +148,65 @@ TEST(WithoutMachineCode, HostileTitlesGetTheAnswersTheyGetWithMachineCode) {
         answers.push_back(child.report.substr(start, end - start));
     ASSERT_EQ(answers.size(), titles.size());
     for (size_t k = 0; k < titles.size(); ++k) EXPECT_EQ(answers[k], ParseAnswer(titles[k].second)) << titles[k].first;
+}
+
+namespace {
+
+// How a custom parser got its one episode pattern: compiled by CompileOwned as a custom pattern
+// or as the library compiles its own, or built by the subclass as the library builds its own and
+// listed as it is.
+enum class Made { Custom, OwnedAsLibrary, ListedAsLibrary };
+
+class MadeParser final : public Orvane::Kestrin::Core::BaseParser {
+public:
+    MadeParser(std::u16string_view pattern, Made made) {
+        if (made == Made::ListedAsLibrary) {
+            own_ = std::make_unique<Regex>(pattern, Regex::Origin::Library);
+            SinglePatterns = {own_.get()};
+        } else {
+            SinglePatterns = {
+                CompileOwned(pattern, made == Made::Custom ? Regex::Origin::Custom : Regex::Origin::Library)};
+        }
+    }
+    std::u16string_view GroupName() const override { return u"Made"; }
+    EnumGroupType GroupType() const override { return EnumGroupType::Translation; }
+
+private:
+    std::unique_ptr<Regex> own_;
+};
+
+}  // namespace
+
+TEST(WithoutMachineCode, ACustomParsersPatternsHaveTheirMachineCodeBeforeAnyParse) {
+    // Every pattern a custom parser runs gets its machine code where the parser or its facade is
+    // built, not in the first parse that searches it, uncharged. Built first, then searched where
+    // executable memory is forbidden, each of these still runs as machine code: its search runs
+    // out of the machine code's stack, where the interpreter's frames would reach the heap's limit.
+    if (WithoutMachineCode::InChild()) {
+        uint32_t jit = 0;
+        pcre2_config(PCRE2_CONFIG_JIT, &jit);
+        const std::u16string pattern = u"(?<title>(?:" + Times(u"()", 65) + u"a)+!)";
+        std::vector<std::unique_ptr<Kestrin>> facades;
+        for (const Made made : {Made::Custom, Made::OwnedAsLibrary, Made::ListedAsLibrary})
+            facades.push_back(std::make_unique<Kestrin>([&](ParserOptions& o) {
+                o.UseDefaultParsers = false;
+                o.CustomParsers->push_back(std::make_shared<const MadeParser>(pattern, made));
+            }));
+        if (jit == 0 || !WithoutMachineCode::Forbid()) return WithoutMachineCode::Report(WithoutMachineCode::kUnavailable);
+        std::string replies;
+        for (const auto& facade : facades) {
+            try {
+                replies += facade->Parse(Repeat(u"a", Utilities::MaxTitleLength)) ? "result\n" : "null\n";
+            } catch (const std::exception& e) {
+                replies += std::string(e.what()) + "\n";
+            }
+        }
+        return WithoutMachineCode::Report(replies);
+    }
+    const WithoutMachineCode::Child child = WithoutMachineCode::Run();
+    if (child.report == WithoutMachineCode::kUnavailable) GTEST_SKIP() << child.report;
+    ASSERT_TRUE(child.passed) << child.output;
+    const std::string stackError =
+        "The title is too complex to match: the pattern engine hit its limit (JIT stack limit reached).\n";
+    EXPECT_EQ(child.report, stackError + stackError + stackError);
 }

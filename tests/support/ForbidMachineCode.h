@@ -17,12 +17,15 @@
 #include <cerrno>
 #include <cstddef>
 #include <iterator>
+#include <vector>
 
 namespace KestrinTest::WithoutMachineCode {
 
 // Makes every later mapping of executable memory in this process fail (EPERM), then checks that
 // the engine can make no machine code. False where the system does not let a process filter its
-// own system calls.
+// own system calls. Machine code made before keeps running; the engine keeps the executable
+// memory it holds and would put later machine code in what is left of it, so that is filled first
+// with the machine code of small patterns, kept for the life of the process.
 inline bool Forbid() {
 #if defined(__x86_64__)
     constexpr unsigned kArch = AUDIT_ARCH_X86_64;
@@ -51,6 +54,18 @@ inline bool Forbid() {
         return false;
     int error = 0;
     PCRE2_SIZE offset = 0;
+    // Never destroyed, so that the fillers stay reachable to the end, as a leak check sees it.
+    static auto* const fillers = new std::vector<pcre2_code*>();
+    const char16_t filler[] = u"a";
+    for (int k = 0; k < 100'000; ++k) {
+        pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(filler), 1, 0, &error, &offset, nullptr);
+        if (code == nullptr) return false;
+        if (pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) != 0) {
+            pcre2_code_free(code);
+            break;
+        }
+        fillers->push_back(code);
+    }
     const char16_t text[] = u"a+b";
     pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text), 3, 0, &error, &offset, nullptr);
     const bool refused = code != nullptr && pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) != 0;
