@@ -110,6 +110,13 @@ inline constexpr uint64_t kSearchCharge = 64;
 inline constexpr uint64_t kColdSearchCharge = 160;
 inline constexpr uint64_t kColdUnitCharge = 6;
 
+// What a pattern made while a custom parser's parse runs (by its result builder, say) pays ahead,
+// kCompileCharge and kCompileUnitCharge for each unit of its text: translating it, compiling both
+// of its forms and making their machine code cost about 20 us for a pattern of a few units and
+// about 0.6 to 1 us more for each unit of its text, against about 1.1 ns a unit of charge.
+inline constexpr uint64_t kCompileCharge = 16'384;
+inline constexpr uint64_t kCompileUnitCharge = 512;
+
 // A piece whose tests may cost more than this before any callout sees them gets a callout
 // before it that pays for them (ChargeRule::prepaid).
 inline constexpr uint64_t kUnpaidTestsAllowed = 16;

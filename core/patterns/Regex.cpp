@@ -167,6 +167,12 @@ Capture Match::Group(std::u16string_view name) const {
 
 Regex::Regex(std::u16string_view source, Origin origin)
     : source_(source), custom_(origin == Origin::Custom), serial_(NextSerial()) {
+    // A custom parser's builder may make patterns while its parse runs, any number of them: the
+    // parse pays for compiling each, ahead, whatever its origin (one of the library's is compiled
+    // on its first search, in the parse too). A text too long to be read is charged as the
+    // longest that is.
+    if (Session* parse = Session::Current(); parse != nullptr && parse->customParse)
+        parse->Charge(kCompileCharge + kCompileUnitCharge * std::min(source_.size(), kLongestPattern + 1));
     Translation translation = Translate(source_);
     translated_ = std::move(translation.Pcre);
     required_ = std::move(translation.Required);

@@ -29,6 +29,8 @@ using Orvane::Kestrin::HostileTitles::Repeat;
 using Orvane::Kestrin::HostileTitles::ScriptTests;
 using Orvane::Kestrin::HostileTitles::Times;
 using Orvane::Kestrin::HostileTitles::WideNegatedClass;
+using Orvane::Kestrin::Patterns::kCompileCharge;
+using Orvane::Kestrin::Patterns::kCompileUnitCharge;
 using Orvane::Kestrin::Patterns::kDeepestNesting;
 using Orvane::Kestrin::Patterns::kLongestPattern;
 using Orvane::Kestrin::Patterns::kSearchCharge;
@@ -994,4 +996,44 @@ TEST(CustomPatternBound, AParseInsideAnotherSpendsItsBudget) {
         EXPECT_GT(one, none + kSearchCharge) << c.name;
         EXPECT_EQ(charge, none + c.count * (one - none)) << c.name;
     }
+}
+
+TEST(CustomPatternBound, APatternMadeDuringACustomParseIsPaidFor) {
+    // A builder may make patterns while its parse runs, any number of them: compiling one costs
+    // about 20 us and more for each unit of its text, so the parse pays for each ahead, whatever
+    // its origin (one of the library's compiles on its first search, in the parse too), and a
+    // builder that makes them by the thousand ends at the budget. Outside a custom parser's parse
+    // making a pattern costs no parse anything.
+    const std::u16string text = u"a\\d";
+    const uint64_t each = kCompileCharge + kCompileUnitCharge * text.size();
+    const std::pair<const char*, Regex::Origin> origins[] = {{"custom", Regex::Origin::Custom},
+                                                             {"library", Regex::Origin::Library}};
+    for (const auto& [name, origin] : origins) {
+        auto parse = [&](size_t count, std::string* answer = nullptr) {
+            const Kestrin outer([&](ParserOptions& o) {
+                o.UseDefaultParsers = false;
+                o.CustomParsers->push_back(std::make_shared<NestingBuilder>(
+                    [&, origin = origin](std::u16string_view title) { (void)Regex(text, origin).IsMatch(title); },
+                    count));
+            });
+            std::string got;
+            try {
+                got = outer.Parse(u"aaaa") ? "result" : "null";
+            } catch (const std::exception& e) {
+                got = e.what();
+            }
+            if (answer != nullptr) *answer = got;
+            return Session::LastSpent();
+        };
+        std::string answer;
+        const uint64_t none = parse(0, &answer), one = parse(1);
+        EXPECT_EQ(answer, "result") << name;
+        EXPECT_GE(one, none + each) << name;
+        EXPECT_LT(one, none + each + 1'000) << name;  // and the search
+        (void)parse(Utilities::WorkBudget / each + 1, &answer);
+        EXPECT_EQ(answer, kLimitError) << name;
+    }
+    Session builtin(std::u16string_view(u"aaaa"));
+    const Regex made(text);
+    EXPECT_EQ(builtin.Spent(), 0u);
 }
