@@ -170,10 +170,34 @@ BaseParser::~BaseParser() = default;
 
 void BaseParser::AddGroupName(std::shared_ptr<const Regex> pattern, std::u16string_view canonicalName) {
     if (!pattern) throw ArgumentError("Value cannot be null. (Parameter 'key')");
-    for (const auto& entry : GroupNameMap)
-        if (entry.first == pattern) throw ArgumentError("An item with the same key has already been added.");
+    // The same pattern object may be added once. Past a few dozen rules the patterns added are
+    // looked up in a set, made again where the map was changed directly, so that a parser of tens
+    // of thousands of rules is built in linear time.
+    const Regex* added = pattern.get();
+    bool known = false;
+    if (GroupNameMap.size() < kRulesScanned) {
+        known = std::any_of(GroupNameMap.begin(), GroupNameMap.end(), [&](const auto& e) { return e.first == pattern; });
+    } else {
+        if (addedRules_.size() != GroupNameMap.size()) {
+            addedRules_.clear();
+            for (const auto& entry : GroupNameMap) addedRules_.insert(entry.first.get());
+        }
+        known = addedRules_.count(added) != 0;
+    }
+    if (known) throw ArgumentError("An item with the same key has already been added.");
     GroupNameMap.emplace_back(std::move(pattern), std::u16string(canonicalName));
-    DeriveGroupNameRules(*this);
+    if (!addedRules_.empty()) addedRules_.insert(added);
+    // The rules stay longest first, in the order added among rules of one length: the new one goes
+    // after every rule at least as long (at the end, for rules added longest first or of one
+    // length). Rules that no longer follow the map are derived from it afresh.
+    if (GroupNameRules.size() + 1 != GroupNameMap.size()) {
+        DeriveGroupNameRules(*this);
+        return;
+    }
+    const size_t length = added->Source().size();
+    const auto at = std::partition_point(GroupNameRules.begin(), GroupNameRules.end(),
+                                         [&](const GroupNameRule& rule) { return rule.Pattern->Source().size() >= length; });
+    GroupNameRules.insert(at, {added, GroupNameMap.back().second});
 }
 
 const Regex* BaseParser::CompileOwned(std::u16string_view text, Regex::Origin origin) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -290,6 +291,9 @@ private:
 
     ResultRecipe recipe_;
     std::vector<std::unique_ptr<Regex>> ownedPatterns_;
+    // The patterns of GroupNameMap, once it holds kRulesScanned rules (AddGroupName).
+    static constexpr size_t kRulesScanned = 32;
+    std::unordered_set<const Regex*> addedRules_;
     // Set by the factories of the built-in list (Parsers::BuiltinMark) before the parser is shared.
     friend struct Parsers::BuiltinMark;
     bool builtin_ = false;

@@ -161,6 +161,34 @@ TEST(BaseParser, AddGroupNameRebuildsTheRules) {
     EXPECT_EQ(S(p.TryMatch(U("[probe subs&DMG] Show")).first->Group), "探针&动漫国字幕组");
 }
 
+// Rules added one by one, of lengths in every order, many of one length, stay longest first in
+// the order added among rules of one length, as if the whole map were sorted; a pattern object
+// added twice is refused, also past the rules looked through one by one.
+TEST(BaseParser, ManyAddedRulesKeepTheirOrderAndRefuseARepeat) {
+    ProbeParser p({"x"});
+    std::mt19937 random(5);
+    std::vector<std::shared_ptr<const Core::Regex>> added;
+    for (size_t k = 0; k < 300; ++k) {
+        auto pattern = std::make_shared<const Core::Regex>(std::u16string(1 + random() % 12, u'a') + u"\\d");
+        p.AddGroupName(pattern, std::u16string(1, static_cast<char16_t>(u'A' + k % 26)));
+        added.push_back(pattern);
+    }
+    std::vector<std::pair<const Core::Regex*, std::u16string>> expected;
+    for (const auto& [pattern, name] : p.Tables().GroupNameMap) expected.emplace_back(pattern.get(), name);
+    std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
+        return a.first->Source().size() > b.first->Source().size();
+    });
+    const auto& rules = p.Tables().GroupNameRules;
+    ASSERT_EQ(rules.size(), expected.size());
+    for (size_t k = 0; k < rules.size(); ++k) {
+        EXPECT_EQ(rules[k].Pattern, expected[k].first) << k;
+        EXPECT_EQ(rules[k].Replacement, expected[k].second) << k;
+    }
+    for (const size_t k : {size_t{0}, size_t{31}, size_t{299}})
+        EXPECT_THROW(p.AddGroupName(added[k], u"again"), ArgumentError) << k;
+    EXPECT_EQ(rules.size(), expected.size());
+}
+
 TEST(BaseParser, LanguageAndSubtitleDetection) {
     ProbeParser p({"x"});
     struct Case {
