@@ -82,14 +82,21 @@ bool Occurs(std::u16string_view text, std::u16string_view keyword, uint64_t& com
 // Each keyword tried is charged to `parse`, where given: the pass over the text, the units
 // compared and a fixed cost, so that a custom parser's keyword lists cost the parse what they
 // take, however long they are.
+// The value of the first keyword that `text` contains, or `none`: the uncharged search of the
+// library's own keyword lists, on every parse. Its substring searches are inlined into the loop
+// (flatten), whatever else the file holds: called out of line they cost the parse about 1 %.
+template <typename Value>
+[[gnu::flatten]] Value FirstContained(std::u16string_view text,
+                                      const std::vector<std::pair<std::u16string, Value>>& keywords, Value none) {
+    for (const auto& [keyword, value] : keywords)
+        if (Text::Contains(text, keyword)) return value;
+    return none;
+}
+
 template <typename Value>
 Value FirstKeyword(std::u16string_view text, const std::vector<std::pair<std::u16string, Value>>& keywords,
                    Value none, Patterns::Session* parse) {
-    if (parse == nullptr) {
-        for (const auto& [keyword, value] : keywords)
-            if (Text::Contains(text, keyword)) return value;
-        return none;
-    }
+    if (parse == nullptr) return FirstContained(text, keywords, none);
     for (const auto& [keyword, value] : keywords) {
         uint64_t compared = 0;
         const uint64_t left = parse->spent < parse->budget ? parse->budget - parse->spent : 0;
