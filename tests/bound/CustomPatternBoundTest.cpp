@@ -1008,12 +1008,13 @@ TEST(CustomPatternBound, APatternMadeDuringACustomParseIsPaidFor) {
     const uint64_t each = kCompileCharge + kCompileUnitCharge * text.size();
     const std::pair<const char*, Regex::Origin> origins[] = {{"custom", Regex::Origin::Custom},
                                                              {"library", Regex::Origin::Library}};
-    for (const auto& [name, origin] : origins) {
+    for (const auto& [name, originOfRow] : origins) {
+        const Regex::Origin origin = originOfRow;
         auto parse = [&](size_t count, std::string* answer = nullptr) {
             const Kestrin outer([&](ParserOptions& o) {
                 o.UseDefaultParsers = false;
                 o.CustomParsers->push_back(std::make_shared<NestingBuilder>(
-                    [&, origin = origin](std::u16string_view title) { (void)Regex(text, origin).IsMatch(title); },
+                    [&](std::u16string_view title) { (void)Regex(text, origin).IsMatch(title); },
                     count));
             });
             std::string got;
