@@ -54,10 +54,10 @@ constexpr uint64_t kCapturesUncharged = 16;
 // capturing group's opening in a run of them costs about 12 ns in a pattern of 20 groups, 24 ns
 // with 100, 97 ns with 400 and 290 ns with 1,000 (about 0.25 to 0.3 ns a group), and an
 // alternative, an optional group or a look-ahead about as much; a unit of charge stands for
-// about 4.1 to 4.5 ns of the interpreter's work (`\w+!` on 4096 × a): one unit per eight groups
-// is about twice what the copy costs. The machine code copies no frame there (a group's opening
-// costs it about 1 ns) and is overcharged as much.
-constexpr uint64_t kFrameCapturesPerCharge = 8;
+// about 4.1 to 4.5 ns of the interpreter's work (`\w+!` on 4096 × a): one unit per sixteen
+// groups is about what the copy costs. The machine code copies no frame there (a group's
+// opening costs it about 1 ns) and is overcharged.
+constexpr uint64_t kFrameCapturesPerCharge = 16;
 
 // The tests a property of a class stands for (kTestsPerCharge): one for a general category (a
 // name of one or two letters, or L&), two for any other.
