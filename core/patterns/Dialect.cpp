@@ -116,13 +116,16 @@ public:
     // a text longer than kLongestAnalysed.
     // `runs`: for the metered form, the run weights (MeteredCallouts::RunWeights) that an earlier
     // translation of the same text found, which its callouts charge ahead.
-    Translator(std::u16string_view text, TranslationForm form, const std::vector<MeteredCallouts::RunCost>* runs = nullptr)
+    // `frameCharge`: what a frame the interpreter saves in a run weighs more (FrameCharge of the
+    // groups the earlier translation counted).
+    Translator(std::u16string_view text, TranslationForm form, const std::vector<MeteredCallouts::RunCost>* runs = nullptr,
+               uint64_t frameCharge = 0)
         : DialectReader(text), analysis_(form == TranslationForm::Plain && text.size() <= kLongestAnalysed) {
         CheckBounds();
         // A translated text is about twice as long as its pattern (letters become classes of
         // their case equivalents): room for that spares most of the growing.
         out_.reserve(2 * p_.size());
-        if (form == TranslationForm::Metered) meter_.emplace(out_, inserted_, p_, runs);
+        if (form == TranslationForm::Metered) meter_.emplace(out_, inserted_, p_, runs, frameCharge);
     }
 
     Translation Run() {
@@ -693,10 +696,11 @@ Translation Translate(std::u16string_view dialect, TranslationForm form) {
     if (form == TranslationForm::Plain) return Translator(dialect, form).Run();
     // A callout charges ahead for the run of pieces after it, which is known only once the text
     // after it is read: the metered form is written twice, the first time to weigh the runs.
+    // The first time also counts the groups, whose captures every frame of the interpreter holds.
     Translator weighing(dialect, form);
-    (void)weighing.Run();
+    const size_t groups = weighing.Run().EnclosingGroup.size() - 1;  // entry 0 is the whole match
     const std::vector<MeteredCallouts::RunCost> runs = weighing.RunWeights();
-    return Translator(dialect, form, &runs).Run();
+    return Translator(dialect, form, &runs, FrameCharge(groups)).Run();
 }
 
 }  // namespace Orvane::Kestrin::Patterns

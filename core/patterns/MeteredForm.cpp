@@ -34,6 +34,22 @@ constexpr uint32_t kUnpaidPiecesAllowed = 54;
 constexpr uint32_t kRunUncharged = 16;
 constexpr uint32_t kRunChargeStep = 8;
 
+// The places the interpreter saves in frames on a pass through a piece written as look-arounds
+// (a look-around's own opening is a group's, GroupOpened): \Z one look-ahead, \b and \B a group
+// of two alternatives and at most three look-arounds.
+int64_t ExpandedFrames(MeteredCallouts::PieceKind kind) {
+    switch (kind) {
+        case MeteredCallouts::PieceKind::EndAssertion:
+            return 1;
+        case MeteredCallouts::PieceKind::WordBoundary:
+            return 2 + 3;
+        case MeteredCallouts::PieceKind::Plain:
+        case MeteredCallouts::PieceKind::LookAround:
+            break;
+    }
+    return 0;
+}
+
 uint32_t PieceWeight(MeteredCallouts::PieceKind kind) {
     switch (kind) {
         case MeteredCallouts::PieceKind::LookAround:
@@ -53,8 +69,8 @@ uint32_t PieceWeight(MeteredCallouts::PieceKind kind) {
 }  // namespace
 
 MeteredCallouts::MeteredCallouts(std::u16string& text, Insertions& inserted, std::u16string_view pattern,
-                                 const std::vector<RunCost>* runs)
-    : text_(text), inserted_(inserted), pattern_(pattern), runs_(runs) {
+                                 const std::vector<RunCost>* runs, uint64_t frameCharge)
+    : text_(text), inserted_(inserted), pattern_(pattern), runs_(runs), frameCharge_(frameCharge) {
     charges_.push_back(ChargeRule{});
     // Every start position passes a callout first: the move between start positions is charged.
     text_ += CalloutText(PayingRun(ChargeRule{}, NewPlace(0)));
@@ -83,6 +99,7 @@ void MeteredCallouts::BeforePiece(bool quantifier, bool mark, PieceKind kind) {
     }
     unpaid_ += weight;
     Weigh(weight);
+    SaveFrames(ExpandedFrames(kind));
     lastWeight_ = weight;
 }
 
@@ -144,6 +161,10 @@ void MeteredCallouts::GroupOpened(size_t start) {
     // Its text starts before its opening, which is weighed already.
     const PlaceKey startKey = NewPlace(lastWeight_);
     open_.push_back({start, {text_.size()}, scans_, 0, startKey, NewPlace(0), {}});
+    // The interpreter saves the place where a group's alternative starts (every capturing group's,
+    // and the first of a group of several; a group of one alternative that captures nothing is
+    // counted as well, as is an atomic group or a look-around).
+    SaveFrames(1);
 }
 
 void MeteredCallouts::GroupClosed(bool atomic, bool lookAround) {
@@ -173,6 +194,9 @@ void MeteredCallouts::BeforeQuantifier(size_t min, bool repeats, bool group) {
         return;
     }
     if (!group && !expanded_) return;
+    // The interpreter saves the place after a group that may match nothing, to come back to
+    // where the group fails.
+    if (min == 0) SaveFrames(1);
     // Every pass of a repeated group passes a callout: the engine goes through the group's items
     // once per pass (and writes a counted group out once per copy).
     if (repeats) inserted_.Insert(closed_.body, CalloutText(PayingRun(ChargeRule{}, closed_.bodyKey)));
@@ -245,7 +269,7 @@ void MeteredCallouts::EndRuns() {
         RunCost& most = runWeights_[run.key];
         const RunCost now = weighed_ - run.from;
         most = {std::max(most.weight, now.weight), std::max(most.switchTests, now.switchTests),
-                std::max(most.units, now.units)};
+                std::max(most.units, now.units), std::max(most.frames, now.frames)};
     }
     openRuns_.clear();
 }
@@ -256,6 +280,8 @@ ChargeRule MeteredCallouts::PayingRun(ChargeRule rule, PlaceKey key, bool paysWe
     if (paysWeight && run.weight > kRunUncharged)
         rule.fixed += static_cast<uint64_t>(run.weight - kRunUncharged + kRunChargeStep - 1) / kRunChargeStep *
                       kRunChargeStep;
+    // The frames the run's places are saved in, whatever callout stands before it.
+    if (run.frames > 0) rule.fixed += static_cast<uint64_t>(run.frames) * frameCharge_;
     if (run.switchTests > 0) {
         // The units the run may test, rounded up to a power of two (so that runs of many lengths
         // share few charge rules): a wider look only finds more switches, still charged for at

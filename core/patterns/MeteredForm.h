@@ -44,24 +44,29 @@ public:
     // pieces starts, by place, as RunWeights of an earlier translation of the same pattern
     // found them; each callout charges ahead for its own (RunCharge). Without them, the
     // callouts charge nothing ahead: such a translation only finds the runs.
+    // `frameCharge`: what each place the interpreter saves in a frame, met in the run after a
+    // callout, weighs more (FrameCharge of the pattern's groups, as the earlier translation
+    // counted them); every callout charges it ahead for the frames of its run.
     // What the pieces a pass can go through weigh, each on the costliest way through them: their
     // weight in a run of pieces, their tests whose cost depends on which side of U+0100 the unit
-    // lies (ScanCost::switched) and the units they test. Counted on from the start of the text,
-    // it is also what every piece written so far weighs: a run weighs the difference of two.
+    // lies (ScanCost::switched), the units they test and the places the interpreter saves in a
+    // frame (group openings, optional groups, look-arounds). Counted on from the start of the
+    // text, it is also what every piece written so far weighs: a run weighs the difference of two.
     struct RunCost {
         int64_t weight = 0;
         int64_t switchTests = 0;
         int64_t units = 0;
+        int64_t frames = 0;
         RunCost operator-(const RunCost& o) const {
-            return {weight - o.weight, switchTests - o.switchTests, units - o.units};
+            return {weight - o.weight, switchTests - o.switchTests, units - o.units, frames - o.frames};
         }
         RunCost operator+(const RunCost& o) const {
-            return {weight + o.weight, switchTests + o.switchTests, units + o.units};
+            return {weight + o.weight, switchTests + o.switchTests, units + o.units, frames + o.frames};
         }
     };
 
     MeteredCallouts(std::u16string& text, Insertions& inserted, std::u16string_view pattern,
-                    const std::vector<RunCost>* runs = nullptr);
+                    const std::vector<RunCost>* runs = nullptr, uint64_t frameCharge = 0);
 
     // What a piece makes the engine do, which its weight in a run of pieces follows.
     enum class PieceKind {
@@ -132,6 +137,9 @@ private:
     PlaceKey NewPlace(RunCost start);
     // The piece just written weighs `weight` on every run a pass may be going through.
     void Weigh(uint32_t weight) { weighed_.weight += weight; }
+    // The interpreter saves `frames` places to come back to in frames here, on every run a pass
+    // may be going through.
+    void SaveFrames(int64_t frames) { weighed_.frames += frames; }
     // `rule` with what the run after the place `key` weighs beyond what a callout's own charge
     // covers (RunCharge), where `paysWeight`, and with its tests whose cost depends on the side
     // of U+0100 of their unit, as the earlier translation found them.
@@ -176,6 +184,7 @@ private:
     const std::vector<RunCost>* runs_;   // from the earlier translation, or null
     std::vector<RunCost> runWeights_;    // by place, in the order met
     std::vector<OpenRun> openRuns_;      // the runs a pass may be going through here
+    uint64_t frameCharge_;               // what a frame saved in a run weighs more
     uint32_t lastWeight_ = 0;            // the weight of the last piece (PieceWeight)
     RunCost weighed_;                    // what every piece written so far weighs
     Group closed_;             // the group closed last

@@ -49,6 +49,15 @@ constexpr uint32_t kTestsUncharged = 4;
 // of them costs 10 to 20 ns.
 constexpr uint64_t kCapturesPerCharge = 1;
 constexpr uint64_t kCapturesUncharged = 16;
+// Capturing groups whose capture a frame of the interpreter copies per unit of charge, beyond
+// kCapturesUncharged. Measured without machine code (one pinned core, frames already grown), a
+// capturing group's opening in a run of them costs about 12 ns in a pattern of 20 groups, 24 ns
+// with 100, 97 ns with 400 and 290 ns with 1,000 (about 0.25 to 0.3 ns a group), and an
+// alternative, an optional group or a look-ahead about as much; a unit of charge stands for
+// about 4.1 to 4.5 ns of the interpreter's work (`\w+!` on 4096 × a): one unit per sixteen
+// groups is about what the copy costs. The machine code copies no frame there (a group's
+// opening costs it about 1 ns) and is overcharged.
+constexpr uint64_t kFrameCapturesPerCharge = 16;
 
 // The tests a property of a class stands for (kTestsPerCharge): one for a general category (a
 // name of one or two letters, or L&), two for any other.
@@ -238,6 +247,10 @@ uint32_t TestWeight(std::u16string_view t) {
 uint64_t CalloutCharge(size_t captureGroups) {
     const uint64_t charged = captureGroups > kCapturesUncharged ? captureGroups - kCapturesUncharged : 0;
     return Utilities::CalloutCost + charged / kCapturesPerCharge;
+}
+
+uint64_t FrameCharge(size_t captureGroups) {
+    return captureGroups > kCapturesUncharged ? (captureGroups - kCapturesUncharged) / kFrameCapturesPerCharge : 0;
 }
 
 int ChargeCallout(pcre2_callout_block* block, void* data) {

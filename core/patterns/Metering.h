@@ -49,6 +49,14 @@ uint32_t TestWeight(std::u16string_view translated);
 // each one weighs too.
 uint64_t CalloutCharge(size_t captureGroups);
 
+// What a place the interpreter can come back to, met in a run of pieces between two callouts (a
+// group's opening, an optional group, the look-arounds of an assertion), weighs more in a
+// pattern with `captureGroups` capturing groups: the interpreter saves such a place in a frame
+// that holds every capture, copied whole from the frame before (16 bytes a group), whereas a
+// callout charges for copying the captures once (CalloutCharge) however many such places the
+// run after it holds. Nothing for a pattern of up to 16 groups.
+uint64_t FrameCharge(size_t captureGroups);
+
 // What one callout of a metered form charges.
 struct ChargeRule {
     // Charged as it stands: passing the callout (CalloutCharge of the pattern), and, for a

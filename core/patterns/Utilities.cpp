@@ -21,24 +21,47 @@ namespace {
 // The memory functions of a thread's match data; `held` is the thread's Scratch::held. The
 // interpreter grows its frames in the match data by doubling: a block of kMappedBlock or more is
 // mapped on its own, so that freeing it gives it back to the system (the allocator would keep
-// it in the thread's arena, also once the thread has ended), and one of kHugeBlock or more asks
-// for huge pages, which the system fills many times faster than small ones when the frames are
-// grown afresh. Each block records its size ahead of it.
+// it in the thread's arena, also once the thread has ended), and one of kHugeBlock or more is
+// mapped in whole huge pages, on their boundaries, and asks for them: the system fills a huge
+// page many times faster than the small pages it holds (on the machine measured, 8 MiB in about
+// 0.5 ms, against 14 to 57 ms for 5 MiB of small pages), and the frames are grown afresh in
+// every parse that needs more than a thread keeps. Each block records its size ahead of it.
 constexpr size_t kHeader = 16;  // keeps the alignment malloc gives
 constexpr size_t kMappedBlock = 128 * 1024;
-constexpr size_t kHugeBlock = Utilities::KeptMatchDataBytes;
+constexpr size_t kHugeBlock = 256 * 1024;
+constexpr size_t kHugePage = 2 * 1024 * 1024;
 std::atomic<size_t> allHeld{0};
+
+// `total` bytes mapped from a boundary of kHugePage, in whole huge pages (`total` is rounded up);
+// null where the system has no room.
+void* MapHuge(size_t& total) {
+    if (total > SIZE_MAX - 2 * kHugePage) return nullptr;
+    total = (total + kHugePage - 1) / kHugePage * kHugePage;
+    const size_t mapped = total + kHugePage;
+    void* area = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (area == MAP_FAILED) return nullptr;
+    const auto start = reinterpret_cast<uintptr_t>(area);
+    const uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+    // What lies before the boundary and after the block goes back.
+    if (aligned > start) munmap(area, aligned - start);
+    if (aligned + total < start + mapped) munmap(reinterpret_cast<void*>(aligned + total), start + mapped - aligned - total);
+    void* block = reinterpret_cast<void*>(aligned);
+#ifdef MADV_HUGEPAGE
+    madvise(block, total, MADV_HUGEPAGE);  // advice: it may be refused, and small pages serve
+#endif
+    return block;
+}
 
 void* Allocate(size_t size, void* held) {
     if (size > SIZE_MAX - kHeader) return nullptr;
-    const size_t total = size + kHeader;
+    size_t total = size + kHeader;
     void* block;
-    if (total >= kMappedBlock) {
+    if (total >= kHugeBlock) {
+        block = MapHuge(total);
+        if (block == nullptr) return nullptr;
+    } else if (total >= kMappedBlock) {
         block = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (block == MAP_FAILED) return nullptr;
-#ifdef MADV_HUGEPAGE
-        if (total >= kHugeBlock) madvise(block, total, MADV_HUGEPAGE);  // advice: it may be refused
-#endif
     } else {
         block = std::malloc(total);
         if (block == nullptr) return nullptr;

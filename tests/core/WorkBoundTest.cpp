@@ -411,6 +411,59 @@ TEST(WorkBound, EveryBuiltInPatternHasAMeteredForm) {
     EXPECT_GE(checked, 81u);  // the 71 episode and batch patterns and the ten exclusions at least
 }
 
+TEST(WorkBound, FramesSavedInARunWeighTheCapturesTheyCopy) {
+    // The interpreter saves each place it can come back to (a group's opening, an optional
+    // group, a look-around, the group and look-arounds of a word boundary) in a frame that holds
+    // every capture, and the places in a run of pieces between two callouts are many: with more
+    // than 16 capturing groups each weighs one more per sixteen groups beyond 16, charged ahead
+    // by the callout before the run. The same pattern of 48 groups, all capturing, 17 or 16 of
+    // them or none: a callout charges 1 more per capture beyond 16, so the 17 show what the
+    // callouts passed charge more per group (a frame of 17 groups weighs nothing more), and the
+    // 48 charge 32 times that, plus 2 for each frame saved on the pass.
+    struct Case {
+        std::u16string before;  // before each of the 47 groups () that precede (a)b (a group of its own for (b)?)
+        uint64_t frames;        // saved on the pass over "a", which fails at b
+    };
+    const Case cases[] = {
+        {u"", 48},
+        {u"(?=a)", 47 * 2 + 1},
+        {u"\\b", 47 * 6 + 1},
+        {u"(b)?", 47 * 3 + 1},  // an optional group that fails on "a": its opening and the place after it
+    };
+    for (const auto& c : cases) {
+        auto spent = [&](size_t captures) {
+            std::u16string pattern = u"^";
+            size_t made = 0;
+            auto group = [&](std::u16string_view body) {
+                pattern += (made++ < captures ? u"(" : u"(?:") + std::u16string(body) + u")";
+            };
+            for (int k = 0; k < 47; ++k) {
+                if (c.before == u"(b)?") {
+                    group(u"b");
+                    pattern += u"?";
+                } else {
+                    pattern += c.before;
+                }
+                group(u"");
+            }
+            group(u"a");
+            pattern += u"b";
+            // Searched lately: the patterns' texts differ in length, which a cold search pays for.
+            const Regex regex(pattern);
+            Session session(Session::Tier::Metered, kUnlimited);
+            (void)session.SearchedLately(regex.Serial());
+            EXPECT_FALSE(regex.Find(u"a", session)) << S(pattern);
+            return session.Spent();
+        };
+        SCOPED_TRACE(S(c.before));
+        const size_t all = c.before == u"(b)?" ? 95 : 48;
+        const uint64_t none = spent(0), callouts = spent(17) - none;
+        EXPECT_EQ(spent(16), none);
+        EXPECT_GT(callouts, 0u);
+        EXPECT_EQ(spent(all), none + (all - 16) * callouts + c.frames * ((all - 16) / 16));
+    }
+}
+
 TEST(WorkBound, ScansAreChargedWhatTheirItemCostsPerUnit) {
     // A unit scanned by a class costs the engine 0.4 to 1 ns, except where it walks the class's
     // members above U+00FF one by one: for every unit outside ASCII, and for ASCII units too in a
