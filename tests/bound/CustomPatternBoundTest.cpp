@@ -1008,12 +1008,15 @@ TEST(CustomPatternBound, APatternMadeDuringACustomParseIsPaidFor) {
     const uint64_t each = kCompileCharge + kCompileUnitCharge * text.size();
     const std::pair<const char*, Regex::Origin> origins[] = {{"custom", Regex::Origin::Custom},
                                                              {"library", Regex::Origin::Library}};
-    for (const auto& [name, origin] : origins) {
+    for (const auto& row : origins) {
+        // Plain names, not a structured binding: clang 14 refuses to capture one in the lambdas.
+        const char* const name = row.first;
+        const Regex::Origin origin = row.second;
         auto parse = [&](size_t count, std::string* answer = nullptr) {
             const Kestrin outer([&](ParserOptions& o) {
                 o.UseDefaultParsers = false;
                 o.CustomParsers->push_back(std::make_shared<NestingBuilder>(
-                    [&, origin = origin](std::u16string_view title) { (void)Regex(text, origin).IsMatch(title); },
+                    [&](std::u16string_view title) { (void)Regex(text, origin).IsMatch(title); },
                     count));
             });
             std::string got;
