@@ -160,9 +160,17 @@ bool Switch(PCRE2_SPTR s, size_t k) {
 // first unit it counts, so that it can grow back a little without moving.
 constexpr size_t kRoomBefore = 64;
 
+// The most entries the switch counts of a text grow to: a window over any text a parse writes
+// (the group, a rewrite, at most Utilities::MaxGroupLength units) fits. A builder's text of its
+// own may be longer, and a search of it may look at millions of units: counts of all of them
+// would need fresh memory of 4 bytes a unit, zeroed and given back when the parse ends, which
+// costs far more than the units' charge. A window past this is counted unit by unit instead,
+// which reads each unit the search pays for once more and gives the same switches.
+constexpr size_t kMostCounted = Utilities::MaxGroupLength + 1 + kRoomBefore;
+
 // Makes entries `a` to `b` (a < b) of the switch counts of `text` (the text of `counts`): counts
 // the units from the window to `a` and from the window to `b`, or, where nothing is counted yet,
-// from `a` to `b`. False where the counts cannot grow (no memory).
+// from `a` to `b`. False where the counts cannot grow (no memory) or would grow past kMostCounted.
 bool Cover(Utilities::SwitchCounts& counts, PCRE2_SPTR text, size_t a, size_t b, uint64_t& read) {
     std::vector<uint32_t>& c = counts.counts;
     try {
@@ -174,11 +182,14 @@ bool Cover(Utilities::SwitchCounts& counts, PCRE2_SPTR text, size_t a, size_t b,
             counts.first = a;
             counts.end = a + 1;
         }
+        // A window that would take the counts past what they may hold is not counted into them.
+        const size_t last = std::max(b + 1, counts.end);
+        if (last - std::min(a, counts.base) > kMostCounted) return false;
         if (a < counts.first) {
             if (a < counts.base) {
                 // Room before the window, as much as it holds: a window that grows back unit by
                 // unit moves a number of times that is logarithmic in its length.
-                const size_t room = std::max(counts.end - counts.base, kRoomBefore);
+                const size_t room = std::min(std::max(counts.end - counts.base, kRoomBefore), kMostCounted - (last - a));
                 const size_t base = a > room ? a - room : 0;
                 c.insert(c.begin(), counts.base - base, 0);
                 counts.base = base;
@@ -189,8 +200,8 @@ bool Cover(Utilities::SwitchCounts& counts, PCRE2_SPTR text, size_t a, size_t b,
         }
         if (b >= counts.end) {
             if (c.size() < b + 1 - counts.base)
-                c.resize(std::min(std::max({b + 1, counts.base + 2 * c.size(), Utilities::MaxTitleLength + 1}),
-                                  std::max(counts.length, b + 1)) -
+                c.resize(std::min({std::max({b + 1, counts.base + 2 * c.size(), Utilities::MaxTitleLength + 1}),
+                                   std::max(counts.length, b + 1), counts.base + kMostCounted}) -
                          counts.base);
             for (size_t k = counts.end; k <= b; ++k) c[k - counts.base] = c[k - 1 - counts.base] + Switch(text, k);
             read += b + 1 - counts.end;

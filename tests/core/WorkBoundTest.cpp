@@ -166,6 +166,24 @@ TEST(WorkBound, TheSwitchCountsOfATextServeEverySearchOfIt) {
     EXPECT_LE(counted - countedBefore, 2 * four.size());
     EXPECT_LE(counted - countedBefore, parse.Spent() - spentBefore);
 
+    // A text of the builder's own longer than any text a parse writes, searched through: the
+    // counts grow to no more than a group's worth while the parse runs (a window past that is
+    // counted unit by unit, not into fresh memory of 4 bytes a unit), counting reads no more units
+    // than the search is charged for, and the search is charged what it is charged in a session
+    // of its own.
+    std::u16string longer(3 * Utilities::MaxGroupLength, u'a');
+    for (size_t k = 5000; k < longer.size(); k += 9973) longer[k] = u'\u4E2D';
+    const Regex through(u"^[^k]++!");
+    (void)parse.SearchedLately(through.Serial());
+    const uint64_t throughBefore = parse.Spent(), throughCounted = counted;
+    EXPECT_FALSE(through.Find(longer, parse));
+    EXPECT_LE(Utilities::ThreadScratch().otherCounts.counts.capacity(), 2 * Utilities::MaxGroupLength + 256);
+    EXPECT_LE(counted - throughCounted, parse.Spent() - throughBefore);
+    Session ofItsOwn(Session::Tier::Metered, kUnlimited);
+    (void)ofItsOwn.SearchedLately(through.Serial());
+    EXPECT_FALSE(through.Find(longer, ofItsOwn));
+    EXPECT_EQ(parse.Spent() - throughBefore, ofItsOwn.Spent());
+
     // A rewrite: its searches, its fixed charges and the units it writes.
     std::u16string text = title;
     Session rewrite(Session::Tier::Metered, kUnlimited);
