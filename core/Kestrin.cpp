@@ -100,12 +100,15 @@ void CheckResultTexts(const ParseResult& result) {
 
 std::unique_ptr<ParseResult> Kestrin::Convert(std::unique_ptr<ParseResult> result, const Core::BaseParser& parser,
                                               Patterns::Session& session) const {
-    // Only a custom parser's answer is checked and its conversion charged: a built-in parser's
-    // title is a capture of the title read, and what converting it costs is known.
+    // Only a custom parser's answer is checked: a built-in parser's title is a capture of the
+    // title read. Its conversion is charged, and so is a built-in parser's in a parse that a
+    // custom parser runs inside its own, which may run any number of such parses: what converting
+    // one title costs is known, not what converting as many as a builder asks for does.
     const bool custom = !parser.IsBuiltin();
     if (custom) CheckResultTexts(*result);
     const auto charge = [&] {
-        if (custom) session.Charge(Patterns::Utilities::ConversionCharge * result->Title.size());
+        if (custom || session.customParse)
+            session.Charge(Patterns::Utilities::ConversionCharge * result->Title.size());
     };
     switch (_options->ChineseConvert) {
         case EnumChineseConvert::None:

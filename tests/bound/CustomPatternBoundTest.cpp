@@ -9,6 +9,7 @@
 #include <pthread.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -949,6 +950,9 @@ TEST(CustomPatternBound, AParseInsideAnotherSpendsItsBudget) {
         o.CustomParsers->push_back(std::make_shared<OnePatternParser>(u"\\w+!"));
     });
     const OnePatternParser parser(u"\\w+!");
+    // The built-in parsers' answer converted: where a custom parser runs them, as many times as
+    // its builder asks, the conversion is charged as a custom parser's is.
+    const Kestrin converting([](ParserOptions& o) { o.ChineseConvert = EnumChineseConvert::ToTraditional; });
     const std::u16string real = u"[LoliHouse] 葬送的芙莉莲 / Sousou no Frieren - 03 [WebRip 1080p HEVC-10bit AAC][简繁内封字幕][MKV]";
     const std::u16string as = Repeat(u"a", 300);
     struct Case {
@@ -968,7 +972,11 @@ TEST(CustomPatternBound, AParseInsideAnotherSpendsItsBudget) {
          Repeat(u"a", Utilities::MaxTitleLength), 16, kLimitError},
         {"the built-in parsers on a short real title, until the budget",
          [&](std::u16string_view) { (void)Facade().Parse(real); }, as, 100'000, kLimitError},
+        {"the built-in parsers converting their answer to a short real title",
+         [&](std::u16string_view) { ASSERT_NE(converting.Parse(real), nullptr); }, as, 16, "result"},
     };
+    // What one parse inside the outer one charges, by row.
+    std::map<std::string, uint64_t> each;
     for (const auto& c : cases) {
         // The charge of the outer parse with `count` parses inside it.
         auto parse = [&](size_t count, std::string* answer = nullptr) {
@@ -995,7 +1003,12 @@ TEST(CustomPatternBound, AParseInsideAnotherSpendsItsBudget) {
         const uint64_t none = parse(0), one = parse(1);
         EXPECT_GT(one, none + kSearchCharge) << c.name;
         EXPECT_EQ(charge, none + c.count * (one - none)) << c.name;
+        each[c.name] = one - none;
     }
+    const auto answer = Facade().Parse(real);
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(each["the built-in parsers converting their answer to a short real title"],
+              each["the built-in parsers on a short real title"] + Utilities::ConversionCharge * answer->Title.size());
 }
 
 TEST(CustomPatternBound, APatternMadeDuringACustomParseIsPaidFor) {
