@@ -5,6 +5,8 @@
 
 #include "core/Errors.h"
 #include "core/StringUtils.h"
+#include "core/patterns/Metering.h"
+#include "core/patterns/Prefilter.h"
 #include "core/patterns/Utilities.h"
 #include "core/parsers/BuiltinParsers.h"
 
@@ -14,6 +16,33 @@ const Kestrin::ParserList& Kestrin::DefaultParsers() {
     static const ParserList parsers = Core::Parsers::CreateBuiltinParsers();
     return parsers;
 }
+
+namespace {
+
+// A facade made while a custom parser's parse runs (its builder may make any number) pays ahead
+// for building the search of its parsers' patterns: for each entry of their lists and each unit
+// of the texts the patterns require (Patterns::kFacadeEntryCharge). Anywhere else it costs no
+// parse anything.
+void ChargeBuilding(const Kestrin::ParserList& parsers) {
+    Patterns::Session* parse = Patterns::Session::Current();
+    if (parse == nullptr || !parse->customParse) return;
+    uint64_t entries = 0, units = 0;
+    auto count = [&](const Patterns::Regex& pattern) {
+        ++entries;
+        for (const auto& texts : pattern.RequiredTexts())
+            for (const auto& text : texts) units += text.size();
+    };
+    for (const auto& parser : parsers) {
+        const Core::ParserTables& lists = parser->Tables();
+        for (const auto* list : {&lists.ExcludePatterns, &lists.MultiplePatterns, &lists.SinglePatterns})
+            for (const Patterns::Regex* pattern : *list) count(*pattern);
+        for (const auto& rule : lists.GroupNameRules) count(*rule.Pattern);
+    }
+    parse->Charge(Patterns::kCompileCharge + Patterns::kFacadeEntryCharge * entries +
+                  Patterns::kFacadeUnitCharge * std::min<uint64_t>(units, Patterns::Prefilter::MaxStates));
+}
+
+}  // namespace
 
 Kestrin::Kestrin(const Configure& configure) {
     DefaultParsers();
@@ -29,6 +58,7 @@ Kestrin::Kestrin(const Configure& configure) {
     // no parse compiles one (uncharged) and a pattern the engine refuses fails the facade's
     // construction, not every parse. The built-in parsers' patterns stay compiled on their first
     // search: start-up does not pay for them.
+    if (_parsers != DefaultParsers()) ChargeBuilding(_parsers);
     for (const auto& parser : _parsers)
         if (!parser->IsBuiltin()) parser->PreparePatterns();
     dispatch_ = Core::ParserDispatch::For(_parsers, DefaultParsers());

@@ -33,6 +33,8 @@ using Orvane::Kestrin::HostileTitles::WideNegatedClass;
 using Orvane::Kestrin::Patterns::kCompileCharge;
 using Orvane::Kestrin::Patterns::kCompileUnitCharge;
 using Orvane::Kestrin::Patterns::kDeepestNesting;
+using Orvane::Kestrin::Patterns::kFacadeEntryCharge;
+using Orvane::Kestrin::Patterns::kFacadeUnitCharge;
 using Orvane::Kestrin::Patterns::kLongestPattern;
 using Orvane::Kestrin::Patterns::kSearchCharge;
 using Orvane::Kestrin::Patterns::Regex;
@@ -1015,19 +1017,46 @@ TEST(CustomPatternBound, APatternMadeDuringACustomParseIsPaidFor) {
     // A builder may make patterns while its parse runs, any number of them: compiling one costs
     // about 20 us and more for each unit of its text, so the parse pays for each ahead, whatever
     // its origin (one of the library's compiles on its first search, in the parse too), and a
-    // builder that makes them by the thousand ends at the budget. Outside a custom parser's parse
-    // making a pattern costs no parse anything.
+    // builder that makes them by the thousand ends at the budget. So does a builder that makes
+    // facades, each of which builds the search for its parsers' patterns: it pays for each entry
+    // of their lists and each unit of the texts they require. Outside a custom parser's parse
+    // making a pattern or a facade costs no parse anything.
     const std::u16string text = u"a\\d";
-    const uint64_t each = kCompileCharge + kCompileUnitCharge * text.size();
-    const std::pair<const char*, Regex::Origin> origins[] = {{"custom", Regex::Origin::Custom},
-                                                             {"library", Regex::Origin::Library}};
-    for (const auto& [name, origin] : origins) {
+    const auto listed = std::make_shared<const OnePatternParser>(u"(?<title>a)bc");
+    // Its lists: its pattern and the group-name rules every parser shares.
+    uint64_t entries = 0, required = 0;
+    auto count = [&](const Regex& pattern) {
+        ++entries;
+        for (const auto& texts : pattern.RequiredTexts())
+            for (const auto& t : texts) required += t.size();
+    };
+    count(*listed->Tables().SinglePatterns.front());
+    for (const auto& rule : listed->Tables().GroupNameRules) count(*rule.Pattern);
+    ASSERT_GT(required, 2u);
+    struct Made {
+        const char* name;
+        std::function<void(std::u16string_view)> make;
+        uint64_t each;
+    };
+    const Made made[] = {
+        {"a custom pattern", [&](std::u16string_view title) { (void)Regex(text, Regex::Origin::Custom).IsMatch(title); },
+         kCompileCharge + kCompileUnitCharge * text.size()},
+        {"a library pattern", [&](std::u16string_view title) { (void)Regex(text, Regex::Origin::Library).IsMatch(title); },
+         kCompileCharge + kCompileUnitCharge * text.size()},
+        {"a facade of a custom parser",
+         [&](std::u16string_view) {
+             const Kestrin facade([&](ParserOptions& o) {
+                 o.UseDefaultParsers = false;
+                 o.CustomParsers->push_back(listed);
+             });
+         },
+         kCompileCharge + kFacadeEntryCharge * entries + kFacadeUnitCharge * required},
+    };
+    for (const Made& m : made) {
         auto parse = [&](size_t count, std::string* answer = nullptr) {
             const Kestrin outer([&](ParserOptions& o) {
                 o.UseDefaultParsers = false;
-                o.CustomParsers->push_back(std::make_shared<NestingBuilder>(
-                    [&, origin = origin](std::u16string_view title) { (void)Regex(text, origin).IsMatch(title); },
-                    count));
+                o.CustomParsers->push_back(std::make_shared<NestingBuilder>(m.make, count));
             });
             std::string got;
             try {
@@ -1040,13 +1069,14 @@ TEST(CustomPatternBound, APatternMadeDuringACustomParseIsPaidFor) {
         };
         std::string answer;
         const uint64_t none = parse(0, &answer), one = parse(1);
-        EXPECT_EQ(answer, "result") << name;
-        EXPECT_GE(one, none + each) << name;
-        EXPECT_LT(one, none + each + 1'000) << name;  // and the search
-        (void)parse(Utilities::WorkBudget / each + 1, &answer);
-        EXPECT_EQ(answer, kLimitError) << name;
+        EXPECT_EQ(answer, "result") << m.name;
+        EXPECT_GE(one, none + m.each) << m.name;
+        EXPECT_LT(one, none + m.each + 1'000) << m.name;  // and the search
+        (void)parse(Utilities::WorkBudget / m.each + 1, &answer);
+        EXPECT_EQ(answer, kLimitError) << m.name;
     }
     Session builtin(std::u16string_view(u"aaaa"));
-    const Regex made(text);
+    const Regex pattern(text);
+    const Kestrin facade([&](ParserOptions& o) { o.CustomParsers->push_back(listed); });
     EXPECT_EQ(builtin.Spent(), 0u);
 }
