@@ -957,6 +957,16 @@ TEST(CustomPatternBound, AParseInsideAnotherSpendsItsBudget) {
     const Kestrin converting([](ParserOptions& o) { o.ChineseConvert = EnumChineseConvert::ToTraditional; });
     const std::u16string real = u"[LoliHouse] 葬送的芙莉莲 / Sousou no Frieren - 03 [WebRip 1080p HEVC-10bit AAC][简繁内封字幕][MKV]";
     const std::u16string as = Repeat(u"a", 300);
+    // A facade whose parser parses through the same facade inside its own parse, again and again:
+    // each parse holds a few KiB of the stack and spends less of the budget, so the parses inside
+    // one another are bounded, with an error, well within a small thread stack.
+    const Kestrin* self = nullptr;
+    const Kestrin recursive([&](ParserOptions& o) {
+        o.UseDefaultParsers = false;
+        o.CustomParsers->push_back(std::make_shared<NestingBuilder>([&](std::u16string_view t) { (void)self->Parse(t); }, 1));
+    });
+    self = &recursive;
+    const std::string tooDeep = "The parses grew too deep: a parse would run inside 16 others, at most 15 may.";
     struct Case {
         const char* name;
         std::function<void(std::u16string_view)> nested;
@@ -976,6 +986,8 @@ TEST(CustomPatternBound, AParseInsideAnotherSpendsItsBudget) {
          [&](std::u16string_view) { (void)Facade().Parse(real); }, as, 100'000, kLimitError},
         {"the built-in parsers converting their answer to a short real title",
          [&](std::u16string_view) { ASSERT_NE(converting.Parse(real), nullptr); }, as, 16, "result"},
+        {"a facade's Parse through itself inside its own parse, without end",
+         [&](std::u16string_view t) { (void)recursive.Parse(t); }, as, 1, tooDeep},
     };
     // What one parse inside the outer one charges, by row.
     std::map<std::string, uint64_t> each;
@@ -1000,13 +1012,23 @@ TEST(CustomPatternBound, AParseInsideAnotherSpendsItsBudget) {
         EXPECT_EQ(answer, c.answer) << c.name;
         if (c.answer == kLimitError) {
             EXPECT_LE(charge, Utilities::WorkBudget + 2 * Utilities::MaxTitleLength) << c.name;  // a step past it
-            continue;
         }
+        if (c.answer != "result") continue;
         const uint64_t none = parse(0), one = parse(1);
         EXPECT_GT(one, none + kSearchCharge) << c.name;
         EXPECT_EQ(charge, none + c.count * (one - none)) << c.name;
         each[c.name] = one - none;
     }
+    // On a host's worker thread of a small stack too.
+    std::string onSmallStack;
+    OnSmallStack(kSmallStack, [&] {
+        try {
+            onSmallStack = recursive.Parse(as) ? "result" : "null";
+        } catch (const std::exception& e) {
+            onSmallStack = e.what();
+        }
+    });
+    EXPECT_EQ(onSmallStack, tooDeep);
     const auto answer = Facade().Parse(real);
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(each["the built-in parsers converting their answer to a short real title"],
