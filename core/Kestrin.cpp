@@ -5,6 +5,8 @@
 
 #include "core/Errors.h"
 #include "core/StringUtils.h"
+#include "core/patterns/Metering.h"
+#include "core/patterns/Prefilter.h"
 #include "core/patterns/Utilities.h"
 #include "core/parsers/BuiltinParsers.h"
 
@@ -14,6 +16,33 @@ const Kestrin::ParserList& Kestrin::DefaultParsers() {
     static const ParserList parsers = Core::Parsers::CreateBuiltinParsers();
     return parsers;
 }
+
+namespace {
+
+// A facade made while a custom parser's parse runs (its builder may make any number) pays ahead
+// for building the search of its parsers' patterns: for each entry of their lists and each unit
+// of the texts the patterns require (Patterns::kFacadeEntryCharge). Anywhere else it costs no
+// parse anything.
+void ChargeBuilding(const Kestrin::ParserList& parsers) {
+    Patterns::Session* parse = Patterns::Session::Current();
+    if (parse == nullptr || !parse->customParse) return;
+    uint64_t entries = 0, units = 0;
+    auto count = [&](const Patterns::Regex& pattern) {
+        ++entries;
+        for (const auto& texts : pattern.RequiredTexts())
+            for (const auto& text : texts) units += text.size();
+    };
+    for (const auto& parser : parsers) {
+        const Core::ParserTables& lists = parser->Tables();
+        for (const auto* list : {&lists.ExcludePatterns, &lists.MultiplePatterns, &lists.SinglePatterns})
+            for (const Patterns::Regex* pattern : *list) count(*pattern);
+        for (const auto& rule : lists.GroupNameRules) count(*rule.Pattern);
+    }
+    parse->Charge(Patterns::kCompileCharge + Patterns::kFacadeEntryCharge * entries +
+                  Patterns::kFacadeUnitCharge * std::min<uint64_t>(units, Patterns::Prefilter::MaxStates));
+}
+
+}  // namespace
 
 Kestrin::Kestrin(const Configure& configure) {
     DefaultParsers();
@@ -29,6 +58,7 @@ Kestrin::Kestrin(const Configure& configure) {
     // no parse compiles one (uncharged) and a pattern the engine refuses fails the facade's
     // construction, not every parse. The built-in parsers' patterns stay compiled on their first
     // search: start-up does not pay for them.
+    if (_parsers != DefaultParsers()) ChargeBuilding(_parsers);
     for (const auto& parser : _parsers)
         if (!parser->IsBuiltin()) parser->PreparePatterns();
     dispatch_ = Core::ParserDispatch::For(_parsers, DefaultParsers());
@@ -100,12 +130,15 @@ void CheckResultTexts(const ParseResult& result) {
 
 std::unique_ptr<ParseResult> Kestrin::Convert(std::unique_ptr<ParseResult> result, const Core::BaseParser& parser,
                                               Patterns::Session& session) const {
-    // Only a custom parser's answer is checked and its conversion charged: a built-in parser's
-    // title is a capture of the title read, and what converting it costs is known.
+    // Only a custom parser's answer is checked: a built-in parser's title is a capture of the
+    // title read. Its conversion is charged, and so is a built-in parser's in a parse that a
+    // custom parser runs inside its own, which may run any number of such parses: what converting
+    // one title costs is known, not what converting as many as a builder asks for does.
     const bool custom = !parser.IsBuiltin();
     if (custom) CheckResultTexts(*result);
     const auto charge = [&] {
-        if (custom) session.Charge(Patterns::Utilities::ConversionCharge * result->Title.size());
+        if (custom || session.customParse)
+            session.Charge(Patterns::Utilities::ConversionCharge * result->Title.size());
     };
     switch (_options->ChineseConvert) {
         case EnumChineseConvert::None:

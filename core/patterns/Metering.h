@@ -125,6 +125,18 @@ inline constexpr uint64_t kColdUnitCharge = 6;
 inline constexpr uint64_t kCompileCharge = 16'384;
 inline constexpr uint64_t kCompileUnitCharge = 512;
 
+// What a facade made while a custom parser's parse runs (by its result builder, say) pays ahead,
+// where it builds a search of its own for its parsers' patterns (any list but the built-in
+// parsers' alone, whose search is made once per process): kCompileCharge, kFacadeEntryCharge for
+// each entry of its parsers' lists (exclusions, batch and episode patterns, group-name rules) and
+// kFacadeUnitCharge for each unit of the texts those patterns require, counted up to
+// Prefilter::MaxStates. Building that search costs about 0.25 to 1 us an entry and 10 to 130 ns a
+// unit of the texts, which the search's tables bound (about 20 ms for 20,000 entries of 50
+// ideographs), against about 1.1 ns a unit of charge: a builder that makes a facade of its own on
+// every parse, or many, would otherwise build them uncharged.
+inline constexpr uint64_t kFacadeEntryCharge = 256;
+inline constexpr uint64_t kFacadeUnitCharge = 128;
+
 // A piece whose tests may cost more than this before any callout sees them gets a callout
 // before it that pays for them (ChargeRule::prepaid).
 inline constexpr uint64_t kUnpaidTestsAllowed = 16;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "core/Errors.h"
@@ -184,6 +185,11 @@ Session::Session(std::u16string_view title)
       metered(TierFor(title.size()) == Tier::Metered),
       budget(current_ != nullptr ? current_->budget : Utilities::WorkBudget) {
     if (current_ != nullptr) {
+        if (current_->depth_ + 1 >= kDeepestParse)
+            throw InvalidOperationError("The parses grew too deep: a parse would run inside " +
+                                        std::to_string(current_->depth_ + 1) + " others, at most " +
+                                        std::to_string(kDeepestParse - 1) + " may.");
+        depth_ = current_->depth_ + 1;
         outer_ = current_;
         outerSpent_ = spent = outer_->spent;
         customParse = outer_->customParse;

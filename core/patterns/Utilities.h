@@ -183,6 +183,12 @@ struct Session {
     // parser runs (customParse), is the current session until it ends and then hands what it
     // spent back to the outer one.
     explicit Session(std::u16string_view title);
+    // How many parses may run inside one another: each holds a few KiB of the thread's stack,
+    // less than the budget a parse inside another spends, so a builder that parses again and again
+    // inside its own parses (through its own facade, say) would run out of a small thread stack
+    // long before the budget. A parse that would run inside as many others fails, where it starts,
+    // with InvalidOperationError ("The parses grew too deep: ...").
+    static constexpr unsigned kDeepestParse = 16;
     // A session of its own: its own budget, whatever session lives on the thread. The first made
     // on a thread is its current one.
     explicit Session(Tier tier, uint64_t budget = Utilities::WorkBudget)
@@ -323,6 +329,7 @@ private:
     Session* outer_ = nullptr;  // the parse this one runs inside, whose budget it spends
     uint64_t outerSpent_ = 0;   // what the outer parse had spent when this one started
     bool ownsTitle_ = false;    // whether the title's counts (Scratch::titleCounts) are of its title
+    unsigned depth_ = 0;        // the parses this one runs inside (kDeepestParse)
     // The patterns of SearchedLately, by their serial numbers (not by address, which a pattern
     // made later may reuse, so that the charge depends only on the parse's own searches), and
     // where the next one goes. No pattern has the number 0.

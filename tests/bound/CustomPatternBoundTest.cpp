@@ -9,6 +9,7 @@
 #include <pthread.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -32,6 +33,8 @@ using Orvane::Kestrin::HostileTitles::WideNegatedClass;
 using Orvane::Kestrin::Patterns::kCompileCharge;
 using Orvane::Kestrin::Patterns::kCompileUnitCharge;
 using Orvane::Kestrin::Patterns::kDeepestNesting;
+using Orvane::Kestrin::Patterns::kFacadeEntryCharge;
+using Orvane::Kestrin::Patterns::kFacadeUnitCharge;
 using Orvane::Kestrin::Patterns::kLongestPattern;
 using Orvane::Kestrin::Patterns::kSearchCharge;
 using Orvane::Kestrin::Patterns::Regex;
@@ -949,8 +952,21 @@ TEST(CustomPatternBound, AParseInsideAnotherSpendsItsBudget) {
         o.CustomParsers->push_back(std::make_shared<OnePatternParser>(u"\\w+!"));
     });
     const OnePatternParser parser(u"\\w+!");
+    // The built-in parsers' answer converted: where a custom parser runs them, as many times as
+    // its builder asks, the conversion is charged as a custom parser's is.
+    const Kestrin converting([](ParserOptions& o) { o.ChineseConvert = EnumChineseConvert::ToTraditional; });
     const std::u16string real = u"[LoliHouse] 葬送的芙莉莲 / Sousou no Frieren - 03 [WebRip 1080p HEVC-10bit AAC][简繁内封字幕][MKV]";
     const std::u16string as = Repeat(u"a", 300);
+    // A facade whose parser parses through the same facade inside its own parse, again and again:
+    // each parse holds a few KiB of the stack and spends less of the budget, so the parses inside
+    // one another are bounded, with an error, well within a small thread stack.
+    const Kestrin* self = nullptr;
+    const Kestrin recursive([&](ParserOptions& o) {
+        o.UseDefaultParsers = false;
+        o.CustomParsers->push_back(std::make_shared<NestingBuilder>([&](std::u16string_view t) { (void)self->Parse(t); }, 1));
+    });
+    self = &recursive;
+    const std::string tooDeep = "The parses grew too deep: a parse would run inside 16 others, at most 15 may.";
     struct Case {
         const char* name;
         std::function<void(std::u16string_view)> nested;
@@ -968,7 +984,13 @@ TEST(CustomPatternBound, AParseInsideAnotherSpendsItsBudget) {
          Repeat(u"a", Utilities::MaxTitleLength), 16, kLimitError},
         {"the built-in parsers on a short real title, until the budget",
          [&](std::u16string_view) { (void)Facade().Parse(real); }, as, 100'000, kLimitError},
+        {"the built-in parsers converting their answer to a short real title",
+         [&](std::u16string_view) { ASSERT_NE(converting.Parse(real), nullptr); }, as, 16, "result"},
+        {"a facade's Parse through itself inside its own parse, without end",
+         [&](std::u16string_view t) { (void)recursive.Parse(t); }, as, 1, tooDeep},
     };
+    // What one parse inside the outer one charges, by row.
+    std::map<std::string, uint64_t> each;
     for (const auto& c : cases) {
         // The charge of the outer parse with `count` parses inside it.
         auto parse = [&](size_t count, std::string* answer = nullptr) {
@@ -990,32 +1012,73 @@ TEST(CustomPatternBound, AParseInsideAnotherSpendsItsBudget) {
         EXPECT_EQ(answer, c.answer) << c.name;
         if (c.answer == kLimitError) {
             EXPECT_LE(charge, Utilities::WorkBudget + 2 * Utilities::MaxTitleLength) << c.name;  // a step past it
-            continue;
         }
+        if (c.answer != "result") continue;
         const uint64_t none = parse(0), one = parse(1);
         EXPECT_GT(one, none + kSearchCharge) << c.name;
         EXPECT_EQ(charge, none + c.count * (one - none)) << c.name;
+        each[c.name] = one - none;
     }
+    // On a host's worker thread of a small stack too.
+    std::string onSmallStack;
+    OnSmallStack(kSmallStack, [&] {
+        try {
+            onSmallStack = recursive.Parse(as) ? "result" : "null";
+        } catch (const std::exception& e) {
+            onSmallStack = e.what();
+        }
+    });
+    EXPECT_EQ(onSmallStack, tooDeep);
+    const auto answer = Facade().Parse(real);
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(each["the built-in parsers converting their answer to a short real title"],
+              each["the built-in parsers on a short real title"] + Utilities::ConversionCharge * answer->Title.size());
 }
 
 TEST(CustomPatternBound, APatternMadeDuringACustomParseIsPaidFor) {
     // A builder may make patterns while its parse runs, any number of them: compiling one costs
     // about 20 us and more for each unit of its text, so the parse pays for each ahead, whatever
     // its origin (one of the library's compiles on its first search, in the parse too), and a
-    // builder that makes them by the thousand ends at the budget. Outside a custom parser's parse
-    // making a pattern costs no parse anything.
+    // builder that makes them by the thousand ends at the budget. So does a builder that makes
+    // facades, each of which builds the search for its parsers' patterns: it pays for each entry
+    // of their lists and each unit of the texts they require. Outside a custom parser's parse
+    // making a pattern or a facade costs no parse anything.
     const std::u16string text = u"a\\d";
-    const uint64_t each = kCompileCharge + kCompileUnitCharge * text.size();
-    const std::pair<const char*, Regex::Origin> origins[] = {{"custom", Regex::Origin::Custom},
-                                                             {"library", Regex::Origin::Library}};
-    for (const auto& [name, originOfRow] : origins) {
-        const Regex::Origin origin = originOfRow;
+    const auto listed = std::make_shared<const OnePatternParser>(u"(?<title>a)bc");
+    // Its lists: its pattern and the group-name rules every parser shares.
+    uint64_t entries = 0, required = 0;
+    auto count = [&](const Regex& pattern) {
+        ++entries;
+        for (const auto& texts : pattern.RequiredTexts())
+            for (const auto& t : texts) required += t.size();
+    };
+    count(*listed->Tables().SinglePatterns.front());
+    for (const auto& rule : listed->Tables().GroupNameRules) count(*rule.Pattern);
+    ASSERT_GT(required, 2u);
+    struct Made {
+        const char* name;
+        std::function<void(std::u16string_view)> make;
+        uint64_t each;
+    };
+    const Made made[] = {
+        {"a custom pattern", [&](std::u16string_view title) { (void)Regex(text, Regex::Origin::Custom).IsMatch(title); },
+         kCompileCharge + kCompileUnitCharge * text.size()},
+        {"a library pattern", [&](std::u16string_view title) { (void)Regex(text, Regex::Origin::Library).IsMatch(title); },
+         kCompileCharge + kCompileUnitCharge * text.size()},
+        {"a facade of a custom parser",
+         [&](std::u16string_view) {
+             const Kestrin facade([&](ParserOptions& o) {
+                 o.UseDefaultParsers = false;
+                 o.CustomParsers->push_back(listed);
+             });
+         },
+         kCompileCharge + kFacadeEntryCharge * entries + kFacadeUnitCharge * required},
+    };
+    for (const Made& m : made) {
         auto parse = [&](size_t count, std::string* answer = nullptr) {
             const Kestrin outer([&](ParserOptions& o) {
                 o.UseDefaultParsers = false;
-                o.CustomParsers->push_back(std::make_shared<NestingBuilder>(
-                    [&](std::u16string_view title) { (void)Regex(text, origin).IsMatch(title); },
-                    count));
+                o.CustomParsers->push_back(std::make_shared<NestingBuilder>(m.make, count));
             });
             std::string got;
             try {
@@ -1028,13 +1091,14 @@ TEST(CustomPatternBound, APatternMadeDuringACustomParseIsPaidFor) {
         };
         std::string answer;
         const uint64_t none = parse(0, &answer), one = parse(1);
-        EXPECT_EQ(answer, "result") << name;
-        EXPECT_GE(one, none + each) << name;
-        EXPECT_LT(one, none + each + 1'000) << name;  // and the search
-        (void)parse(Utilities::WorkBudget / each + 1, &answer);
-        EXPECT_EQ(answer, kLimitError) << name;
+        EXPECT_EQ(answer, "result") << m.name;
+        EXPECT_GE(one, none + m.each) << m.name;
+        EXPECT_LT(one, none + m.each + 1'000) << m.name;  // and the search
+        (void)parse(Utilities::WorkBudget / m.each + 1, &answer);
+        EXPECT_EQ(answer, kLimitError) << m.name;
     }
     Session builtin(std::u16string_view(u"aaaa"));
-    const Regex made(text);
+    const Regex pattern(text);
+    const Kestrin facade([&](ParserOptions& o) { o.CustomParsers->push_back(listed); });
     EXPECT_EQ(builtin.Spent(), 0u);
 }
