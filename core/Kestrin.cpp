@@ -13,7 +13,10 @@
 namespace Orvane::Kestrin {
 
 const Kestrin::ParserList& Kestrin::DefaultParsers() {
-    static const ParserList parsers = Core::Parsers::CreateBuiltinParsers();
+    static const ParserList parsers = [] {
+        const Patterns::Session::Outside outside;
+        return Core::Parsers::CreateBuiltinParsers();
+    }();
     return parsers;
 }
 

@@ -10,19 +10,31 @@
 #include "core/Errors.h"
 #include "core/Numbers.h"
 #include "core/patterns/Regex.h"
+#include "core/patterns/Utilities.h"
 
 namespace Orvane::Kestrin::Utils {
 
 using Models::Enums::EnumResolution;
 
+namespace {
+
+// One of the shared readers' patterns, made once per process outside any parse (the first parse
+// that reads a resolution, whatever its parser, is charged nothing for making it).
+std::unique_ptr<const Patterns::Regex> Shared(std::u16string_view text) {
+    const Patterns::Session::Outside outside;
+    return std::make_unique<const Patterns::Regex>(text, Patterns::Regex::Origin::Library);
+}
+
+}  // namespace
+
 const Patterns::Regex& StringUtils::WidthHeightRegex() {
-    static const Patterns::Regex regex(u"(?<width>\\d+)x(?<height>\\d+)", Patterns::Regex::Origin::Library);
-    return regex;
+    static const std::unique_ptr<const Patterns::Regex> regex = Shared(u"(?<width>\\d+)x(?<height>\\d+)");
+    return *regex;
 }
 
 const Patterns::Regex& StringUtils::HeightRegex() {
-    static const Patterns::Regex regex(u"(?<height>\\d+)p", Patterns::Regex::Origin::Library);
-    return regex;
+    static const std::unique_ptr<const Patterns::Regex> regex = Shared(u"(?<height>\\d+)p");
+    return *regex;
 }
 
 EnumResolution StringUtils::ResolutionStr2Enum(std::u16string_view text) {

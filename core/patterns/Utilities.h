@@ -298,6 +298,21 @@ struct Session {
         std::u16string_view before_;
     };
 
+    // Makes the library's own objects that are made once per process (the built-in parsers and
+    // the patterns of the shared readers) outside any parse while it lives: the thread's current
+    // session is none. Whichever parse happens to need them first (a custom parser's builder that
+    // makes the first facade of the process, say) neither pays for them nor has them charged to it.
+    class Outside {
+    public:
+        Outside() : saved_(std::exchange(current_, nullptr)) {}
+        ~Outside() { current_ = saved_; }
+        Outside(const Outside&) = delete;
+        Outside& operator=(const Outside&) = delete;
+
+    private:
+        Session* saved_;
+    };
+
     // Marks the session as running a custom parser (customParse) while it lives, where `custom`.
     class CustomParse {
     public:
