@@ -221,7 +221,9 @@ Session::~Session() {
     lastSpent_ = spent;
     // The parse is over: what it grew beyond what a thread keeps goes.
     Utilities::KeepFramesSmall(scratch);
-    TrimCounts();
+    if (scratch.titleCounts.counts.capacity() > Utilities::MaxTitleLength + 1 ||
+        scratch.otherCounts.counts.capacity() > Utilities::MaxTitleLength + 1)
+        TrimCounts();
 }
 
 void Session::TrimCounts() noexcept {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -258,10 +259,11 @@ struct Session {
     // and data cold, and pays for that (kColdSearchCharge).
     static constexpr size_t kRecentPatterns = 16;
     bool SearchedLately(uint64_t serial) {
-        for (const uint64_t s : recent_)
-            if (s == serial) return true;
+        for (size_t k = 0; k < recentCount_; ++k)
+            if (recent_[k] == serial) return true;
         recent_[recentNext_] = serial;
         recentNext_ = (recentNext_ + 1) % kRecentPatterns;
+        recentCount_ = std::max(recentCount_, recentNext_ == 0 ? kRecentPatterns : recentNext_);
         return false;
     }
     // What passing one of their callouts charges, rules[0].fixed, at hand for the plain step.
@@ -347,9 +349,10 @@ private:
     unsigned depth_ = 0;        // the parses this one runs inside (kDeepestParse)
     // The patterns of SearchedLately, by their serial numbers (not by address, which a pattern
     // made later may reuse, so that the charge depends only on the parse's own searches), and
-    // where the next one goes. No pattern has the number 0.
-    std::array<uint64_t, kRecentPatterns> recent_{};
-    size_t recentNext_ = 0;
+    // where the next one goes; only the first recentCount_ are set, so that a session that searches
+    // no custom pattern (a built-in parse) fills none of them.
+    std::array<uint64_t, kRecentPatterns> recent_;
+    size_t recentNext_ = 0, recentCount_ = 0;
     static inline thread_local Session* current_ = nullptr;
     static inline thread_local uint64_t lastSpent_ = 0;
 };
