@@ -377,8 +377,7 @@ std::pair<EnumLanguage, EnumSubtitleType> BaseParser::DetectLanguageSubtitle(
     const std::u16string lowered = Text::ToLower(Text::Trim(text.value_or(u"")));
     // The parse running on this thread pays for a custom parser's keyword tests, and for any
     // parser's in a parse that a custom parser runs inside its own.
-    Patterns::Session* parse = Patterns::Session::Current();
-    if (builtin_ && parse != nullptr && !parse->customParse) parse = nullptr;
+    Patterns::Session* parse = builtin_ ? Patterns::Session::CurrentCustom() : Patterns::Session::Current();
     return {FirstKeyword(lowered, LanguageKeywords, EnumLanguage::None, parse),
             FirstKeyword(lowered, SubtitleTypeKeywords, EnumSubtitleType::None, parse)};
 }

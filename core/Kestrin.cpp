@@ -27,8 +27,8 @@ namespace {
 // of the texts the patterns require (Patterns::kFacadeEntryCharge). Anywhere else it costs no
 // parse anything.
 void ChargeBuilding(const Kestrin::ParserList& parsers) {
-    Patterns::Session* parse = Patterns::Session::Current();
-    if (parse == nullptr || !parse->customParse) return;
+    Patterns::Session* parse = Patterns::Session::CurrentCustom();
+    if (parse == nullptr) return;
     uint64_t entries = 0, units = 0;
     auto count = [&](const Patterns::Regex& pattern) {
         ++entries;

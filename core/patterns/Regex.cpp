@@ -171,7 +171,7 @@ Regex::Regex(std::u16string_view source, Origin origin)
     // parse pays for compiling each, ahead, whatever its origin (one of the library's is compiled
     // on its first search, in the parse too). A text too long to be read is charged as the
     // longest that is.
-    if (Session* parse = Session::Current(); parse != nullptr && parse->customParse)
+    if (Session* parse = Session::CurrentCustom())
         parse->Charge(kCompileCharge + kCompileUnitCharge * std::min(source_.size(), kLongestPattern + 1));
     Translation translation = Translate(source_);
     translated_ = std::move(translation.Pcre);

@@ -205,6 +205,9 @@ struct Session {
 
     // The session of the parse running on this thread, or null.
     static Session* Current() { return current_; }
+    // The same where a custom parser runs it (customParse), or null: the parse that pays for what
+    // such a parser's builder makes the library do.
+    static Session* CurrentCustom() { return current_ != nullptr && current_->customParse ? current_ : nullptr; }
     // What the last parse on this thread (the outermost session that ended last) spent of its
     // budget: the benchmarks read it after a whole parse through the facade.
     static uint64_t LastSpent() { return lastSpent_; }
